@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every suite: the native tests (core and
+# host, through ctest), the page's unit tests, and the browser tests. Ends with one line
+# "N passed, N failed" summed over all suites.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+logs=$(mktemp -d)
+passed=0
+failed=0
+
+finish() {
+  echo "$passed passed, $failed failed"
+  [[ $failed -eq 0 ]]
+  exit $?
+}
+
+if ! bash scripts/setup.sh || ! bash scripts/build.sh debug; then
+  echo "setup or build failed"
+  failed=$((failed + 1))
+  finish
+fi
+npx tsc --noEmit -p tsconfig.json || { echo "type check failed"; failed=$((failed + 1)); }
+
+# ctest: "NN% tests passed, F tests failed out of T"
+ctest --preset debug 2>&1 | tee "$logs/ctest.log"
+line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$logs/ctest.log" | tail -1)
+if [[ -n $line ]]; then
+  f=$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/' <<<"$line")
+  t=$(sed -E 's/.* failed out of ([0-9]+).*/\1/' <<<"$line")
+  passed=$((passed + t - f)); failed=$((failed + f))
+else
+  echo "ctest ran no test"; failed=$((failed + 1))
+fi
+
+# Node's spec reporter closes with "ℹ pass N" and "ℹ fail N".
+node_suite() {
+  local name=$1; shift
+  node scripts/run-node-tests.mjs "$@" 2>&1 | tee "$logs/$name.log"
+  local status=${PIPESTATUS[0]}
+  local p f
+  p=$(grep -E '^ℹ pass [0-9]+' "$logs/$name.log" | tail -1 | awk '{print $3}')
+  f=$(grep -E '^ℹ fail [0-9]+' "$logs/$name.log" | tail -1 | awk '{print $3}')
+  passed=$((passed + ${p:-0})); failed=$((failed + ${f:-0}))
+  if [[ $status -ne 0 && ${f:-0} -eq 0 ]]; then echo "$name suite failed to run"; failed=$((failed + 1)); fi
+}
+node_suite unit ui/test
+node_suite browser ui/e2e
+
+finish
