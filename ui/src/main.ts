@@ -1,6 +1,13 @@
 // Start-up wiring only.
-import { initCore } from './core/init_core.ts';
+import * as coreBinding from './core/index.ts';
+import { initCore } from './core/index.ts';
+import { exposeForTests } from './test_seam.ts';
 
-initCore().catch((error: unknown) => {
-  console.error('WASM init failed', error);
-});
+exposeForTests('core', coreBinding);
+exposeForTests('ready', initCore().then(
+  () => true,
+  (error: unknown) => {
+    console.error('WASM init failed', error);
+    return false;
+  },
+));
