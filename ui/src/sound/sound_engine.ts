@@ -1,0 +1,150 @@
+// The page's one sound engine. Its audio clock is the time base of the whole stage. Every 25 ms
+// it hands each registered schedule's beats of the next 0.1 s to the voice recipes, stamped
+// with their exact times, so timing depends on neither the frame rate nor timer jitter.
+
+import { clamp } from '../shared/numbers.ts';
+import { approach } from './automation.ts';
+import { createNoise } from './noise.ts';
+import { decodeRecordings, type Recordings } from './recordings.ts';
+import { SILENCE_FLOOR } from './voice_models.ts';
+import { playVoice, type VoiceBus } from './voices.ts';
+
+/** What the first beat of a bar does: an octave up and strong, strong only, or nothing. */
+export type AccentStyle = 'ring' | 'soft' | 'off';
+
+/** What a sounding pendulum is registered with. */
+export interface SoundTone {
+  /** Material index 0..11. */
+  readonly material: number;
+  /** Hz, the pendulum's note. */
+  readonly fundamental: number;
+  /** Semitones above the fundamental; empty counts as a single note. */
+  readonly intervals: readonly number[];
+}
+
+/** What the engine needs of a beat schedule (the core's WasmSchedule). */
+export interface BeatSchedule {
+  /** Seconds per beat. */
+  readonly beat_duration: number;
+  /** Every beat not handed out before, earlier than `horizon`: time, accent flag, time, ... */
+  beats_until(horizon: number): ArrayLike<number>;
+}
+
+export interface SoundEngineOptions {
+  /** The context to play into; by default a new one with default options. */
+  context?: AudioContext;
+  /** The noise burst's randomness; benchmarks fix it to make every onset a clean step. */
+  random?: () => number;
+}
+
+export const MASTER_LEVEL = 0.8;
+export const TICK_MS = 25;
+export const LOOK_AHEAD = 0.1;
+const GAIN_TIME_CONSTANT = 0.02;
+const RING_BEATS = 2.2;
+const RING_MIN = 0.25;
+const RING_MAX = 7;
+
+/** How long a beat may ring: 2.2 beats, within 0.25..7 s. */
+export function ringLength(beatDuration: number): number {
+  return clamp(RING_BEATS * beatDuration, RING_MIN, RING_MAX);
+}
+
+const NO_RECORDINGS: Recordings = new Array<null>(12).fill(null);
+
+export class SoundEngine implements VoiceBus {
+  readonly ctx: AudioContext;
+  readonly master: GainNode;
+  readonly noise: AudioBuffer;
+  /** The registry, in insertion order, keyed by the schedule object itself. */
+  readonly metronomes = new Map<BeatSchedule, SoundTone>();
+  buffers: Recordings = NO_RECORDINGS;
+  muted = false;
+  paused = false;
+  accent: AccentStyle = 'soft';
+
+  constructor(options: SoundEngineOptions = {}) {
+    this.ctx = options.context ?? new AudioContext();
+    this.master = this.ctx.createGain();
+    this.master.gain.value = MASTER_LEVEL;
+    this.master.connect(this.ctx.destination);
+    this.noise = createNoise(this.ctx, options.random);
+    setInterval(() => this.tick(), TICK_MS);
+    this.ctx.addEventListener('statechange', () => {
+      if (!this.paused && this.ctx.state !== 'running') this.askToRun();
+    });
+    void this.loadSamples();
+  }
+
+  /** The audio clock, in seconds. */
+  now(): number {
+    return this.ctx.currentTime;
+  }
+
+  /** Asks a context that is not running to run, and waits until it does. */
+  async resume(): Promise<void> {
+    if (this.ctx.state !== 'running') await this.askToRun();
+  }
+
+  register(schedule: BeatSchedule, tone: SoundTone): void {
+    this.metronomes.set(schedule, tone);
+  }
+
+  /** Stops further beats only: notes already handed out ring to their own stop times. */
+  unregister(schedule: BeatSchedule): void {
+    this.metronomes.delete(schedule);
+  }
+
+  setMuted(muted: boolean): void {
+    this.muted = muted;
+    this.applyGain();
+  }
+
+  setPaused(paused: boolean): void {
+    this.paused = paused;
+    this.applyGain();
+  }
+
+  /** Takes effect from the next beat handed out. */
+  setAccent(accent: AccentStyle): void {
+    this.accent = accent;
+  }
+
+  /** Glides the master towards silence or full level from its current value, never jumping. */
+  applyGain(): void {
+    const target = this.muted || this.paused ? SILENCE_FLOOR : MASTER_LEVEL;
+    approach(this.master.gain, target, this.now(), GAIN_TIME_CONSTANT);
+  }
+
+  /** Decodes every recording at once and swaps them in together when all have settled. */
+  async loadSamples(): Promise<void> {
+    this.buffers = await decodeRecordings(this.ctx);
+  }
+
+  /** The scheduler step: every beat before now + 0.1 s, schedule by schedule, in registry order. */
+  tick(): void {
+    if (this.paused) return;
+    const horizon = this.now() + LOOK_AHEAD;
+    for (const [schedule, tone] of this.metronomes) {
+      const ring = ringLength(schedule.beat_duration);
+      const beats = schedule.beats_until(horizon);
+      for (let i = 0; i + 1 < beats.length; i += 2) this.click(beats[i]!, beats[i + 1]! > 0.5, tone, ring);
+    }
+  }
+
+  /** One beat as notes: the tone's chord at 1/sqrt(n) each, with the accent applied. */
+  click(time: number, accented: boolean, tone: SoundTone, ring: number): void {
+    const intervals = tone.intervals.length > 0 ? tone.intervals : [0];
+    const gain = 1 / Math.sqrt(intervals.length);
+    const strong = accented && this.accent !== 'off';
+    const octave = accented && this.accent === 'ring' ? 12 : 0;
+    for (const interval of intervals) {
+      const frequency = tone.fundamental * 2 ** ((interval + octave) / 12);
+      playVoice(this, time, strong, tone.material, frequency, ring, gain);
+    }
+  }
+
+  private askToRun(): Promise<void> {
+    return this.ctx.resume().catch(() => undefined);
+  }
+}
