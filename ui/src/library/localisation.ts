@@ -34,8 +34,7 @@ type Names = { readonly [lang in Language]: string };
 
 /** An index without an entry (out of range, fractional, not a number) names entry 0. */
 function nameAt<T>(table: readonly T[], index: number, names: (entry: T) => Names): string {
-  const entry = Number.isInteger(index) ? table[index] : undefined;
-  return names(entry ?? table[0]!)[language];
+  return names(table[index] ?? table[0]!)[language];
 }
 
 export function materialName(index: number): string {
