@@ -1,13 +1,23 @@
 // Start-up wiring only.
 import * as coreBinding from './core/index.ts';
 import { initCore } from './core/index.ts';
+import { pageStorage } from './library/storage_access.ts';
+import { SoundEngine } from './sound/index.ts';
+import { startPage } from './stage/boot.ts';
+import { libraryTexts, storeReads, storeWrites } from './stage/library_ports.ts';
 import { exposeForTests } from './test_seam.ts';
 
+const storage = pageStorage();
+const page = startPage({
+  window,
+  document,
+  reads: storeReads(storage),
+  persistence: storeWrites(storage),
+  texts: libraryTexts,
+  createEngine: () => new SoundEngine(),
+  loadCore: () => initCore(),
+});
+
 exposeForTests('core', coreBinding);
-exposeForTests('ready', initCore().then(
-  () => true,
-  (error: unknown) => {
-    console.error('WASM init failed', error);
-    return false;
-  },
-));
+exposeForTests('page', page);
+exposeForTests('ready', page ? page.ready : Promise.resolve(false));

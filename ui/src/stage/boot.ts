@@ -1,0 +1,209 @@
+// The page's start-up: what is made as soon as the script runs, and the boot step that wires
+// the stage once the core is ready. Afterwards the frame loop runs until the page closes.
+
+import { clampMaterialIndex } from './ball.ts';
+import { sizeCanvas } from './canvas.ts';
+import { updateLockButton, updateVoicingButton, wireDock } from './dock.ts';
+import { createRenderer } from './draw_stage.ts';
+import { frameTick, type FrameLoop, type FrameTargets } from './frame_loop.ts';
+import { createHost, type StageHost } from './host.ts';
+import { computeBallRadius, makeLayout } from './layout.ts';
+import { fadeHint, updateBallInfo, updateCountChip, updateSetName, type CountChip } from './overlays.ts';
+import { findPageElements, type PageElements } from './page_elements.ts';
+import { onVisibilityChange, pauseScene } from './pause.ts';
+import { wirePicker, type Picker } from './picker.ts';
+import { wirePointer } from './pointer.ts';
+import { loadFreshScene, loadScene } from './scene.ts';
+import type {
+  AccentStyle, CurrentSet, SceneEntry, SoundPort, StageChrome, StagePersistence, StageTexts,
+} from './services.ts';
+import { reflowOnResize } from './spacing.ts';
+import { createStage, type Stage } from './stage_state.ts';
+
+/** The stored values the page reads at start-up. */
+export interface StartupReads {
+  presets(): number[];
+  material(): number;
+  showTempo(): boolean;
+  haptics(): boolean;
+  musical(): boolean;
+  measure(): number;
+  accent(): AccentStyle;
+  voicing(): number;
+  /** Reads the stored language and makes it current. */
+  language(): void;
+  currentSet(): CurrentSet | null;
+  /** None when nothing (or no JSON) is stored; a list, possibly empty, otherwise. */
+  scene(): SceneEntry[] | null;
+  paused(): boolean;
+  materialsOpen(): boolean;
+}
+
+export interface MenuHandle {
+  refreshMenu(): void;
+}
+
+export interface PageDeps {
+  window: Window;
+  document: Document;
+  reads: StartupReads;
+  persistence: StagePersistence;
+  texts: StageTexts;
+  createEngine(): SoundPort;
+  loadCore(): Promise<unknown>;
+  /** Builds the menu sheet with the host object; absent until the sheet exists. */
+  buildMenu?(host: StageHost): MenuHandle | void;
+}
+
+export interface StagePage {
+  stage: Stage;
+  els: PageElements;
+  loop: FrameLoop;
+  host: StageHost;
+  /** True once the core loaded and boot ran; false when the core failed to load. */
+  ready: Promise<boolean>;
+  /** Draws one frame at the given performance-clock time (what the animation loop does). */
+  tick(nowMs: number): void;
+  /** Stops the animation loop, so only `tick` draws (tests and benchmarks). */
+  stopLoop(): void;
+  refreshTexts(): void;
+}
+
+function isMenuOpen(els: PageElements): boolean {
+  return els.menu.isConnected && !els.menu.hidden;
+}
+
+export function startPage(deps: PageDeps): StagePage | null {
+  const { window: win, document: doc, reads, texts } = deps;
+  const canvas = doc.getElementById('stage') as HTMLCanvasElement | null;
+  const ctx = canvas?.getContext('2d', { alpha: false }) ?? null;
+  if (!canvas || !ctx) {
+    console.error('2D context unavailable');
+    return null;
+  }
+  const els = findPageElements(doc);
+
+  const radius = computeBallRadius(win.innerWidth, win.innerHeight);
+  let picker: Picker | undefined;
+  let menu: MenuHandle | undefined;
+  const chrome: StageChrome = {
+    fadeHint: () => fadeHint(els.hint),
+    refreshSetName: () => updateSetName(stage, els.setName),
+    showPaused: (flag) => els.pauseBtn.classList.toggle('active', flag),
+  };
+  const stage = createStage({
+    layout: makeLayout(win.innerWidth, win.innerHeight, radius),
+    engine: deps.createEngine(),
+    persistence: deps.persistence,
+    texts,
+    chrome,
+    presets: reads.presets(),
+    currentMaterial: reads.material(),
+    currentVoicing: reads.voicing(),
+    settings: {
+      showTempo: reads.showTempo(),
+      haptics: reads.haptics(),
+      musical: reads.musical(),
+      measure: reads.measure(),
+      accent: reads.accent(),
+    },
+  });
+
+  const chip: CountChip = { el: els.ballCount, lastCount: -1 };
+  const refreshInfo = () => updateBallInfo(stage, els.ballInfo, isMenuOpen(els));
+  const refreshTexts = () => {
+    els.hint.textContent = texts.ui('hint');
+    els.muteBtn.textContent = texts.ui('mute');
+    els.pauseBtn.textContent = texts.ui('pause');
+    updateLockButton(stage, els);
+    updateVoicingButton(stage, els.voicingBtn);
+    picker?.rebuild();
+    menu?.refreshMenu();
+    updateSetName(stage, els.setName);
+    refreshInfo();
+  };
+  const host = createHost(stage, { refreshMenu: () => menu?.refreshMenu(), refreshTexts });
+
+  const nav = win.navigator as Navigator & { vibrate?: (ms: number) => boolean };
+  const targets: FrameTargets = {
+    ctx,
+    updateCount: (n) => updateCountChip(chip, n),
+    updateInfo: refreshInfo,
+    vibrate(ms) {
+      if (!stage.settings.haptics || typeof nav.vibrate !== 'function') return;
+      try {
+        nav.vibrate(ms);
+      } catch {
+        // No vibration here: accents stay silent to the hand.
+      }
+    },
+  };
+  const loop: FrameLoop = { lastFrameTime: win.performance.now(), lastInfoTime: 0, renderer: createRenderer() };
+  const tick = (nowMs: number) => frameTick(stage, loop, targets, nowMs);
+  let running = false;
+  let reported = false;
+  const frame = () => {
+    if (!running) return;
+    try {
+      tick(win.performance.now());
+    } catch (error) {
+      // The animation must outlive a damaged ball; report once for diagnosis.
+      if (!reported) console.warn('frame failed', error);
+      reported = true;
+    }
+    win.requestAnimationFrame(frame);
+  };
+
+  const resize = () => sizeCanvas(canvas, ctx, stage.layout.width, stage.layout.height, win.devicePixelRatio);
+
+  const boot = () => {
+    reads.language();
+    stage.currentSet = reads.currentSet();
+    stage.engine.setAccent(stage.settings.accent);
+    const stored = reads.scene();
+    if (stored === null) loadFreshScene(stage);
+    else loadScene(stage, stored, false);
+    picker = wirePicker(els.materialsToggle, els.materialsMenu, {
+      getMaterial: () => stage.currentMaterial,
+      setMaterial(index) {
+        stage.currentMaterial = clampMaterialIndex(index);
+        deps.persistence.storeMaterial(stage.currentMaterial);
+      },
+      materialName: (i) => texts.material(i),
+      storeOpen: (flag) => deps.persistence.storeMaterialsOpen(flag),
+    }, reads.materialsOpen());
+    wireDock(stage, els, refreshInfo);
+    menu = deps.buildMenu?.(host) ?? undefined;
+    refreshTexts();
+    stage.booted = true;
+    if (reads.paused()) pauseScene(stage);
+    resize();
+    running = true;
+    win.requestAnimationFrame(frame);
+  };
+
+  const ready = deps.loadCore().then(
+    () => {
+      boot();
+      return true;
+    },
+    (error: unknown) => {
+      console.error('WASM init failed', error);
+      return false;
+    },
+  );
+
+  win.addEventListener('resize', () => {
+    reflowOnResize(stage, win.innerWidth, win.innerHeight);
+    resize();
+  });
+  resize();
+  wirePointer(stage, canvas, els.body);
+  doc.addEventListener('visibilitychange', () => onVisibilityChange(stage, doc.visibilityState === 'hidden'));
+  loop.lastFrameTime = win.performance.now();
+
+  return {
+    stage, els, loop, host, ready, tick, refreshTexts,
+    stopLoop() { running = false; },
+  };
+}

@@ -1,0 +1,97 @@
+// Balls mirror their neighbours: each ball shows a soft reflection of every ball above or level
+// with it within reach. The strength of each reflection is smoothed between frames, rising fast
+// when balls swing towards each other and fading slowly when they part.
+
+import type { BallView } from './ball_view.ts';
+
+/** Smoothed strengths by ordered pair (this ball's seq, neighbour's seq); missing means 0. */
+export type GlintLevels = Map<number, number>;
+
+export function glintKey(seq: number, neighbourSeq: number): number {
+  return seq * 2 ** 26 + neighbourSeq;
+}
+
+function clamp01(v: number): number {
+  return v < 0 ? 0 : v > 1 ? 1 : v;
+}
+
+function finiteOr0(v: number): number {
+  return Number.isFinite(v) ? v : 0;
+}
+
+/** The reflection of `n` that ball `b` aims for: neighbours lower than b are not reflected. */
+export function glintTarget(b: BallView, n: BallView): number {
+  const s = Math.hypot(n.x - b.x, n.y - b.y);
+  const reach = b.radius + n.radius + 0.6 * Math.max(b.radius, n.radius);
+  const hf = clamp01((b.y - n.y + 0.15 * b.radius) / b.radius);
+  return hf * clamp01(1 - s / reach);
+}
+
+/** Moves the pair's level one frame towards its target and returns it. */
+export function stepGlint(levels: GlintLevels, b: BallView, n: BallView, dt: number): number {
+  const dx = n.x - b.x;
+  const dy = n.y - b.y;
+  const s = Math.hypot(dx, dy);
+  const target = glintTarget(b, n);
+  const u = s < 0.001 ? 0
+    : Math.max(0, finiteOr0(((b.vx - n.vx) * dx + (b.vy - n.vy) * dy) / s));
+  const key = glintKey(b.seq, n.seq);
+  let level = levels.get(key) ?? 0;
+  const rate = target > level ? 3 + u / 140 : 1.7;
+  level += (target - level) * (1 - Math.exp(-rate * dt));
+  if (level < 0.004 && target === 0) levels.delete(key);
+  else levels.set(key, level);
+  return level;
+}
+
+function fillRadial(ctx: CanvasRenderingContext2D, g: CanvasGradient, x: number, y: number, r: number): void {
+  ctx.beginPath();
+  ctx.arc(x, y, r, 0, 2 * Math.PI);
+  ctx.fillStyle = g;
+  ctx.fill();
+}
+
+/** Updates every pair (b, other) and draws the visible reflections clipped to b. */
+export function drawReflections(ctx: CanvasRenderingContext2D, levels: GlintLevels, b: BallView,
+  views: readonly BallView[], dt: number): void {
+  let clipped = false;
+  for (const n of views) {
+    if (n.seq === b.seq) continue;
+    const a = stepGlint(levels, b, n, dt);
+    const dx = n.x - b.x;
+    const dy = n.y - b.y;
+    const s = Math.hypot(dx, dy);
+    if (!(a > 0.012) || s < 0.001) continue;
+    if (!clipped) {
+      ctx.save();
+      ctx.beginPath();
+      ctx.arc(b.x, b.y, b.radius, 0, 2 * Math.PI);
+      ctx.clip();
+      clipped = true;
+    }
+    const ux = dx / s;
+    const uy = dy / s;
+    const sx = b.x + 0.62 * b.radius * ux;
+    const sy = b.y + 0.62 * b.radius * uy;
+    const shadow = ctx.createRadialGradient(sx, sy, 0, sx, sy, 1.05 * n.radius);
+    shadow.addColorStop(0, `rgba(0, 0, 0, ${0.22 * a})`);
+    shadow.addColorStop(0.5, `rgba(0, 0, 0, ${0.11 * a})`);
+    shadow.addColorStop(1, 'rgba(0, 0, 0, 0)');
+    fillRadial(ctx, shadow, sx, sy, 1.05 * n.radius);
+    const cx = b.x + 0.6 * b.radius * ux;
+    const cy = b.y + 0.6 * b.radius * uy;
+    const rho = 0.62 * n.radius;
+    const refl = ctx.createRadialGradient(cx - 0.45 * rho * ux, cy - 0.45 * rho * uy, 0.25 * rho, cx, cy, rho);
+    refl.addColorStop(0, `rgba(246, 249, 254, ${0.26 * a})`);
+    refl.addColorStop(0.45, `rgba(178, 190, 210, ${0.13 * a})`);
+    refl.addColorStop(1, 'rgba(120, 132, 152, 0)');
+    fillRadial(ctx, refl, cx, cy, rho);
+    const kx = cx + 0.5 * rho * ux;
+    const ky = cy + 0.5 * rho * uy;
+    const core = ctx.createRadialGradient(kx, ky, 0, kx, ky, 0.75 * rho);
+    core.addColorStop(0, 'rgba(0, 0, 0, 0.12)');
+    core.addColorStop(1, 'rgba(0, 0, 0, 0)');
+    fillRadial(ctx, core, kx, ky, 0.75 * rho);
+  }
+  if (clipped) ctx.restore();
+}

@@ -1,0 +1,57 @@
+// One complete frame of the stage, layer by layer: each layer is finished for every ball
+// before the next begins, so cards lie over every ball and every ball over every thread.
+// Reads the views and never changes the scene; its own state is the wobble clock and the
+// smoothed reflections.
+
+import type { BallView } from './ball_view.ts';
+import { drawBackdrop, drawDeleteZone } from './draw_backdrop.ts';
+import { drawBall, drawFloorShadow } from './draw_ball.ts';
+import { drawCard } from './draw_card.ts';
+import { drawReflections, type GlintLevels } from './draw_reflections.ts';
+import { drawThread, drawTornThread } from './draw_thread.ts';
+import { drawToneArcs } from './draw_tones.ts';
+import type { StageLayout } from './layout.ts';
+
+export interface RendererState {
+  animTime: number;
+  glintLevels: GlintLevels;
+}
+
+export function createRenderer(): RendererState {
+  return { animTime: 0, glintLevels: new Map() };
+}
+
+export interface FrameInput {
+  layout: StageLayout;
+  views: readonly BallView[];
+  someDragged: boolean;
+  someArmed: boolean;
+  dt: number;
+  /** The delete zone's label in the current language. */
+  trashLabel: string;
+}
+
+/** A view with a damaged position cannot be drawn; canvas gradients throw on non-finite input. */
+function drawable(v: BallView): boolean {
+  return Number.isFinite(v.x) && Number.isFinite(v.y) && Number.isFinite(v.radius) && v.radius > 0
+    && Number.isFinite(v.pivotX) && Number.isFinite(v.pivotY) && Number.isFinite(v.thread);
+}
+
+export function drawStage(ctx: CanvasRenderingContext2D, renderer: RendererState, input: FrameInput): void {
+  const { layout, dt } = input;
+  if (Number.isFinite(dt)) renderer.animTime += dt;
+  const views = input.views.filter(drawable).sort((a, b) => a.seq - b.seq);
+  drawBackdrop(ctx, layout);
+  if (input.someDragged) drawDeleteZone(ctx, layout, input.someArmed, input.trashLabel);
+  for (const v of views) drawToneArcs(ctx, layout, v);
+  for (const v of views) {
+    if (v.tear > 0.01) drawTornThread(ctx, v, renderer.animTime);
+    else drawThread(ctx, v);
+  }
+  for (const v of views) drawFloorShadow(ctx, v);
+  for (const v of views) {
+    drawBall(ctx, v);
+    drawReflections(ctx, renderer.glintLevels, v, views, dt);
+  }
+  for (const v of views) if (v.notation) drawCard(ctx, layout, v);
+}

@@ -1,0 +1,119 @@
+// The main loop, once per display refresh: every ball's position, velocity and beat pulse at
+// the scene clock, the counter and the read-out, and the frame drawn. Time comes in as an
+// argument, so a test can drive one frame with a chosen elapsed time.
+
+import { ballPositionAt, RETURN_SECONDS } from './ball.ts';
+import { toneIndexOf } from './ball_info.ts';
+import { beatPulse, type BallView } from './ball_view.ts';
+import { drawStage, type RendererState } from './draw_stage.ts';
+import { sceneClock, type Stage } from './stage_state.ts';
+
+export const MIN_DT = 0.001;
+export const MAX_DT = 0.05;
+export const INFO_INTERVAL_MS = 100;
+
+export interface FrameViews {
+  views: BallView[];
+  someDragged: boolean;
+  someArmed: boolean;
+}
+
+/** Ends finished return glides. */
+export function endReturns(stage: Stage, t: number): void {
+  for (const ball of stage.scene) {
+    if (ball.returning && t - ball.retStart >= RETURN_SECONDS) ball.returning = false;
+  }
+}
+
+/**
+ * One view per ball at scene time t. Updates the frame loop's own fields of each ball (last
+ * position, velocity, last beat) and calls `vibrate` on each newly reached accented beat.
+ */
+export function buildBallViews(stage: Stage, t: number, dt: number, vibrate: (ms: number) => void): FrameViews {
+  const views: BallView[] = [];
+  let someDragged = false;
+  let someArmed = false;
+  const { layout, texts } = stage;
+  for (const ball of stage.scene) {
+    const p = ballPositionAt(ball, t);
+    ball.vx = (p.x - ball.lastX) / dt;
+    ball.vy = (p.y - ball.lastY) / dt;
+    ball.lastX = p.x;
+    ball.lastY = p.y;
+    const toneIndex = toneIndexOf(ball, layout);
+    let pulse = 0;
+    let accent = false;
+    if (ball.sounding && ball.schedule) {
+      const b = beatPulse(t, ball.start, ball.schedule.beat_duration);
+      pulse = b.pulse;
+      accent = b.accent;
+      if (b.beat >= 0 && b.beat !== ball.lastBeatIndex) {
+        ball.lastBeatIndex = b.beat;
+        if (accent) vibrate(12);
+      }
+    }
+    if (ball.dragging) {
+      someDragged = true;
+      if (ball.deleting) someArmed = true;
+    }
+    views.push({
+      x: p.x,
+      y: p.y,
+      radius: layout.ballRadius,
+      pivotX: ball.pivot.x,
+      pivotY: ball.pivot.y,
+      thread: ball.thread,
+      notation: ball.notation || stage.settings.showTempo,
+      bpm: ball.gesture.bpm,
+      pulse,
+      accent,
+      deleting: ball.deleting,
+      tear: ball.tear,
+      material: ball.material,
+      note: texts.note(toneIndex),
+      materialName: texts.material(ball.material),
+      seq: ball.seq,
+      vx: ball.vx,
+      vy: ball.vy,
+      toneIndex,
+      showTones: ball.dragging || ball.notation,
+    });
+  }
+  return { views, someDragged, someArmed };
+}
+
+export interface FrameLoop {
+  lastFrameTime: number;
+  lastInfoTime: number;
+  renderer: RendererState;
+}
+
+export interface FrameTargets {
+  ctx: CanvasRenderingContext2D;
+  /** Counter and read-out; the read-out at most every 100 ms. */
+  updateCount(n: number): void;
+  updateInfo(): void;
+  vibrate(ms: number): void;
+}
+
+export function frameTick(stage: Stage, loop: FrameLoop, targets: FrameTargets, nowMs: number): void {
+  const raw = (nowMs - loop.lastFrameTime) / 1000;
+  const dt = Math.min(MAX_DT, Math.max(MIN_DT, Number.isFinite(raw) ? raw : MIN_DT));
+  loop.lastFrameTime = nowMs;
+  const t = sceneClock(stage);
+  targets.updateCount(stage.scene.length);
+  if (nowMs - loop.lastInfoTime >= INFO_INTERVAL_MS) {
+    loop.lastInfoTime = nowMs;
+    targets.updateInfo();
+  }
+  endReturns(stage, t);
+  const frame = buildBallViews(stage, t, dt, targets.vibrate);
+  drawStage(targets.ctx, loop.renderer, {
+    layout: stage.layout,
+    views: frame.views,
+    someDragged: frame.someDragged,
+    someArmed: frame.someArmed,
+    dt,
+    trashLabel: stage.texts.ui('trash'),
+  });
+}

@@ -1,0 +1,35 @@
+// The page's elements that the stage drives, found once by id. A missing element is replaced
+// by a detached one, so a damaged page still animates instead of failing on a null.
+
+export interface PageElements {
+  body: HTMLElement;
+  hint: HTMLElement;
+  muteBtn: HTMLElement;
+  pauseBtn: HTMLElement;
+  lockBtn: HTMLElement;
+  voicingBtn: HTMLElement;
+  ballCount: HTMLElement;
+  setName: HTMLElement;
+  ballInfo: HTMLElement;
+  menu: HTMLElement;
+  materialsToggle: HTMLElement;
+  materialsMenu: HTMLElement;
+}
+
+export function findPageElements(doc: Document): PageElements {
+  const el = (id: string, tag = 'div'): HTMLElement => doc.getElementById(id) ?? doc.createElement(tag);
+  return {
+    body: doc.body,
+    hint: el('hint'),
+    muteBtn: el('mute-btn', 'button'),
+    pauseBtn: el('pause-btn', 'button'),
+    lockBtn: el('lock-btn', 'button'),
+    voicingBtn: el('voicing-btn', 'button'),
+    ballCount: el('ball-count'),
+    setName: el('set-name'),
+    ballInfo: el('ball-info'),
+    menu: el('menu'),
+    materialsToggle: el('materials-toggle', 'button'),
+    materialsMenu: el('materials-menu'),
+  };
+}

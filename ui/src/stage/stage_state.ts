@@ -1,0 +1,92 @@
+// The stage's state: the scene of balls and everything that new balls, the frame loop and the
+// dock read. One record, owned by the page; scene operations take it as their first argument.
+
+import type { Ball } from './ball.ts';
+import type { StageLayout } from './layout.ts';
+import type {
+  AccentStyle, CurrentSet, SoundPort, StageChrome, StagePersistence, StageTexts,
+} from './services.ts';
+
+export interface StageSettings {
+  showTempo: boolean;
+  haptics: boolean;
+  musical: boolean;
+  /** Beats per bar in musical mode, 1..12. */
+  measure: number;
+  accent: AccentStyle;
+}
+
+export interface Stage {
+  layout: StageLayout;
+  /** List order is hit-test order, ball-info order and the menu's numbering. */
+  scene: Ball[];
+  nextSeq: number;
+  currentMaterial: number;
+  currentVoicing: number;
+  currentSet: CurrentSet | null;
+  paused: boolean;
+  pausedAt: number;
+  autoPaused: boolean;
+  muted: boolean;
+  locked: boolean;
+  booted: boolean;
+  /** Set once the first ball started sounding: the hint stays faded until reload. */
+  hintFaded: boolean;
+  settings: StageSettings;
+  presets: number[];
+  engine: SoundPort;
+  persistence: StagePersistence;
+  texts: StageTexts;
+  chrome: StageChrome;
+}
+
+export interface StageInit {
+  layout: StageLayout;
+  engine: SoundPort;
+  persistence: StagePersistence;
+  texts: StageTexts;
+  chrome: StageChrome;
+  currentMaterial?: number;
+  currentVoicing?: number;
+  settings?: Partial<StageSettings>;
+  presets?: number[];
+}
+
+export function createStage(init: StageInit): Stage {
+  return {
+    layout: init.layout,
+    scene: [],
+    nextSeq: 1,
+    currentMaterial: init.currentMaterial ?? 1,
+    currentVoicing: init.currentVoicing ?? 0,
+    currentSet: null,
+    paused: false,
+    pausedAt: 0,
+    autoPaused: false,
+    muted: false,
+    locked: false,
+    booted: false,
+    hintFaded: false,
+    settings: {
+      showTempo: false, haptics: true, musical: false, measure: 4, accent: 'soft',
+      ...init.settings,
+    },
+    presets: init.presets ?? [],
+    engine: init.engine,
+    persistence: init.persistence,
+    texts: init.texts,
+    chrome: init.chrome,
+  };
+}
+
+/** The audio clock while running, frozen at the pause's start while paused. */
+export function sceneClock(stage: Stage): number {
+  return stage.paused ? stage.pausedAt : stage.engine.now();
+}
+
+/** Bar length of new schedules: the measure in musical mode, else 4. */
+export function beatsPerBar(stage: Stage): number {
+  if (!stage.settings.musical) return 4;
+  const m = Math.round(stage.settings.measure);
+  return Number.isFinite(m) ? Math.min(12, Math.max(1, m)) : 4;
+}
