@@ -1,6 +1,6 @@
 #include "address_set.hpp"
 
-#include <cstdlib>
+#include "heap.hpp"
 
 namespace pendalo::wasm {
 
@@ -40,7 +40,7 @@ bool AddressSet::erase(std::uint32_t address) noexcept {
 bool AddressSet::rehash() noexcept {
   std::uint32_t capacity = capacity_ == 0 ? 64 : capacity_;
   if ((live_ + 1) * 4 > capacity) capacity *= 2;
-  auto* slots = static_cast<std::uint32_t*>(std::calloc(capacity, sizeof(std::uint32_t)));
+  auto* slots = static_cast<std::uint32_t*>(allocate_zeroed(std::size_t{capacity} * sizeof(std::uint32_t)));
   if (slots == nullptr) return false;
   std::uint32_t* old = slots_;
   const std::uint32_t old_capacity = capacity_;
@@ -55,7 +55,7 @@ bool AddressSet::rehash() noexcept {
       ++used_;
     }
   }
-  std::free(old);
+  release_block(old);
   return true;
 }
 

@@ -2,10 +2,10 @@
 // records. Numbers cross as f64; handles, codes and booleans as i32.
 
 #include <cstdint>
-#include <cstdlib>
 
 #include "core_error.hpp"
 #include "handles.hpp"
+#include "heap.hpp"
 #include "pendalo/core/gesture.hpp"
 #include "pendalo/core/motion.hpp"
 #include "pendalo/core/schedule.hpp"
@@ -129,9 +129,9 @@ EXPORT(wasmschedule_beats_until) void wasmschedule_beats_until(u32 result, u32 h
   if (count > 0) {
     object.header.busy = 1;
     // Two f64 per beat must fit the 32-bit address space before we ask for them.
-    data = count < 0x0FFFFFFFu ? static_cast<double*>(std::malloc(static_cast<std::size_t>(count) * 16)) : nullptr;
+    data = count < 0x0FFFFFFFu ? static_cast<double*>(wasm::allocate(static_cast<std::size_t>(count) * 16)) : nullptr;
     if (data == nullptr || !result_blocks().insert(wasm::address_of(data))) {
-      std::free(data);
+      wasm::release_block(data);
       object.header.busy = 0;
       wasm::fail(wasm::CoreError::OutOfMemory);
     }
@@ -153,5 +153,5 @@ EXPORT(release_buffer) void release_buffer(u32 address, u32 byte_length, u32 /*a
   if (byte_length == 0) return;
   // Only blocks this module handed out are freed; anything else is left alone.
   if (!result_blocks().erase(address)) return;
-  std::free(reinterpret_cast<void*>(static_cast<std::uintptr_t>(address)));
+  wasm::release_block(reinterpret_cast<void*>(static_cast<std::uintptr_t>(address)));
 }

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdlib>
 #include <new>
 
 #include "address_set.hpp"
 #include "core_error.hpp"
+#include "heap.hpp"
 
 // Core objects live in module memory behind a small header; a handle is the address of the
 // header. Every export resolves its handle here first: 0, an address the core never handed
@@ -46,11 +46,11 @@ Object<T>* find(std::uint32_t handle, Kind kind) noexcept {
 
 template <class T>
 std::uint32_t create(Kind kind, const T& value) noexcept {
-  void* memory = std::malloc(sizeof(Object<T>));
+  void* memory = allocate(sizeof(Object<T>));
   if (memory == nullptr) fail(CoreError::OutOfMemory);
   auto* object = new (memory) Object<T>{{kind, 0}, value};
   if (!live_objects().insert(address_of(object))) {
-    std::free(memory);
+    release_block(memory);
     fail(CoreError::OutOfMemory);
   }
   return address_of(object);
@@ -84,7 +84,7 @@ void release(std::uint32_t handle, Kind kind, std::uint32_t mode) noexcept {
   }
   live_objects().erase(handle);
   object->~Object<T>();
-  std::free(object);
+  release_block(object);
 }
 
 }  // namespace pendalo::wasm

@@ -29,15 +29,13 @@ test('running out of memory is an error and the module stays usable', async () =
   assert.ok(core.memory.buffer.byteLength > 3.9 * 2 ** 30, 'the memory was filled');
   assert.throws(() => new WasmGesture(0, 0, 100, 10, 50, 200, 800, 100, 10), /out of memory/);
 
-  // Give one block back: constructors work again and no beat was lost to the failures.
-  const [address, bytes] = kept.pop()!;
+  // Give the largest block back: constructors work again and no beat was lost to the failures.
+  const [address, bytes] = kept.shift()!;
   core.release_buffer(address, bytes, 8);
-  next -= bytes / 16;
   const gesture = new WasmGesture(0, 0, 100, 10, 50, 200, 800, 100, 10);
   assert.equal(gesture.length, 100);
   gesture.free();
   core.adjust_stack_pointer(16);
-  const beats = schedule.beats_until(0.2 * (next + kept.length + 3));
-  assert.ok(beats.length > 0);
+  assert.deepEqual(schedule.beats_until(0.2 * next + 0.1), [0.2 * next, next % 4 === 0 ? 1 : 0]);
   for (const [a, b] of kept) core.release_buffer(a, b, 8);
 });

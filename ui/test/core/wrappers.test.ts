@@ -83,6 +83,23 @@ describe('wrappers', () => {
   });
 });
 
+test('making, polling and freeing objects over and over does not grow the memory', () => {
+  const churn = (rounds: number) => {
+    for (let i = 0; i < rounds; i++) {
+      const s = new WasmSchedule(300, 0, 4);
+      s.beats_until(0.5);
+      s.beats_until(1.1);
+      new WasmMotion(60, 0, 0.2).free();
+      new WasmGesture(0, 0, 100, 10, 50, 200, 800, 100, 10).free();
+      s.free();
+    }
+  };
+  churn(1000);
+  const bytes = core.memory.buffer.byteLength;
+  churn(50000);
+  assert.equal(core.memory.buffer.byteLength, bytes);
+});
+
 describe('handle discipline', () => {
   test('a freed wrapper fails with the null-handle error, also on a second free', () => {
     const g = stageGesture();
