@@ -43,6 +43,8 @@ function gainStage(bus: VoiceBus): GainNode {
 /** Chooses the recipe: the recording when decoded, else Glass's own, else the partials. */
 export function playVoice(bus: VoiceBus, time: number, strong: boolean, material: number,
   frequency: number, ringLength: number, gain: number): void {
+  // A note without a usable pitch, time or level is not played at all, burst included.
+  if (!finite(time, frequency, gain)) return;
   const recording = sampleTable[material] ? bus.buffers[material] : undefined;
   if (recording) playSample(bus, recording, time, strong, material, frequency, ringLength, gain);
   else if (voiceModel(material).glass) playGlass(bus, time, strong, frequency, ringLength, gain);
@@ -55,7 +57,7 @@ export function playSample(bus: VoiceBus, recording: AudioBuffer, time: number, 
   if (!ref) return;
   const rate = playbackRate(frequency, ref.root);
   const peak = (strong ? SAMPLE_PEAK.strong : SAMPLE_PEAK.weak) * gain;
-  if (!finite(time, rate, peak, ringLength)) return;
+  if (!finite(time, frequency, rate, peak, ringLength)) return;
   const source = bus.ctx.createBufferSource();
   source.buffer = recording;
   source.playbackRate.value = rate;

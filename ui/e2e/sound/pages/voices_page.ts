@@ -1,0 +1,69 @@
+// Test page: renders the voice recipes in an OfflineAudioContext and reports the rendered
+// samples at chosen times together with the graph each recipe built.
+
+import * as sound from '../../../src/sound/index.ts';
+import { census, type NodeRecord } from './census.ts';
+
+const RATE = 44100;
+
+export type Recipe = 'playVoice' | 'playSample' | 'playGlass' | 'playSynth' | 'ring' | 'strike';
+
+export interface RenderRequest {
+  recipe: Recipe;
+  /** The recipe's arguments after the bus (and, for playSample, after the recording). */
+  args: unknown[];
+  seconds: number;
+  /** Materials whose recording is a buffer of ones, so the output is the gain envelope itself. */
+  recordings?: number[];
+  /** Times at which to read the output. */
+  probes?: number[];
+}
+
+export interface RenderResult {
+  probes: number[];
+  /** Time of the first and the last sample that is not 0, or -1. */
+  firstSound: number;
+  lastSound: number;
+  nodes: NodeRecord[];
+  /** The output between the times of `keep`, when asked for. */
+  samples?: number[];
+  error?: string;
+}
+
+function ones(ctx: BaseAudioContext, seconds: number): AudioBuffer {
+  const buffer = ctx.createBuffer(1, Math.ceil(seconds * ctx.sampleRate), ctx.sampleRate);
+  buffer.getChannelData(0).fill(1);
+  return buffer;
+}
+
+async function render(request: RenderRequest & { keep?: [number, number] }): Promise<RenderResult> {
+  const ctx = new OfflineAudioContext(1, Math.ceil(request.seconds * RATE), RATE);
+  const noise = sound.createNoise(ctx);
+  const buffers = new Array<AudioBuffer | null>(12).fill(null);
+  for (const m of request.recordings ?? []) buffers[m] = ones(ctx, 10);
+  const bus: sound.VoiceBus = { ctx, master: ctx.destination, noise, buffers };
+  const nodes = census(ctx, () => noise);
+  let error: string | undefined;
+  try {
+    const play = sound[request.recipe] as (...args: unknown[]) => void;
+    if (request.recipe === 'playSample') play(bus, ones(ctx, 10), ...request.args);
+    else play(bus, ...request.args);
+  } catch (e) {
+    error = String(e);
+  }
+  const out = (await ctx.startRendering()).getChannelData(0);
+  let first = -1;
+  let last = -1;
+  out.forEach((v, i) => { if (v !== 0) { if (first < 0) first = i; last = i; } });
+  const result: RenderResult = {
+    probes: (request.probes ?? []).map((t) => out[Math.round(t * RATE)] ?? NaN),
+    firstSound: first < 0 ? -1 : first / RATE,
+    lastSound: last < 0 ? -1 : last / RATE,
+    nodes: JSON.parse(JSON.stringify(nodes)),
+  };
+  if (request.keep) result.samples = Array.from(out.subarray(Math.round(request.keep[0] * RATE), Math.round(request.keep[1] * RATE)));
+  if (error !== undefined) result.error = error;
+  return result;
+}
+
+(window as any).__voices = { render, ready: true };
