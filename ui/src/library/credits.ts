@@ -9,7 +9,7 @@ export const credits = {
     + 'Fluid (R3) GM SoundFont (© 2000–2002, 2008 Frank Wen, © 2008 Toby Smithe; MIT licence); '
     + 'deep bell and gong synthesized for Pendalo.',
   es:
-    'Pendalo: un metrónomo instrumento, una bola en un hilo que oscila y suena a tempo.\n'
+    'Pendalo: un instrumento metrónomo, una bola en un hilo que oscila y suena a tempo.\n'
     + 'Sonidos de caja china, campana, triángulo, marimba, cencerro y timbal derivados de la '
     + 'SoundFont Fluid (R3) GM (© 2000–2002, 2008 Frank Wen, © 2008 Toby Smithe; licencia MIT); '
     + 'campana grave y gong sintetizados para Pendalo.',

@@ -1,5 +1,5 @@
-// The twelve materials' displayed names. The material index is the position in this table,
-// so the sound code and the picker take the number of materials from here too.
+// The twelve materials' displayed names, by material index (the index the voices of
+// sound/materials.ts use; a test keeps the two the same length).
 
 export interface MaterialNames {
   readonly en: string;
@@ -20,6 +20,3 @@ export const materialNames: readonly MaterialNames[] = [
   { en: 'Timpani', es: 'Timbal' },
   { en: 'Gong', es: 'Gong' },
 ];
-
-/** Material indexes run from 0 to MATERIAL_COUNT - 1. */
-export const MATERIAL_COUNT = materialNames.length;

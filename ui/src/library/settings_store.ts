@@ -3,8 +3,8 @@
 // stores the normalised value.
 
 import { clampIndex } from '../shared/numbers.ts';
+import { clampMaterial } from '../sound/materials.ts';
 import { clampVoicing } from '../sound/voicings.ts';
-import { MATERIAL_COUNT } from './material_names.ts';
 import { storeKeys } from './store_keys.ts';
 import { type MaybeStorage, readText, writeText } from './storage_access.ts';
 import type { Language } from './ui_texts.ts';
@@ -32,10 +32,7 @@ export function storeFlag(storage: MaybeStorage, flag: FlagSetting, on: boolean)
 
 /** Each number's default with no text and its normaliser, which also gives a value that is not finite its fallback. */
 const numberRules = {
-  material: {
-    key: storeKeys.material, withoutText: 1,
-    normalise: (value: number) => clampIndex(value, 0, MATERIAL_COUNT - 1),
-  },
+  material: { key: storeKeys.material, withoutText: 1, normalise: clampMaterial },
   voicing: { key: storeKeys.voicing, withoutText: 0, normalise: clampVoicing },
   measure: {
     key: storeKeys.measure, withoutText: 4,

@@ -1,6 +1,7 @@
 // The thirteen built-in scenes of the Sets tab, in menu order. Balls are listed in the set's
 // own order; opening a set sorts them by tone, so the order here only breaks ties.
 
+import { Material } from '../sound/materials.ts';
 import type { UiTextKey } from './ui_texts.ts';
 
 /** A missing `note` lets the tone follow the thread, a missing `offset` is 0, a missing `voicing` is the dock's. */
@@ -18,8 +19,8 @@ export interface StarterSet {
   readonly balls: readonly StarterBall[];
 }
 
-// Material indexes (see material_names.ts) and tone indexes on the pitch grid, by name.
-const WOOD = 0, BELL = 1, DEEP_BELL = 4, ORGAN = 5, STRINGS = 7;
+const { Wood: WOOD, Bell: BELL, DeepBell: DEEP_BELL, Organ: ORGAN, Strings: STRINGS } = Material;
+// Tone indexes on the pitch grid and voicing indexes, by name.
 const C3 = 5, G3 = 8, C4 = 10, G4 = 13, A4 = 14, C5 = 15, E5 = 17, G5 = 18, C6 = 20;
 const MAJOR = 3, MINOR = 4;
 

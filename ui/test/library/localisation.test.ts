@@ -3,7 +3,8 @@ import assert from 'node:assert/strict';
 import {
   currentLanguage, loadLanguage, materialName, noteName, setLanguage, uiText, voicingName,
 } from '../../src/library/localisation.ts';
-import { MATERIAL_COUNT, materialNames } from '../../src/library/material_names.ts';
+import { materialNames } from '../../src/library/material_names.ts';
+import { MATERIAL_COUNT } from '../../src/sound/materials.ts';
 import { storeKeys } from '../../src/library/store_keys.ts';
 import { type UiTextKey, languages, uiTexts } from '../../src/library/ui_texts.ts';
 import { fakeStorage } from './fake_storage.ts';
@@ -75,8 +76,8 @@ test('the stored language is read once at boot; anything but "en" or "es" starts
   assert.equal(storage.writes, 0);
 });
 
-test('the material table has twelve materials with both names', () => {
-  assert.equal(MATERIAL_COUNT, 12);
+test('every material the voices know has both names, in index order', () => {
+  assert.equal(materialNames.length, MATERIAL_COUNT);
   assert.deepEqual(materialNames.map((names) => names.en), [
     'Wood', 'Bell', 'Glass', 'Triangle', 'Deep Bell', 'Organ', 'Reed', 'Strings', 'Marimba', 'Cowbell', 'Timpani', 'Gong',
   ]);
