@@ -2,7 +2,7 @@
 // inlined, the script bundled into one module under its fixed name, and the recordings.
 // The core module is written to dist/assets by the wasm build.
 import { build } from 'esbuild';
-import { copyFileSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -26,10 +26,14 @@ await build({
   logLevel: 'warning',
 });
 
-const css = readFileSync(join(ui, 'style.css'), 'utf8');
-const html = readFileSync(join(ui, 'index.html'), 'utf8');
+// The menu sheet keeps its markup and look in files of its own beside the stage's.
+const readOptional = (name) => (existsSync(join(ui, name)) ? readFileSync(join(ui, name), 'utf8') : '');
+const css = readFileSync(join(ui, 'style.css'), 'utf8') + readOptional('menu.css');
+let html = readFileSync(join(ui, 'index.html'), 'utf8');
 if (!html.includes('<!-- style -->')) throw new Error('ui/index.html lacks the <!-- style --> marker');
-writeFileSync(join(dist, 'index.html'), html.replace('<!-- style -->', () => `<style>\n${css}</style>`));
+html = html.replace('<!-- style -->', () => `<style>\n${css}</style>`);
+html = html.replace('<!-- menu -->', () => readOptional('menu.html'));
+writeFileSync(join(dist, 'index.html'), html);
 
 for (const name of readdirSync(join(root, 'samples'))) {
   if (name.endsWith('.wav')) copyFileSync(join(root, 'samples', name), join(dist, 'samples', name));
