@@ -1,0 +1,107 @@
+// A stage over the real core with a hand-driven clock in place of the audio engine and a store
+// that records what it was given.
+
+import { readFileSync } from 'node:fs';
+import { fileURLToPath } from 'node:url';
+import { initCore, type WasmSchedule } from '../../src/core/index.ts';
+import { libraryTexts } from '../../src/stage/library_ports.ts';
+import { makeLayout } from '../../src/stage/layout.ts';
+import type { AccentStyle, SceneEntry, SoundTone, StagePersistence } from '../../src/stage/services.ts';
+import { createStage, type Stage, type StageSettings } from '../../src/stage/stage_state.ts';
+
+const WASM = new URL('../../../dist/assets/metronome_core_bg-BAXsXO6A.wasm', import.meta.url);
+
+export async function loadCore(): Promise<void> {
+  await initCore(readFileSync(fileURLToPath(WASM)));
+}
+
+export class FakeEngine {
+  time = 10;
+  paused = false;
+  muted = false;
+  accent: AccentStyle = 'soft';
+  readonly registry = new Map<WasmSchedule, SoundTone>();
+  /** Every register and unregister, in order. */
+  readonly log: string[] = [];
+  resumes = 0;
+
+  now(): number { return this.time; }
+  register(schedule: WasmSchedule, tone: SoundTone): void {
+    this.registry.set(schedule, tone);
+    this.log.push('register');
+  }
+  unregister(schedule: WasmSchedule): void {
+    // Reading the schedule throws once it was released: it must still be alive here.
+    void schedule.beat_duration;
+    this.registry.delete(schedule);
+    this.log.push('unregister');
+  }
+  setPaused(flag: boolean): void { this.paused = flag; }
+  setMuted(flag: boolean): void { this.muted = flag; }
+  setAccent(style: AccentStyle): void { this.accent = style; }
+  resume(): Promise<void> { this.resumes++; return Promise.resolve(); }
+}
+
+export interface RecordingStore extends StagePersistence {
+  scenes: SceneEntry[][];
+  writes: string[];
+}
+
+export function recordingStore(): RecordingStore {
+  const writes: string[] = [];
+  const scenes: SceneEntry[][] = [];
+  const note = (name: string) => (value: unknown) => { writes.push(`${name}=${JSON.stringify(value)}`); };
+  return {
+    scenes,
+    writes,
+    storeScene(entries) { scenes.push(structuredClone(entries)); writes.push('scene'); },
+    storePaused: note('paused'),
+    storeMaterial: note('material'),
+    storeVoicing: note('voicing'),
+    storeCurrentSet: note('set'),
+    storeMaterialsOpen: note('materialsOpen'),
+    storeShowTempo: note('showTempo'),
+    storeHaptics: note('haptics'),
+    storeMusical: note('musical'),
+    storeMeasure: note('measure'),
+    storeAccent: note('accent'),
+    storePresets: note('presets'),
+  };
+}
+
+export interface TestStage {
+  stage: Stage;
+  engine: FakeEngine;
+  store: RecordingStore;
+  chrome: { hintFades: number; setNameRefreshes: number; paused: boolean[] };
+}
+
+/** A booted 1280 × 800 stage (ball radius 40) unless told otherwise. */
+export function makeStage(options: { width?: number; height?: number; settings?: Partial<StageSettings>;
+  currentVoicing?: number; currentMaterial?: number } = {}): TestStage {
+  const engine = new FakeEngine();
+  const store = recordingStore();
+  const chrome = { hintFades: 0, setNameRefreshes: 0, paused: [] as boolean[] };
+  const stage = createStage({
+    layout: makeLayout(options.width ?? 1280, options.height ?? 800, 40),
+    engine,
+    persistence: store,
+    texts: libraryTexts,
+    chrome: {
+      fadeHint: () => { chrome.hintFades++; },
+      refreshSetName: () => { chrome.setNameRefreshes++; },
+      showPaused: (flag) => { chrome.paused.push(flag); },
+    },
+    settings: options.settings,
+    currentVoicing: options.currentVoicing,
+    currentMaterial: options.currentMaterial,
+  });
+  stage.booted = true;
+  return { stage, engine, store, chrome };
+}
+
+/** Beat times (without accent flags) that a schedule hands out before `horizon`. */
+export function beatTimes(schedule: WasmSchedule, horizon: number): number[] {
+  const flat = schedule.beats_until(horizon);
+  return flat.filter((_, i) => i % 2 === 0);
+}
