@@ -1,6 +1,7 @@
 // Start-up wiring only.
 import * as coreBinding from './core/index.ts';
 import { initCore } from './core/index.ts';
+import { buildMenu } from './library/menu_sheet.ts';
 import { pageStorage } from './library/storage_access.ts';
 import { SoundEngine } from './sound/index.ts';
 import { startPage } from './stage/boot.ts';
@@ -16,6 +17,7 @@ const page = startPage({
   texts: libraryTexts,
   createEngine: () => new SoundEngine(),
   loadCore: () => initCore(),
+  buildMenu: (host) => buildMenu(host, { document, storage, now: () => performance.now() }),
 });
 
 exposeForTests('core', coreBinding);
