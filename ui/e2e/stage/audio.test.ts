@@ -1,0 +1,111 @@
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { fileURLToPath } from 'node:url';
+import type { Browser, Page } from 'playwright-core';
+import { bundleForTest, launchBrowser, serveDist, type DistServer } from '../harness/index.ts';
+import { balls, openStage, pull, stored } from './stage_page.ts';
+
+const PROBE = fileURLToPath(new URL('./av_probe.ts', import.meta.url));
+
+async function injectProbe(page: Page, script: string): Promise<void> {
+  await page.addScriptTag({ content: script, type: 'module' });
+  await page.waitForFunction(() => (window as any).__avProbe);
+  await page.evaluate(() => (window as any).__avProbe.start());
+}
+
+/** Runs in the page: waits until the audio clock reaches `t`, then clicks the button. */
+function clickAt(page: Page, id: string, t: number): Promise<number> {
+  // A string, so the test loader cannot wrap the polling function in a helper the page lacks.
+  return page.evaluate(`new Promise((resolve) => {
+    const engine = window.__pendalo.page.stage.engine;
+    const poll = () => {
+      if (engine.now() >= ${t}) {
+        document.getElementById(${JSON.stringify(id)}).click();
+        resolve(engine.now());
+      } else setTimeout(poll, 2);
+    };
+    poll();
+  })`) as Promise<number>;
+}
+
+const waitClock = (page: Page, t: number) => page.waitForFunction((at) => (window as any).__pendalo.page.stage.engine.now() >= at, t, { polling: 20 });
+
+describe('what the stage sounds and shows', () => {
+  let browser: Browser;
+  let server: DistServer;
+  let probe: string;
+  before(async () => {
+    browser = await launchBrowser();
+    server = await serveDist();
+    probe = await bundleForTest(PROBE);
+  });
+  after(async () => { await browser.close(); await server.close(); });
+
+  test('a pulled ball sounds each beat when its drawn swing turns', async () => {
+    // Wood on a long thread: a low note with a clear strike and a quiet ring.
+    const o = await openStage(browser, server.url, { storage: { 'metronome.scene.v1': '[]', 'metronome.material.v1': '0' } });
+    try {
+      const { page } = o;
+      await injectProbe(page, probe);
+      await pull(page, [[640, 380], [800, 460], [960, 480]]);
+      const [ball] = await balls(page);
+      assert.ok(ball!.sounding && ball!.bpm > 60, String(ball!.bpm));
+      await waitClock(page, ball!.start + 6 * (60 / ball!.bpm));
+      const { turns, offsets } = await page.evaluate(() => (window as any).__avProbe.measure());
+      assert.ok(turns.length >= 4, `turns ${turns}`);
+      for (const offset of offsets) {
+        assert.ok(offset !== null && Math.abs(offset) <= 0.004, `onset − turn ${offsets.map((x: number | null) => x?.toFixed(4))}`);
+      }
+      assert.deepEqual(o.errors, []);
+    } finally {
+      await o.close();
+    }
+  });
+
+  test('a 5 s pause is silent and moves the next beat 5 s later', async () => {
+    const scene = [{ x: 0.5, length: 0.7, material: 0, bpm: 60, angle: 0.3, seq: 1, playing: true }];
+    const o = await openStage(browser, server.url, { storage: { 'metronome.scene.v1': JSON.stringify(scene) } });
+    try {
+      const { page } = o;
+      await injectProbe(page, probe);
+      const [ball] = await balls(page);
+      const pauseAt = await clickAt(page, 'pause-btn', ball!.start + 2.3);
+      assert.equal(await stored(page, 'metronome.paused.v1'), '1');
+      const resumeAt = await clickAt(page, 'pause-btn', pauseAt + 5);
+      await waitClock(page, resumeAt + 1.2);
+      const heard = await page.evaluate(([from, to]) => (window as any).__avProbe.onsetsBetween(from, to), [pauseAt + 0.15, resumeAt + 1.2]);
+      // The stage's own reading of the paused span: the swing's start moved by it.
+      const [shifted] = await balls(page);
+      const span = shifted!.start - ball!.start;
+      assert.ok(span >= 5 && span < 5.1, String(span));
+      const expected = shifted!.start + 3;
+      assert.equal(heard.length, 1, `onsets ${heard} expected only ${expected}`);
+      assert.ok(Math.abs(heard[0] - expected) < 0.002, `${heard[0]} vs ${expected}`);
+    } finally {
+      await o.close();
+    }
+  });
+
+  test('hiding the page pauses it and showing it resumes that pause only', async () => {
+    const o = await openStage(browser, server.url);
+    try {
+      const { page } = o;
+      const setVisibility = (state: string) => page.evaluate((s) => {
+        Object.defineProperty(document, 'visibilityState', { value: s, configurable: true });
+        document.dispatchEvent(new Event('visibilitychange'));
+      }, state);
+      const paused = () => page.evaluate(() => (window as any).__pendalo.page.stage.paused as boolean);
+      await setVisibility('hidden');
+      assert.equal(await paused(), true);
+      assert.equal(await stored(page, 'metronome.paused.v1'), '1');
+      await setVisibility('visible');
+      assert.equal(await paused(), false);
+      await page.click('#pause-btn');
+      await setVisibility('hidden');
+      await setVisibility('visible');
+      assert.equal(await paused(), true);
+    } finally {
+      await o.close();
+    }
+  });
+});
