@@ -36,6 +36,7 @@ class OutputTap extends AudioWorkletProcessor {
     const channel = inputs[0] && inputs[0][0];
     const frames = channel ? channel.length : 128;
     const at = Math.max(currentFrame - this.first, this.counted);
+    if (at > this.counted) this.port.postMessage({ gap: [this.counted, at - this.counted] });
     if (this.fill > 0 && (at !== this.chunkAt + this.fill || this.fill + frames > this.chunk.length)) this.post();
     if (this.fill === 0) this.chunkAt = at;
     if (channel) this.chunk.set(channel, this.fill);
@@ -54,6 +55,8 @@ export interface Recording {
   sampleRate: number;
   /** The first channel of the tapped output. */
   samples: Float32Array;
+  /** Stretches the worklet skipped, as [first recorded frame, frames]; they read as silence. */
+  gaps: [number, number][];
 }
 
 export interface AudioTap {
@@ -81,6 +84,7 @@ export async function tapOutput(ctx: AudioContext, node: AudioNode): Promise<Aud
   await register(ctx);
   const tap = new AudioWorkletNode(ctx, PROCESSOR, { numberOfInputs: 1, numberOfOutputs: 1, outputChannelCount: [1] });
   const chunks: { at: number; data: Float32Array }[] = [];
+  const gaps: [number, number][] = [];
   let first = 0;
   let flushed: (() => void) | undefined;
   const started = new Promise<void>((resolve) => {
@@ -88,6 +92,7 @@ export async function tapOutput(ctx: AudioContext, node: AudioNode): Promise<Aud
       const message = event.data;
       if (typeof message.first === 'number') { first = message.first; resolve(); }
       if (message.data) chunks.push(message);
+      if (message.gap) gaps.push(message.gap);
       if (message.flushed) flushed?.();
     };
   });
@@ -101,7 +106,7 @@ export async function tapOutput(ctx: AudioContext, node: AudioNode): Promise<Aud
       const length = chunks.reduce((end, c) => Math.max(end, c.at + c.data.length), 0);
       const samples = new Float32Array(length);
       for (const c of chunks) samples.set(c.data, c.at);
-      return { startFrame: first, sampleRate: ctx.sampleRate, samples };
+      return { startFrame: first, sampleRate: ctx.sampleRate, samples, gaps: [...gaps] };
     },
     stop() {
       tap.port.postMessage('stop');

@@ -1,0 +1,184 @@
+// Test page: the live sound engine with the real core's schedules, its output recorded by the
+// tap after the master. Scenarios run here, where the samples are; the test reads measurements.
+
+import { initCore, WasmSchedule } from '../../../src/core/index.ts';
+import { SoundEngine, type BeatSchedule, type SoundTone } from '../../../src/sound/index.ts';
+import { firstOnset, onsets, peakAbs, tapOutput, toneAmplitude, type AudioTap } from '../../harness/audio_tap.ts';
+
+// A fixed burst makes every strike a clean step in the output, so onsets are exact to the frame.
+const engine = new SoundEngine({ random: () => 0.999 });
+const createdAt = performance.now();
+let tap: AudioTap | undefined;
+
+export interface Beat {
+  time: number;
+  accent: boolean;
+  /** Audio clock when the engine took the beat. */
+  handedAt: number;
+  /** Audio clock right after the scheduler step that placed its notes returned. */
+  placedBy: number;
+  /** Which registered schedule it came from. */
+  from: number;
+}
+
+const beats: Beat[] = [];
+const schedules: { real: WasmSchedule; logged: BeatSchedule }[] = [];
+
+function logged(real: WasmSchedule, from: number): BeatSchedule {
+  return {
+    get beat_duration() { return real.beat_duration; },
+    beats_until(horizon: number) {
+      const out = real.beats_until(horizon);
+      for (let i = 0; i + 1 < out.length; i += 2) beats.push({ time: out[i]!, accent: out[i + 1]! > 0.5, handedAt: engine.now(), placedBy: NaN, from });
+      return out;
+    },
+  };
+}
+
+const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
+
+// A starved audio thread renders late and then catches up in a burst, and a note handed out
+// ahead of time can then arrive after its frame has been rendered: a fault of the machine, not of
+// the engine. Watching the audio clock against the wall clock tells the two apart.
+// The same holds when the page's thread is preempted in the middle of a scheduler step: the step
+// records how late it finished.
+const step = engine.tick.bind(engine);
+engine.tick = () => {
+  const first = beats.length;
+  step();
+  const now = engine.now();
+  for (let i = first; i < beats.length; i++) beats[i]!.placedBy = now;
+};
+const clockSamples: [wall: number, audio: number][] = [];
+setInterval(() => clockSamples.push([performance.now(), engine.now()]), 5);
+
+/** The largest lead, in ms, that the audio clock gained on the wall clock between two looks. */
+function catchUp(from: number): number {
+  let worst = 0;
+  for (let i = 1; i < clockSamples.length; i++) {
+    const [wall0, audio0] = clockSamples[i - 1]!;
+    const [wall1, audio1] = clockSamples[i]!;
+    if (audio1 >= from) worst = Math.max(worst, (audio1 - audio0) * 1000 - (wall1 - wall0));
+  }
+  return worst;
+}
+
+async function until(time: number): Promise<void> {
+  while (engine.now() < time) await sleep(5);
+}
+
+export interface Measure {
+  /** Frames between a beat's instant and the detected onset (0 <= offset < 1 is exact), or null
+   *  when there is none from 32 frames before to 100 ms after. */
+  onset: number | null;
+  /** Amplitudes of these frequencies over 150 ms from 15 ms after the beat. */
+  tones: number[];
+  /** Largest sample in the 50 ms after the beat. */
+  peak: number;
+}
+
+const THRESHOLD = 0.004;
+
+export interface Measured {
+  beats: Beat[];
+  measures: Measure[];
+  /** Onsets that belong to no beat, in seconds. */
+  extraOnsets: number[];
+  sampleRate: number;
+  /** Stretches the tap skipped: [seconds, frames]. */
+  gaps: number[][];
+  /** See catchUp: how far the audio clock jumped ahead of the wall clock during the run, in ms. */
+  catchUp: number;
+}
+
+async function measure(frequencies: number[] = []): Promise<Measured> {
+  const { startFrame, sampleRate, samples, gaps } = await tap!.read();
+  const frameOf = (t: number) => t * sampleRate - startFrame;
+  // Only beats whose first 200 ms are already recorded.
+  const heard = beats.filter((beat) => frameOf(beat.time) + 0.2 * sampleRate <= samples.length);
+  const measures = heard.map((beat) => {
+    const at = frameOf(beat.time);
+    const found = firstOnset(samples, Math.floor(at) - 32, Math.ceil(at + 0.1 * sampleRate), THRESHOLD);
+    return {
+      onset: found < 0 ? null : found - at,
+      tones: frequencies.map((f) => toneAmplitude(samples, Math.round(at + 0.015 * sampleRate), Math.round(0.15 * sampleRate), f, sampleRate)),
+      peak: peakAbs(samples, Math.ceil(at), Math.ceil(at + 0.05 * sampleRate)),
+    };
+  });
+  // Onsets in the recording that belong to no beat, from the first beat on.
+  const expected = heard.map((b) => frameOf(b.time));
+  const from = Math.floor(Math.min(...expected)) - 32;
+  const extraOnsets = onsets(samples, from, samples.length, THRESHOLD, 64)
+    .filter((k) => !expected.some((e) => Math.abs(k - e) <= 2))
+    .map((k) => (k + startFrame) / sampleRate);
+  return {
+    beats: heard, measures, extraOnsets, sampleRate,
+    gaps: gaps.map(([at, n]) => [(at + startFrame) / sampleRate, n]),
+    catchUp: heard.length ? catchUp(heard[0]!.handedAt) : 0,
+  };
+}
+
+const page = {
+  engine,
+  createdAt,
+  async start(): Promise<void> {
+    await initCore();
+    await engine.resume();
+    tap = await tapOutput(engine.ctx, engine.master);
+  },
+  /** Waits until the recordings have been swapped in. */
+  async recordingsLoaded(): Promise<void> {
+    while (!engine.buffers.some((b) => b)) await sleep(20);
+  },
+  /** Registers a schedule whose beat 0 lies `delay` seconds from now; returns its number. */
+  play(tempo: number, tone: SoundTone, beatsPerBar = 4, delay = 0.06): number {
+    const real = new WasmSchedule(tempo, engine.now() + delay, beatsPerBar);
+    const id = schedules.length;
+    schedules.push({ real, logged: logged(real, id) });
+    engine.register(schedules[id]!.logged, tone);
+    return id;
+  },
+  stop(id: number): void {
+    engine.unregister(schedules[id]!.logged);
+    schedules[id]!.real.free();
+  },
+  shift(id: number, seconds: number): void {
+    schedules[id]!.real.shift(seconds);
+  },
+  /** Waits on the audio clock. */
+  async wait(seconds: number): Promise<number> {
+    await until(engine.now() + seconds);
+    return engine.now();
+  },
+  measure,
+  reset(): void {
+    beats.length = 0;
+  },
+  /** Counts what the engine builds for one beat played `delay` seconds from now. */
+  census(tone: SoundTone, delay = 0.05): { oscillators: number; noise: number; recordings: number } {
+    const ctx = engine.ctx as any;
+    const made = { oscillators: 0, noise: 0, recordings: 0 };
+    const osc = ctx.createOscillator;
+    const src = ctx.createBufferSource;
+    ctx.createOscillator = () => { made.oscillators++; return osc.call(engine.ctx); };
+    ctx.createBufferSource = () => {
+      const node: AudioBufferSourceNode = src.call(engine.ctx);
+      const start = node.start.bind(node);
+      node.start = (when?: number) => { if (node.buffer === engine.noise) made.noise++; else made.recordings++; start(when); };
+      return node;
+    };
+    try {
+      engine.click(engine.now() + delay, false, tone, 1);
+    } finally {
+      ctx.createOscillator = osc;
+      ctx.createBufferSource = src;
+    }
+    return made;
+  },
+  recordings(): ({ seconds: number; channels: number } | null)[] {
+    return engine.buffers.map((b) => (b ? { seconds: b.duration, channels: b.numberOfChannels } : null));
+  },
+};
+
+export type EnginePage = typeof page;
+(window as any).__engine = page;
