@@ -1,0 +1,99 @@
+#include <gdk/gdk.h>
+#include <glib-unix.h>
+#include <gtk/gtk.h>
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
+
+#include <cstdlib>
+#include <string>
+
+#include "gtk_webkit.webview.hpp"
+
+namespace pendalo::host {
+namespace {
+
+using gtk_webkit::RunState;
+
+struct Session {
+  const BackendHooks* hooks;
+  GtkWidget* window = nullptr;  // null once destroyed
+  WindowOps ops;
+};
+
+WindowState stateOf(GtkWidget* window) {
+  GdkWindow* gdkWindow = gtk_widget_get_window(window);
+  auto flags = gdkWindow != nullptr ? gdk_window_get_state(gdkWindow) : GDK_WINDOW_STATE_WITHDRAWN;
+  return WindowState{gtk_widget_get_visible(window) && gtk_widget_get_mapped(window) &&
+                         (flags & GDK_WINDOW_STATE_WITHDRAWN) == 0,
+                     (flags & GDK_WINDOW_STATE_ICONIFIED) != 0, gtk_window_is_active(GTK_WINDOW(window)) != 0};
+}
+
+void bringForward(GtkWidget* window) {
+  guint32 timestamp = GDK_CURRENT_TIME;
+#ifdef GDK_WINDOWING_X11
+  // Window managers refuse focus to a request without a real time stamp; a hand-over comes
+  // with no input event, so the X server's clock stands in for one.
+  if (GdkWindow* gdkWindow = gtk_widget_get_window(window); gdkWindow != nullptr && GDK_IS_X11_WINDOW(gdkWindow))
+    timestamp = gdk_x11_get_server_time(gdkWindow);
+#endif
+  gtk_window_present_with_time(GTK_WINDOW(window), timestamp);
+}
+
+gboolean wake(gint, GIOCondition, gpointer data) {
+  auto& session = *static_cast<Session*>(data);
+  session.hooks->onWake(session.window != nullptr ? &session.ops : nullptr);
+  return G_SOURCE_CONTINUE;
+}
+
+}  // namespace
+
+Outcome runWindow(const LaunchSpec& spec, const BackendHooks& hooks) {
+  std::string name(spec.applicationId);
+  g_set_prgname(name.c_str());
+  if (!gtk_init_check(nullptr, nullptr)) {
+    const char* display = std::getenv("DISPLAY");
+    return Error{display != nullptr && display[0] != '\0' ? "cannot open display " + std::string(display)
+                                                          : std::string("cannot open display (DISPLAY is not set)")};
+  }
+  g_set_application_name("Pendalo");
+
+  RunState state;
+  Session session{&hooks, nullptr, {}};
+  session.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  if (session.window == nullptr) return Error{"cannot create the window"};
+  GtkWindow* window = GTK_WINDOW(session.window);
+  gtk_widget_set_name(session.window, std::string(spec.window.label).c_str());
+  gtk_window_set_title(window, std::string(spec.window.title).c_str());
+  gtk_window_set_default_size(window, spec.window.width, spec.window.height);
+  gtk_window_set_resizable(window, spec.window.resizable);
+  gtk_window_set_icon_name(window, name.c_str());
+  GdkGeometry limits{};
+  limits.min_width = spec.window.minWidth;
+  limits.min_height = spec.window.minHeight;
+  gtk_window_set_geometry_hints(window, nullptr, &limits, GDK_HINT_MIN_SIZE);
+  g_signal_connect(session.window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
+                     static_cast<Session*>(data)->window = nullptr;
+                     if (gtk_main_level() > 0) gtk_main_quit();
+                   }),
+                   &session);
+
+  session.ops.state = [&session] { return stateOf(session.window); };
+  session.ops.bringForward = [&session] { bringForward(session.window); };
+
+  WebKitWebView* view = gtk_webkit::createWebView(spec, hooks, state);
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  webkit_web_view_load_uri(view, std::string(spec.startUrl).c_str());
+  gtk_widget_show_all(session.window);
+  gtk_window_present(window);
+  gtk_widget_grab_focus(GTK_WIDGET(view));
+
+  guint wakeSource = hooks.wakeFd >= 0 ? g_unix_fd_add(hooks.wakeFd, G_IO_IN, wake, &session) : 0;
+  gtk_main();
+  if (wakeSource != 0) g_source_remove(wakeSource);
+  if (session.window != nullptr) gtk_widget_destroy(session.window);
+  if (!state.failure.empty()) return Error{state.failure};
+  return success();
+}
+
+}  // namespace pendalo::host

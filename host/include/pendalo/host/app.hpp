@@ -1,0 +1,11 @@
+#pragma once
+#include <string>
+#include <vector>
+
+namespace pendalo::host {
+
+// The whole program: deep-link intake, single-instance check, window and event loop. Returns
+// the exit status.
+int runApp(const std::vector<std::string>& args);
+
+}  // namespace pendalo::host

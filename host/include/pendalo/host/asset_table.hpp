@@ -1,0 +1,39 @@
+#pragma once
+// The page and everything it loads live in the executable as one constant table; a request is
+// only ever answered from it, never from a file.
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "pendalo/host/result.hpp"
+
+namespace pendalo::host {
+
+struct AssetEntry {
+  std::string_view path;        // absolute on the page origin, e.g. "/index.html"
+  std::string_view compressed;  // one Brotli stream, no header
+};
+
+using AssetTable = std::span<const AssetEntry>;
+
+// The table generated from dist/ at build time (library pendalo_host_assets).
+AssetTable embeddedAssets();
+
+struct Asset {
+  std::string_view path;  // the table key that answered
+  std::string_view contentType;
+  std::string bytes;
+};
+
+// Content type a table key is served with, by its file extension.
+std::string_view contentTypeFor(std::string_view key);
+
+// The entry a request path selects: query and fragment dropped, one trailing "/" removed,
+// percent-escapes decoded, then the name itself, name + ".html", name + "/index.html" and
+// finally "/index.html". Null only for a table without "/index.html".
+const AssetEntry* matchRequest(std::string_view requestPath, AssetTable table);
+
+Result<Asset> getAsset(std::string_view requestPath, AssetTable table);
+Result<Asset> getAsset(std::string_view requestPath);
+
+}  // namespace pendalo::host

@@ -1,0 +1,50 @@
+#pragma once
+// What a window backend (WebKitGTK here) is asked to do. It carries no rules of its own: every
+// decision (what to serve, where the view may go, when the window comes forward) is made by
+// the hooks it is handed.
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "pendalo/host/asset_table.hpp"
+#include "pendalo/host/result.hpp"
+#include "pendalo/host/settings.hpp"
+
+namespace pendalo::host {
+
+struct WindowState {
+  bool visible;
+  bool minimised;
+  bool foreground;
+};
+
+struct WindowOps {
+  std::function<WindowState()> state;
+  std::function<void()> bringForward;
+};
+
+struct LaunchSpec {
+  settings::WindowSpec window;
+  std::string_view applicationId;
+  std::string_view originScheme;
+  std::string_view startUrl;
+  std::string dataDir;
+  std::string cacheDir;
+};
+
+struct BackendHooks {
+  // Every resource request to the origin's scheme, with its full URI.
+  std::function<Result<Asset>(std::string_view uri)> serve;
+  // Every navigation the view is asked to make, with its target URI.
+  std::function<bool(std::string_view uri)> allowNavigation;
+  // Watched on the event loop when >= 0; `onWake` runs on the main thread when it is readable,
+  // with the window of label "main" or null when there is none.
+  int wakeFd = -1;
+  std::function<void(const WindowOps* mainWindow)> onWake;
+};
+
+// Opens the display, the window and its web view, loads the start page and runs the event
+// loop until the window is closed. An error means the program could not start or run.
+Outcome runWindow(const LaunchSpec& spec, const BackendHooks& hooks);
+
+}  // namespace pendalo::host

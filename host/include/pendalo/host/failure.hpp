@@ -1,0 +1,13 @@
+#pragma once
+#include <ostream>
+
+#include "pendalo/host/result.hpp"
+
+namespace pendalo::host {
+
+inline constexpr int failureExitStatus = 101;
+
+// Writes "error while running Pendalo: <description>" and gives the exit status to end with.
+int reportFailure(const Error& error, std::ostream& out);
+
+}  // namespace pendalo::host

@@ -1,0 +1,95 @@
+#pragma once
+// One running instance per user: the first launch holds an flock on a lock file and listens on
+// a Unix socket beside it; a later launch finds the lock taken, connects and hands its
+// arguments over. Runs before any display is opened, so a hand-over needs no display.
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pendalo/host/handover.hpp"
+#include "pendalo/host/result.hpp"
+
+namespace pendalo::host {
+
+// Owns a file descriptor; closes it once.
+class Fd {
+public:
+  Fd() = default;
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(Fd&& other) noexcept : fd_(other.release()) {}
+  Fd& operator=(Fd&& other) noexcept;
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd();
+  int get() const { return fd_; }
+  int release();
+  explicit operator bool() const { return fd_ >= 0; }
+
+private:
+  int fd_ = -1;
+};
+
+// The private per-user folder for the lock and socket: `instanceFolder` under
+// $XDG_RUNTIME_DIR when that is usable, otherwise /tmp/pendalo-<uid>. Created 0700; refused
+// when it is not a real folder owned by `uid` and closed to others.
+Result<std::string> privateInstanceDir(const char* xdgRuntimeDir, uid_t uid);
+
+// Receives hand-overs in the running instance without ever blocking its thread. The event
+// loop watches `readyFd()` and calls `service` when it becomes readable.
+class HandOverListener {
+public:
+  using Clock = std::chrono::steady_clock;
+  static constexpr std::size_t maxPending = 8;
+  static constexpr std::chrono::milliseconds patience{2000};
+
+  HandOverListener(Fd listenSocket, uid_t owner);
+  HandOverListener(HandOverListener&&) noexcept = default;
+  HandOverListener& operator=(HandOverListener&&) noexcept = default;
+  ~HandOverListener() = default;
+
+  int readyFd() const { return poller_.get(); }
+
+  // Accepts waiting peers of the owner's uid, reads what they sent, and returns every complete
+  // hand-over. Truncated, malformed, oversized, foreign or stalled connections are dropped.
+  std::vector<HandOver> service(Clock::time_point now);
+
+  std::size_t pending() const { return connections_.size(); }
+
+private:
+  struct Connection {
+    Fd fd;
+    std::string received;
+    Clock::time_point opened;
+  };
+  void acceptWaiting(Clock::time_point now);
+  void drop(std::size_t index);
+
+  Fd listen_;
+  Fd poller_;
+  uid_t owner_;
+  std::vector<Connection> connections_;
+};
+
+struct PrimaryInstance {
+  Fd lock;
+  HandOverListener listener;
+};
+
+enum class InstanceRole {
+  primary,     // first instance: listens for hand-overs
+  handedOver,  // another instance runs and has our arguments: exit 0 without a window
+  unguarded,   // no guard could be set up, or the running one cannot be reached: start anyway
+};
+
+struct InstanceClaim {
+  InstanceRole role;
+  std::optional<PrimaryInstance> primary;
+  std::string reason;  // why the claim is unguarded, for diagnostics
+};
+
+InstanceClaim claimInstance(const std::string& dir, const HandOver& mine, uid_t uid);
+
+}  // namespace pendalo::host

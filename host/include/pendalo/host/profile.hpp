@@ -1,0 +1,18 @@
+#pragma once
+// Where the web view keeps the page's storage. It must stay the same from release to release.
+#include <string>
+
+#include "pendalo/host/result.hpp"
+
+namespace pendalo::host {
+
+struct ProfileDirs {
+  std::string data;   // $XDG_DATA_HOME/<application id>/webview, default ~/.local/share/...
+  std::string cache;  // $XDG_CACHE_HOME/<application id>/webview, default ~/.cache/...
+};
+
+// Environment values as given (null when unset); relative XDG values are ignored, as the
+// base-directory rules require.
+Result<ProfileDirs> profileDirs(const char* xdgDataHome, const char* xdgCacheHome, const char* home);
+
+}  // namespace pendalo::host

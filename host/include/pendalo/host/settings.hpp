@@ -1,0 +1,36 @@
+#pragma once
+// Everything the host is configured with; fixed when the program is built, never read from a file.
+#include <string_view>
+
+#if !defined(PENDALO_VERSION) || !defined(PENDALO_APP_ID)
+#error "the build defines PENDALO_VERSION and PENDALO_APP_ID"
+#endif
+
+namespace pendalo::host::settings {
+
+inline constexpr std::string_view productName = "Pendalo";
+inline constexpr std::string_view version = PENDALO_VERSION;
+
+// Names the per-user web-view profile and the desktop entry. Changing it loses every user's
+// stored scene and settings, so it must stay the same from release to release.
+inline constexpr std::string_view applicationId = PENDALO_APP_ID;
+
+// The only scheme accepted as a deep link on the command line.
+inline constexpr std::string_view deepLinkScheme = "pendalo";
+
+// Folder under the per-user runtime directory holding the single-instance lock and socket.
+inline constexpr std::string_view instanceFolder = "pendalo";
+
+struct WindowSpec {
+  std::string_view label;
+  std::string_view title;
+  int width;
+  int height;
+  int minWidth;
+  int minHeight;
+  bool resizable;
+};
+
+inline constexpr WindowSpec mainWindow{"main", "PE:NDALO", 1280, 800, 360, 640, true};
+
+}  // namespace pendalo::host::settings

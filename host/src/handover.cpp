@@ -1,0 +1,97 @@
+#include "pendalo/host/handover.hpp"
+
+#include <cstdint>
+
+namespace pendalo::host {
+namespace {
+
+void putU32(std::string& out, std::uint32_t value) {
+  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>((value >> shift) & 0xffu));
+}
+
+// Reads from the front of a body, refusing to run past its end.
+class Reader {
+public:
+  explicit Reader(std::string_view body) : rest_(body) {}
+
+  bool u32(std::uint32_t& value) {
+    if (rest_.size() < 4) return false;
+    value = 0;
+    for (int i = 3; i >= 0; --i) value = (value << 8) | static_cast<unsigned char>(rest_[static_cast<std::size_t>(i)]);
+    rest_.remove_prefix(4);
+    return true;
+  }
+
+  bool text(std::string& value) {
+    std::uint32_t length = 0;
+    if (!u32(length) || length > rest_.size()) return false;
+    value.assign(rest_.substr(0, length));
+    rest_.remove_prefix(length);
+    // Neither an argument nor a path can hold a NUL; one here means the sender is not ours.
+    return value.find('\0') == std::string::npos;
+  }
+
+  std::size_t left() const { return rest_.size(); }
+
+private:
+  std::string_view rest_;
+};
+
+std::uint32_t bodyLength(std::string_view header) {
+  Reader reader(header.substr(4, 4));
+  std::uint32_t length = 0;
+  reader.u32(length);
+  return length;
+}
+
+}  // namespace
+
+Result<std::string> encodeHandOver(const HandOver& message) {
+  std::string body;
+  putU32(body, static_cast<std::uint32_t>(message.args.size()));
+  for (const auto& arg : message.args) {
+    if (arg.size() > maxHandOverBytes) return Error{"an argument is too long to hand over"};
+    putU32(body, static_cast<std::uint32_t>(arg.size()));
+    body += arg;
+  }
+  if (message.cwd.size() > maxHandOverBytes) return Error{"the working directory is too long to hand over"};
+  putU32(body, static_cast<std::uint32_t>(message.cwd.size()));
+  body += message.cwd;
+  if (body.size() + handOverHeaderBytes > maxHandOverBytes) return Error{"the arguments are too long to hand over"};
+
+  std::string frame(handOverMagic);
+  putU32(frame, static_cast<std::uint32_t>(body.size()));
+  return frame + body;
+}
+
+FrameProgress frameProgress(std::string_view received) {
+  auto magicPart = received.substr(0, handOverMagic.size());
+  if (magicPart != handOverMagic.substr(0, magicPart.size())) return FrameProgress::invalid;
+  if (received.size() < handOverHeaderBytes) return FrameProgress::needMore;
+  std::size_t total = handOverHeaderBytes + bodyLength(received);
+  if (total > maxHandOverBytes || received.size() > total) return FrameProgress::invalid;
+  return received.size() == total ? FrameProgress::complete : FrameProgress::needMore;
+}
+
+Result<HandOver> decodeHandOver(std::string_view frame) {
+  switch (frameProgress(frame)) {
+    case FrameProgress::invalid: return Error{"not a hand-over frame"};
+    case FrameProgress::needMore: return Error{"truncated hand-over frame"};
+    case FrameProgress::complete: break;
+  }
+  Reader reader(frame.substr(handOverHeaderBytes));
+  std::uint32_t count = 0;
+  // Each argument takes at least its 4-byte length, which bounds a lying count before any
+  // allocation is made for it.
+  if (!reader.u32(count) || count == 0 || count > reader.left() / 4) return Error{"bad argument count"};
+  HandOver message;
+  message.args.resize(count);
+  for (auto& arg : message.args) {
+    if (!reader.text(arg)) return Error{"bad argument"};
+  }
+  if (!reader.text(message.cwd)) return Error{"bad working directory"};
+  if (reader.left() != 0) return Error{"bytes after the working directory"};
+  return message;
+}
+
+}  // namespace pendalo::host

@@ -1,0 +1,8 @@
+#include <string>
+#include <vector>
+
+#include "pendalo/host/app.hpp"
+
+int main(int argc, char** argv) {
+  return pendalo::host::runApp(std::vector<std::string>(argv, argv + argc));
+}

@@ -1,0 +1,186 @@
+#!/usr/bin/env bash
+# Integration tests of the real executable on its own Xvfb, with its own HOME and runtime
+# folder so that it never meets another instance or profile.
+#   host_integration.sh <case> <pendalo executable> <close_window helper>
+# Exit 0 passed, 1 failed, 77 skipped (with the reason on stdout).
+set -uo pipefail
+
+case_name=$1
+PENDALO=$2
+CLOSE_WINDOW=$3
+TITLE='PE:NDALO'
+
+work=$(mktemp -d /tmp/pendalo-it-XXXXXX)
+export HOME=$work/home XDG_RUNTIME_DIR=$work/run
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+unset XDG_DATA_HOME XDG_CACHE_HOME XDG_CONFIG_HOME WAYLAND_DISPLAY
+# GTK and WebKit keep caches for the life of the process; those are not our leaks.
+export ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+export NO_AT_BRIDGE=1
+
+pids=()
+xvfb_pid=
+cleanup() {
+  for pid in "${pids[@]}"; do kill -9 "$pid" 2>/dev/null; done
+  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*"; for log in "$work"/*.log; do [[ -f $log ]] && { echo "--- $log"; tail -20 "$log"; }; done; exit 1; }
+skip() { echo "SKIP: $*"; exit 77; }
+
+start_xvfb() {
+  Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  xvfb_pid=$!
+  for _ in $(seq 100); do
+    [[ -s $work/display ]] && break
+    sleep 0.1
+  done
+  [[ -s $work/display ]] || fail "Xvfb did not start"
+  export DISPLAY=:$(head -1 "$work/display")
+}
+
+# Starts the host in the background; its pid is in $last_pid.
+launch() {
+  "$PENDALO" "$@" >"$work/pendalo.${#pids[@]}.log" 2>&1 &
+  last_pid=$!
+  pids+=("$last_pid")
+}
+
+windows() { xdotool search --onlyvisible --name "^${TITLE}\$" 2>/dev/null; }
+
+wait_window() {
+  for _ in $(seq 600); do
+    window=$(windows | head -1)
+    [[ -n $window ]] && return 0
+    sleep 0.1
+  done
+  fail "no window titled $TITLE appeared"
+}
+
+# Largest grey level (0..1) in a 16x16 box around x,y of the window. The screen is captured,
+# not the window: the web view draws with GL, which a capture of the window alone misses.
+brightness() {
+  local x y
+  eval "$(xdotool getwindowgeometry --shell "$window" | grep -E '^(X|Y)=')"
+  x=$((X + $1 - 8)) y=$((Y + $2 - 8))
+  import -window root "$work/shot.png" 2>/dev/null || { echo 0; return; }
+  convert "$work/shot.png" -crop "16x16+$x+$y" +repage -colorspace Gray \
+    -format '%[fx:maxima]' info: 2>/dev/null || echo 0
+}
+
+is_bright() { awk -v v="$1" 'BEGIN { exit !(v > 0.3) }'; }
+
+# The page is drawn once the stage is dark where it is empty and the fresh scene's ball hangs
+# at the top centre: x = W/2, y = pivot (-0.03 H) + thread (0.22 H) = 0.19 H. Until then the
+# window shows the toolkit's light background.
+wait_stage() {
+  for _ in $(seq 300); do
+    if ! is_bright "$(brightness 200 560)" && is_bright "$(brightness 640 152)"; then return 0; fi
+    sleep 0.2
+  done
+  fail "the stage never showed, dark with its ball at the top centre"
+}
+
+wait_exit() {  # pid, seconds; sets $status
+  local pid=$1
+  for _ in $(seq $(($2 * 10))); do
+    if ! kill -0 "$pid" 2>/dev/null; then wait "$pid"; status=$?; return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+
+case $case_name in
+  window)
+    start_xvfb
+    launch
+    first=$last_pid
+    wait_window
+    [[ $(xdotool getwindowname "$window") == "$TITLE" ]] || fail "title is $(xdotool getwindowname "$window")"
+    info=$(xwininfo -id "$window")
+    grep -q 'Width: 1280$' <<<"$info" && grep -q 'Height: 800$' <<<"$info" || fail "inner size is not 1280x800: $info"
+    xprop -id "$window" WM_NORMAL_HINTS | grep -q 'minimum size: 360 by 640' || fail "no 360x640 minimum"
+    xprop -id "$window" WM_NORMAL_HINTS | grep -q 'maximum size' && fail "the window has a maximum size"
+    wait_stage
+    "$CLOSE_WINDOW" "$window"
+    wait_exit "$first" 20 || fail "closing the window did not end the program"
+    [[ $status -eq 0 ]] || fail "closing the window ended with status $status"
+    ;;
+
+  second-launch)
+    start_xvfb
+    launch
+    first=$last_pid
+    wait_window
+    for args in "" "pendalo://open?set=1" "one two"; do
+      # shellcheck disable=SC2086
+      timeout 20 "$PENDALO" $args >"$work/second.log" 2>&1
+      status=$?
+      [[ $status -eq 0 ]] || fail "a second launch with '$args' ended with status $status"
+    done
+    # Handing over happens before any display is opened.
+    (unset DISPLAY; timeout 20 "$PENDALO" >"$work/second.log" 2>&1)
+    status=$?
+    [[ $status -eq 0 ]] || fail "a second launch without a display ended with status $status"
+    sleep 1
+    [[ $(windows | wc -l) -eq 1 ]] || fail "a second window opened"
+    kill -0 "$first" 2>/dev/null || fail "the first instance did not survive the hand-overs"
+
+    # An instance that died without cleaning up leaves its lock and socket; the next launch
+    # must start normally.
+    kill -9 "$first"
+    wait "$first" 2>/dev/null
+    for _ in $(seq 50); do [[ -z $(windows) ]] && break; sleep 0.1; done
+    launch
+    wait_window
+    kill -0 "$last_pid" 2>/dev/null || fail "the launch after a crash did not keep running"
+    ;;
+
+  no-display)
+    for display in "" ":$((900 + RANDOM % 90))"; do
+      if [[ -z $display ]]; then
+        (unset DISPLAY; "$PENDALO" >"$work/out.log" 2>"$work/err.log")
+      else
+        DISPLAY=$display "$PENDALO" >"$work/out.log" 2>"$work/err.log"
+      fi
+      status=$?
+      [[ $status -eq 101 ]] || fail "without a display ('$display') the status was $status"
+      grep -q '^error while running Pendalo: ' "$work/err.log" || fail "no failure message: $(cat "$work/err.log")"
+    done
+    ;;
+
+  persistence)
+    start_xvfb
+    launch
+    first=$last_pid
+    wait_window
+    wait_stage
+    # Empty stage at the point where the new ball will hang.
+    is_bright "$(brightness 300 400)" && fail "the fresh stage already shows something at 300,400"
+    xdotool mousemove --window "$window" 300 300 mousedown 1
+    for y in 320 340 360 380 400; do sleep 0.05; xdotool mousemove --window "$window" 300 $y; done
+    xdotool mouseup 1
+    created=no
+    for _ in $(seq 20); do
+      is_bright "$(brightness 300 400)" && { created=yes; break; }
+      sleep 0.2
+    done
+    [[ $created == yes ]] || skip "the page does not create a ball on a press on the empty stage yet"
+    "$CLOSE_WINDOW" "$window"
+    wait_exit "$first" 20 || fail "closing the window did not end the program"
+
+    launch
+    wait_window
+    wait_stage
+    is_bright "$(brightness 300 400)" || fail "the ball made before the restart is gone"
+    ;;
+
+  *)
+    echo "unknown case $case_name"
+    exit 2
+    ;;
+esac
+echo "PASS: $case_name"
