@@ -1,0 +1,214 @@
+// Benchmark page: the live engine with the real core's schedules, its output recorded after the
+// master, and an offline render for the loudest starter chord. Each figure is computed here,
+// where the samples are, and handed to the runner as plain numbers.
+
+import { initCore, WasmSchedule } from '../../ui/src/core/index.ts';
+import { SoundEngine, createNoise, playVoice, ringLength, type BeatSchedule, type SoundTone, type VoiceBus } from '../../ui/src/sound/index.ts';
+import { pitchGrid } from '../../ui/src/sound/pitch_grid.ts';
+import { firstOnset, tapOutput, type AudioTap } from '../../ui/e2e/harness/audio_tap.ts';
+
+// A fixed burst makes every strike a clean step, so an onset is found to the frame.
+const engine = new SoundEngine({ random: () => 0.999 });
+
+// How late each scheduler step finished on the audio clock: a step that ends after a beat's
+// time was starved by the machine (preempted), which the figures report separately.
+let handedThisStep: Intended[] = [];
+const step = engine.tick.bind(engine);
+engine.tick = () => {
+  handedThisStep = [];
+  step();
+  const now = engine.now();
+  for (const beat of handedThisStep) beat.placedBy = now;
+};
+let tap: AudioTap;
+const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
+const until = async (time: number) => { while (engine.now() < time) await sleep(5); };
+const ONSET_THRESHOLD = 0.004;
+
+interface Intended { time: number; playedAt?: number; placedBy?: number }
+
+/** Frames from each intended time to the first onset at or after it (searched from `searchFrom`). */
+async function onsetErrors(intended: Intended[], reach: number): Promise<(number | null)[]> {
+  const { startFrame, sampleRate, samples } = await tap.read();
+  return intended.map(({ time, playedAt }) => {
+    const at = time * sampleRate - startFrame;
+    const from = (playedAt ?? time) * sampleRate - startFrame;
+    const found = firstOnset(samples, Math.floor(from) - 32, Math.ceil(from + reach * sampleRate), ONSET_THRESHOLD);
+    return found < 0 ? null : found - at;
+  });
+}
+
+/** Twelve pendulums at mixed tempos, every beat time on a grid of 1/360 s so onsets never blur. */
+const TEMPOS = [60, 75, 90, 100, 120, 135, 150, 160, 180, 200, 240, 300];
+const MATERIALS = [5, 6, 7];
+const tone = (k: number): SoundTone => ({ material: MATERIALS[k % 3]!, fundamental: pitchGrid[k % 5]!.frequency, intervals: [] });
+
+async function scheduled(beatsWanted: number): Promise<{ errors: number[]; placedLate: number }> {
+  const intended: Intended[] = [];
+  const start = engine.now() + 0.06;
+  const schedules = TEMPOS.map((bpm) => new WasmSchedule(bpm, start, 4));
+  const logged = schedules.map((s): BeatSchedule => ({
+    get beat_duration() { return s.beat_duration; },
+    beats_until(h: number) {
+      const out = s.beats_until(h);
+      for (let i = 0; i < out.length; i += 2) {
+        if (intended.length >= beatsWanted) break;
+        const beat: Intended = { time: out[i]! };
+        intended.push(beat);
+        handedThisStep.push(beat);
+      }
+      return out;
+    },
+  }));
+  logged.forEach((s, k) => engine.register(s, tone(k)));
+  while (intended.length < beatsWanted) await sleep(20);
+  logged.forEach((s) => engine.unregister(s));
+  schedules.forEach((s) => s.free());
+  await until(Math.max(...intended.map((b) => b.time)) + 0.3);
+  return {
+    errors: (await onsetErrors(intended, 0.1)).map((e) => e ?? NaN),
+    placedLate: intended.filter((b) => b.placedBy === undefined || b.placedBy >= b.time).length,
+  };
+}
+
+/** The naive way: a setTimeout per beat that strikes the note when it fires. */
+async function timerDriven(beatsWanted: number): Promise<number[]> {
+  const intended: Intended[] = [];
+  const start = engine.now() + 0.06;
+  let running = true;
+  TEMPOS.forEach((bpm, k) => {
+    const beat = 60 / bpm;
+    const next = (i: number) => {
+      if (!running) return;
+      const time = start + i * beat;
+      setTimeout(() => {
+        if (!running) return;
+        const playedAt = engine.now();
+        if (intended.length < beatsWanted) intended.push({ time, playedAt });
+        else running = false;
+        engine.click(playedAt, false, tone(k), ringLength(beat));
+        next(i + 1);
+      }, Math.max(0, (time - engine.now()) * 1000));
+    };
+    next(0);
+  });
+  while (intended.length < beatsWanted) await sleep(20);
+  running = false;
+  await until(Math.max(...intended.map((b) => b.playedAt!)) + 0.4);
+  return (await onsetErrors(intended, 0.2)).map((e) => e ?? NaN);
+}
+
+function block(ms: number): void {
+  const end = performance.now() + ms;
+  while (performance.now() < end) { /* the page's thread is busy */ }
+}
+
+/** One pendulum at 120 bpm while the page's thread is blocked `ms` at a time, at random moments. */
+async function blocked(ms: number, blocks: number): Promise<{ beats: number; onTime: number; late: number; lost: number; worstLateMs: number; placedLate: number }> {
+  const intended: Intended[] = [];
+  const real = new WasmSchedule(120, engine.now() + 0.06, 4);
+  const schedule: BeatSchedule = {
+    get beat_duration() { return real.beat_duration; },
+    beats_until(h: number) {
+      const out = real.beats_until(h);
+      for (let i = 0; i < out.length; i += 2) {
+        const beat: Intended = { time: out[i]! };
+        intended.push(beat);
+        handedThisStep.push(beat);
+      }
+      return out;
+    },
+  };
+  engine.register(schedule, { material: 6, fundamental: 65.41, intervals: [] });
+  for (let i = 0; i < blocks; i++) {
+    await sleep(400 + Math.random() * 500);
+    block(ms);
+  }
+  await sleep(600);
+  engine.unregister(schedule);
+  real.free();
+  await until(Math.max(...intended.map((b) => b.time)) + 0.6);
+  // A late note starts when it arrives, its strike already faded: look for any sound instead.
+  const { startFrame, sampleRate, samples } = await tap.read();
+  let onTime = 0;
+  let late = 0;
+  let lost = 0;
+  let worst = 0;
+  for (const { time } of intended) {
+    const at = time * sampleRate - startFrame;
+    let k = Math.max(0, Math.floor(at) - 32);
+    const end = Math.min(samples.length, Math.ceil(at + 0.45 * sampleRate));
+    while (k < end && Math.abs(samples[k]!) < 1e-3) k++;
+    if (k >= end) lost++;
+    else if (k - at < 1) onTime++;
+    else { late++; worst = Math.max(worst, ((k - at) / sampleRate) * 1000); }
+  }
+  const placedLate = intended.filter((b) => b.placedBy === undefined || b.placedBy >= b.time).length;
+  return { beats: intended.length, onTime, late, lost, worstLateMs: worst, placedLate };
+}
+
+/** Main-thread time to place the heaviest beat: twelve Organ triads at once, each after the last has died away. */
+async function heaviest(beats: number): Promise<{ perBeatMs: number[]; underruns: number | null; stats: string }> {
+  const tones = TEMPOS.map((_, k): SoundTone => ({ material: 5, fundamental: pitchGrid[5 + k]!.frequency, intervals: [0, 4, 7] }));
+  const stats = (engine.ctx as any).playbackStats;
+  const before = stats ? { ...stats.toJSON?.() ?? stats } : null;
+  const perBeatMs: number[] = [];
+  for (let i = 0; i < beats; i++) {
+    const time = engine.now() + 0.1;
+    const t0 = performance.now();
+    for (const t of tones) engine.click(time, i % 4 === 0, t, 1);
+    perBeatMs.push(performance.now() - t0);
+    await until(time + 0.6);
+  }
+  await sleep(800);
+  const after = stats ? (stats.toJSON?.() ?? stats) : null;
+  return {
+    perBeatMs,
+    underruns: after && typeof after.underrunEvents === 'number' ? after.underrunEvents - (before?.underrunEvents ?? 0) : null,
+    stats: after ? JSON.stringify(after) : 'AudioContext.playbackStats is not available',
+  };
+}
+
+/** The same build into an offline graph, where no rendering thread holds the graph meanwhile. */
+function heaviestOffline(beats: number): number[] {
+  const ctx = new OfflineAudioContext(1, 44100, 44100);
+  const bus: VoiceBus = { ctx, master: ctx.destination, noise: createNoise(ctx), buffers: [] };
+  const perBeatMs: number[] = [];
+  for (let i = 0; i < beats; i++) {
+    const t0 = performance.now();
+    for (let k = 0; k < 12; k++) {
+      for (const p of [0, 4, 7]) playVoice(bus, 0.5, false, 5, pitchGrid[5 + k]!.frequency * 2 ** (p / 12), 1, 1 / Math.sqrt(3));
+    }
+    perBeatMs.push(performance.now() - t0);
+  }
+  return perBeatMs;
+}
+
+/** Peak of the master's output when the eight bells of the pendulum wave strike together. */
+async function waveChord(strong: boolean, octave: boolean, withRecording: boolean): Promise<number> {
+  const tempos = [30, 60, 90, 120, 150, 180, 210, 240];
+  const tones = [3, 7, 10, 13, 16, 18, 20, 22].map((k) => pitchGrid[k]!.frequency);
+  const ctx = new OfflineAudioContext(2, 44100 * 2, 44100);
+  const master = ctx.createGain();
+  master.gain.value = 0.8;
+  master.connect(ctx.destination);
+  const buffers = new Array<AudioBuffer | null>(12).fill(null);
+  if (withRecording) buffers[1] = await ctx.decodeAudioData(await (await fetch('./samples/bell.wav')).arrayBuffer());
+  const bus: VoiceBus = { ctx, master, noise: createNoise(ctx), buffers };
+  tones.forEach((hz, i) => playVoice(bus, 0.1, strong, 1, hz * (octave ? 2 : 1), ringLength(60 / tempos[i]!), 1));
+  const out = await ctx.startRendering();
+  let peak = 0;
+  for (let c = 0; c < out.numberOfChannels; c++) for (const v of out.getChannelData(c)) peak = Math.max(peak, Math.abs(v));
+  return peak;
+}
+
+(window as any).__bench = {
+  async start() {
+    await initCore();
+    await engine.resume();
+    tap = await tapOutput(engine.ctx, engine.master);
+    while (!engine.buffers.some((b) => b)) await sleep(20);
+  },
+  scheduled, timerDriven, blocked, heaviest, heaviestOffline, waveChord,
+  sampleRate: () => engine.ctx.sampleRate,
+};
