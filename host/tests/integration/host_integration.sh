@@ -129,6 +129,18 @@ case $case_name in
     [[ $(windows | wc -l) -eq 1 ]] || fail "a second window opened"
     kill -0 "$first" 2>/dev/null || fail "the first instance did not survive the hand-overs"
 
+    # Another program's window in front and focused: a hand-over brings ours forward.
+    convert -size 300x300 xc:white "$work/white.png"
+    display -title other -geometry 300x300+100+100 "$work/white.png" 2>/dev/null &
+    pids+=($!)
+    for _ in $(seq 100); do other=$(xdotool search --onlyvisible --name '^other$' | head -1); [[ -n $other ]] && break; sleep 0.1; done
+    [[ -n $other ]] || fail "could not open another window"
+    xdotool windowfocus --sync "$other"
+    timeout 20 "$PENDALO" >"$work/second.log" 2>&1 || fail "the hand-over to a window behind another failed"
+    for _ in $(seq 50); do [[ $(xdotool getwindowfocus) == "$window" ]] && break; sleep 0.1; done
+    [[ $(xdotool getwindowfocus) == "$window" ]] || fail "the window did not take the focus after a hand-over"
+    is_bright "$(brightness 200 200)" && fail "the other window still covers ours after a hand-over"
+
     # An instance that died without cleaning up leaves its lock and socket; the next launch
     # must start normally.
     kill -9 "$first"
