@@ -52,16 +52,22 @@ engine.tick = () => {
 const clockSamples: [wall: number, audio: number][] = [];
 setInterval(() => clockSamples.push([performance.now(), engine.now()]), 5);
 
-/** The largest lead, in ms, that the audio clock gained on the wall clock between two looks. */
-function catchUp(from: number): number {
+/** The largest lead, in ms, that the audio clock gained on the wall clock between two looks
+ *  while it ran from `from` to `to`. */
+function catchUp(from: number, to = Infinity): number {
   let worst = 0;
   for (let i = 1; i < clockSamples.length; i++) {
     const [wall0, audio0] = clockSamples[i - 1]!;
     const [wall1, audio1] = clockSamples[i]!;
-    if (audio1 >= from) worst = Math.max(worst, (audio1 - audio0) * 1000 - (wall1 - wall0));
+    if (audio1 >= from && audio0 <= to) worst = Math.max(worst, (audio1 - audio0) * 1000 - (wall1 - wall0));
   }
   return worst;
 }
+
+/** Above this lead the audio thread had been starved; see catchUp. */
+const STARVED_MS = 25;
+/** A note placed closer than this to its time may miss it: the audio thread renders ahead in blocks. */
+const PLACING_MARGIN = 0.02;
 
 async function until(time: number): Promise<void> {
   while (engine.now() < time) await sleep(5);
@@ -75,6 +81,9 @@ export interface Measure {
   tones: number[];
   /** Largest sample in the 50 ms after the beat. */
   peak: number;
+  /** The machine, not the engine, may have made this beat late: its scheduler step finished too
+   *  close to its time, or the audio thread was starved between hand-out and sounding. */
+  starved: boolean;
 }
 
 const THRESHOLD = 0.004;
@@ -103,6 +112,7 @@ async function measure(frequencies: number[] = []): Promise<Measured> {
       onset: found < 0 ? null : found - at,
       tones: frequencies.map((f) => toneAmplitude(samples, Math.round(at + 0.015 * sampleRate), Math.round(0.15 * sampleRate), f, sampleRate)),
       peak: peakAbs(samples, Math.ceil(at), Math.ceil(at + 0.05 * sampleRate)),
+      starved: !(beat.placedBy < beat.time - PLACING_MARGIN) || catchUp(beat.handedAt, beat.time + 0.01) > STARVED_MS,
     };
   });
   // Onsets in the recording that belong to no beat, from the first beat on.
