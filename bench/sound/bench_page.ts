@@ -43,7 +43,7 @@ const TEMPOS = [60, 75, 90, 100, 120, 135, 150, 160, 180, 200, 240, 300];
 const MATERIALS = [5, 6, 7];
 const tone = (k: number): SoundTone => ({ material: MATERIALS[k % 3]!, fundamental: pitchGrid[k % 5]!.frequency, intervals: [] });
 
-async function scheduled(beatsWanted: number): Promise<{ errors: number[]; placedLate: number }> {
+async function scheduled(beatsWanted: number): Promise<{ errors: number[]; placedLate: number; fairErrors: number[] }> {
   const intended: Intended[] = [];
   const start = engine.now() + 0.06;
   const schedules = TEMPOS.map((bpm) => new WasmSchedule(bpm, start, 4));
@@ -65,9 +65,13 @@ async function scheduled(beatsWanted: number): Promise<{ errors: number[]; place
   logged.forEach((s) => engine.unregister(s));
   schedules.forEach((s) => s.free());
   await until(Math.max(...intended.map((b) => b.time)) + 0.3);
+  const errors = (await onsetErrors(intended, 0.1)).map((e) => e ?? NaN);
+  // Beats whose scheduler step ended at least 20 ms ahead: the machine left their timing to the engine.
+  const fair = intended.map((b) => b.placedBy !== undefined && b.placedBy < b.time - 0.02);
   return {
-    errors: (await onsetErrors(intended, 0.1)).map((e) => e ?? NaN),
+    errors,
     placedLate: intended.filter((b) => b.placedBy === undefined || b.placedBy >= b.time).length,
+    fairErrors: errors.filter((_, i) => fair[i]),
   };
 }
 

@@ -33,11 +33,12 @@ try {
 
   const load = () => loadavg()[0]!.toFixed(1);
   console.log(`sound benchmarks (headless Chromium, ${rate} Hz, ${new Date().toISOString()}, load average ${load()})`);
-  const { errors: scheduled, placedLate } = await call<{ errors: number[]; placedLate: number }>('scheduled', BEATS);
+  const { errors: scheduled, placedLate, fairErrors } = await call<{ errors: number[]; placedLate: number; fairErrors: number[] }>('scheduled', BEATS);
   const timer = await call<number[]>('timerDriven', BEATS);
   console.log(`P1 onset error, 12 schedules at 60..300 bpm, ${BEATS} beats`);
   console.log(`   look-ahead engine  : ${summary(scheduled, rate)}`);
   console.log(`                        ${placedLate} beats placed after their time by a starved scheduler step (load ${load()})`);
+  console.log(`     placed >= 20 ms ahead: ${summary(fairErrors, rate)}`);
   console.log(`   setTimeout per beat: ${summary(timer, rate)}`);
 
   console.log('P2 one pendulum at 120 bpm, page thread blocked 12 times at random moments');
