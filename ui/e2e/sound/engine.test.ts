@@ -212,6 +212,11 @@ describe('the sound engine, live', () => {
     });
   });
 
+  test('a context that stops running is asked to run again, unless paused; resume waits until it runs', async () => {
+    const states = await withEngine((page) => page.evaluate(() => (window as any).__engine.suspensions()));
+    assert.deepEqual(states, { playing: 'running', paused: 'suspended', resumed: 'running' });
+  });
+
   test('recordings arrive together; one that fails to load sounds through its partials, silently', async () => {
     const wav = (await import('node:fs')).readFileSync(new URL('../../../samples/bell.wav', import.meta.url));
     const failures: Record<string, Route> = {

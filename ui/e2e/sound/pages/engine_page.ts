@@ -185,6 +185,19 @@ const page = {
     }
     return made;
   },
+  /** The context's state after something else suspends it while playing, then while paused, then after resume. */
+  async suspensions(): Promise<Record<string, AudioContextState>> {
+    const ctx = engine.ctx;
+    await ctx.suspend();
+    await sleep(300);
+    const playing = ctx.state;
+    engine.setPaused(true);
+    await ctx.suspend();
+    await sleep(300);
+    const paused = ctx.state;
+    await engine.resume();
+    return { playing, paused, resumed: ctx.state };
+  },
   recordings(): ({ seconds: number; channels: number } | null)[] {
     return engine.buffers.map((b) => (b ? { seconds: b.duration, channels: b.numberOfChannels } : null));
   },
