@@ -13,5 +13,6 @@ export function clamp(value: number, lower: number, upper: number): number {
 /** Rounds and clamps into an index range; anything non-finite gives `fallback`. */
 export function clampIndex(value: unknown, lower: number, upper: number, fallback = lower): number {
   if (typeof value !== 'number' || !Number.isFinite(value)) return fallback;
-  return clamp(roundHalfUp(value), lower, upper);
+  // Adding 0 turns the -0 that rounding -0.5..-0 gives into 0, which reads better everywhere.
+  return clamp(roundHalfUp(value), lower, upper) + 0;
 }
