@@ -3,6 +3,10 @@
 
 import type { BallView } from './ball_view.ts';
 import { materialLook, type MaterialLook } from './materials.ts';
+import { renderSprite, stamp, type SpriteCache } from './sprite_cache.ts';
+
+/** Sprite slots: one per material, then the floor shadow. */
+const SHADOW_SLOT = 12;
 
 const TAU = 2 * Math.PI;
 
@@ -11,11 +15,10 @@ function circle(ctx: CanvasRenderingContext2D, x: number, y: number, r: number):
   ctx.arc(x, y, r, 0, TAU);
 }
 
-export function drawFloorShadow(ctx: CanvasRenderingContext2D, v: BallView): void {
-  const r = v.radius;
+function paintFloorShadow(ctx: CanvasRenderingContext2D, x: number, y: number, r: number): void {
   // A circular gradient squashed with the ellipse: drawn as a circle in a scaled frame.
   ctx.save();
-  ctx.translate(v.x, v.y + 1.25 * r);
+  ctx.translate(x, y + 1.25 * r);
   ctx.scale(1, 0.32 / 0.9);
   const g = ctx.createRadialGradient(0, 0, 0, 0, 0, 0.9 * r);
   g.addColorStop(0, 'rgba(0, 0, 0, 0.45)');
@@ -24,6 +27,15 @@ export function drawFloorShadow(ctx: CanvasRenderingContext2D, v: BallView): voi
   ctx.fillStyle = g;
   ctx.fill();
   ctx.restore();
+}
+
+/** The picture never changes with the ball's state, so it is stamped from a cached sprite. */
+export function drawFloorShadow(ctx: CanvasRenderingContext2D, v: BallView, sprites?: SpriteCache, scale = 1): void {
+  const r = v.radius;
+  const sprite = sprites?.get(SHADOW_SLOT, r, scale,
+    () => renderSprite(1.8 * r + 2, 0.64 * r + 2, 0.9 * r + 1, -0.93 * r + 1, scale, (c) => paintFloorShadow(c, 0, 0, r)));
+  if (sprite) stamp(ctx, sprite, v.x, v.y);
+  else paintFloorShadow(ctx, v.x, v.y, r);
 }
 
 /** How strongly the ball shows it is being deleted: its tear, at least 0.7 once armed. */
@@ -123,8 +135,18 @@ export function drawMaterialBall(ctx: CanvasRenderingContext2D, material: number
   ctx.fill();
 }
 
+/** A material's body is the same picture on every frame; it is stamped from a cached sprite. */
+function drawBody(ctx: CanvasRenderingContext2D, v: BallView, sprites: SpriteCache | undefined, scale: number): void {
+  const r = v.radius;
+  const look = Number.isInteger(v.material) && v.material >= 0 && v.material < 12 ? v.material : 0;
+  const sprite = sprites?.get(look, r, scale,
+    () => renderSprite(2 * r + 2, 2 * r + 2, r + 1, r + 1, scale, (c) => drawMaterialBall(c, look, 0, 0, r)));
+  if (sprite) stamp(ctx, sprite, v.x, v.y);
+  else drawMaterialBall(ctx, look, v.x, v.y, r);
+}
+
 /** Glow, pulse ring, body and deletion tint; reflections are drawn after, by their own module. */
-export function drawBall(ctx: CanvasRenderingContext2D, v: BallView): void {
+export function drawBall(ctx: CanvasRenderingContext2D, v: BallView, sprites?: SpriteCache, scale = 1): void {
   const r = v.radius;
   const d = deletionStrength(v);
   if (d > 0.01) {
@@ -143,7 +165,7 @@ export function drawBall(ctx: CanvasRenderingContext2D, v: BallView): void {
     ctx.lineWidth = 2;
     ctx.stroke();
   }
-  drawMaterialBall(ctx, v.material, v.x, v.y, r);
+  drawBody(ctx, v, sprites, scale);
   if (d > 0.01) {
     circle(ctx, v.x, v.y, r);
     ctx.fillStyle = `rgba(239, 91, 91, ${0.7 * d})`;

@@ -11,14 +11,23 @@ import { drawReflections, type GlintLevels } from './draw_reflections.ts';
 import { drawThread, drawTornThread } from './draw_thread.ts';
 import { drawToneArcs } from './draw_tones.ts';
 import type { StageLayout } from './layout.ts';
+import { SpriteCache } from './sprite_cache.ts';
 
 export interface RendererState {
   animTime: number;
   glintLevels: GlintLevels;
+  /** Bodies and the floor shadow, rendered once per radius and device scale. */
+  sprites: SpriteCache;
 }
 
 export function createRenderer(): RendererState {
-  return { animTime: 0, glintLevels: new Map() };
+  return { animTime: 0, glintLevels: new Map(), sprites: new SpriteCache() };
+}
+
+/** Device pixels per layout pixel, from the canvas's transform. */
+function deviceScale(ctx: CanvasRenderingContext2D): number {
+  const a = typeof ctx.getTransform === 'function' ? ctx.getTransform()?.a : undefined;
+  return typeof a === 'number' && Number.isFinite(a) && a > 0 ? a : 1;
 }
 
 export interface FrameInput {
@@ -48,9 +57,10 @@ export function drawStage(ctx: CanvasRenderingContext2D, renderer: RendererState
     if (v.tear > 0.01) drawTornThread(ctx, v, renderer.animTime);
     else drawThread(ctx, v);
   }
-  for (const v of views) drawFloorShadow(ctx, v);
+  const scale = deviceScale(ctx);
+  for (const v of views) drawFloorShadow(ctx, v, renderer.sprites, scale);
   for (const v of views) {
-    drawBall(ctx, v);
+    drawBall(ctx, v, renderer.sprites, scale);
     drawReflections(ctx, renderer.glintLevels, v, views, dt);
   }
   for (const v of views) if (v.notation) drawCard(ctx, layout, v);
