@@ -23,7 +23,7 @@ describe('the Scene tab', () => {
     await withPage(browser, server.url, { storage: { [keys.scene]: scene } }, async (page) => {
       await page.click('#menu-toggle');
       assert.deepEqual(await texts(page, '#scene-grid .card-title'), ['Ball 1', 'Ball 2']);
-      assert.deepEqual(await texts(page, '#scene-grid .card >> nth=0 >> label'), ['Tempo', 'Tone', 'Instrument', 'Chord', 'Entry']);
+      assert.deepEqual(await texts(page, '#scene-grid .card >> nth=0 >> .field-label'), ['Tempo', 'Tone', 'Instrument', 'Chord', 'Entry']);
       const shown = await Promise.all([TEMPO, TONE, INSTRUMENT, CHORD, ENTRY].map((row) =>
         page.locator(card(0, row, row === TEMPO || row === ENTRY ? 'input' : 'select')).inputValue()));
       assert.deepEqual(shown, ['60', '10', '8', '3', '0.25']);

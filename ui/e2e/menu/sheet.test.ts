@@ -1,9 +1,11 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import type { Browser } from 'playwright-core';
-import { launchBrowser, serveDist, type DistServer } from '../harness/index.ts';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { DIST_DIR, launchBrowser, serveDist, type DistServer } from '../harness/index.ts';
 import {
-  activeTab, keys, liveBalls, menuShown, openMenuOn, sceneOf, stored, texts, withPage,
+  activeTab, keys, liveBalls, menuShown, openMenuOn, sceneOf, stored, storedJson, texts, withPage,
 } from './menu_page.ts';
 
 describe('the menu sheet', () => {
@@ -107,7 +109,7 @@ describe('the menu sheet', () => {
       assert.equal(await page.locator('#set-name').textContent(), 'Metrónomo 60');
       // The other tabs were rebuilt in Spanish too.
       await page.click('#tab-scene');
-      assert.deepEqual(await texts(page, '#scene-grid .field-row label'), ['Tempo', 'Tono', 'Instrumento', 'Acorde', 'Entrada']);
+      assert.deepEqual(await texts(page, '#scene-grid .field-label'), ['Tempo', 'Tono', 'Instrumento', 'Acorde', 'Entrada']);
       assert.equal(await page.locator('#scene-grid .card-title').textContent(), 'Bola 1');
 
       await page.click('#tab-schemes');
@@ -128,5 +130,27 @@ describe('the menu sheet', () => {
       assert.equal(await page.locator('#scene-clear').textContent(), 'Limpiar escena');
       assert.equal(await page.locator('#lang-select').inputValue(), 'es');
     });
+  });
+
+  test('a sheet missing some of its elements still opens and its other controls work', async () => {
+    const page = readFileSync(join(DIST_DIR, 'index.html'), 'utf8')
+      .replace('<div id="tempo-grid" class="grid"></div>', '')
+      .replace(/<select id="lang-select">[\s\S]*?<\/select>/, '')
+      .replace(/<button id="menu-close"[^>]*>[^<]*<\/button>/, '');
+    const damaged = await serveDist({ '/': { type: 'text/html', body: page } });
+    try {
+      await withPage(browser, damaged.url, {}, async (p) => {
+        assert.deepEqual(await Promise.all(['#lang-select', '#tempo-grid', '#menu-close'].map((s) => p.locator(s).count())), [0, 0, 0]);
+        await openMenuOn(p, 'tempos');
+        await p.click('#tempo-add');
+        assert.equal((await storedJson(p, keys.presets)).length, 11);
+        await p.click('#tab-settings');
+        await p.click('#musical-mode');
+        assert.equal(await stored(p, keys.musical), '1');
+        assert.equal(await p.locator('#tap-row').isVisible(), true);
+      });
+    } finally {
+      await damaged.close();
+    }
   });
 });

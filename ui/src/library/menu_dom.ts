@@ -67,16 +67,10 @@ export function choice(doc: Document, options: readonly (readonly [number, strin
   return select;
 }
 
-let fieldIds = 0;
-
-/** A labelled row of a card: the label points at its field, so a click on it focuses the field. */
-export function fieldRow(doc: Document, label: string, field: HTMLElement): HTMLDivElement {
-  const row = element(doc, 'div', 'field-row');
-  const labelEl = element(doc, 'label', '', label);
-  fieldIds += 1;
-  field.id ||= `menu-field-${fieldIds}`;
-  labelEl.htmlFor = field.id;
-  row.append(labelEl, field);
+/** A labelled row of a card; the whole row is the label, so a press on its text focuses the field. */
+export function fieldRow(doc: Document, label: string, field: HTMLElement): HTMLLabelElement {
+  const row = element(doc, 'label', 'field-row');
+  row.append(element(doc, 'span', 'field-label', label), field);
   return row;
 }
 
