@@ -3,6 +3,7 @@
 // when balls swing towards each other and fading slowly when they part.
 
 import type { BallView } from './ball_view.ts';
+import { renderSprite, stamp, type Sprite, type SpriteCache } from './sprite_cache.ts';
 
 /** Smoothed strengths by ordered pair (this ball's seq, neighbour's seq); missing means 0. */
 export type GlintLevels = Map<number, number>;
@@ -51,9 +52,62 @@ function fillRadial(ctx: CanvasRenderingContext2D, g: CanvasGradient, x: number,
   ctx.fill();
 }
 
+function paintContactShadow(ctx: CanvasRenderingContext2D, x: number, y: number, r: number, a: number): void {
+  const g = ctx.createRadialGradient(x, y, 0, x, y, r);
+  g.addColorStop(0, `rgba(0, 0, 0, ${0.22 * a})`);
+  g.addColorStop(0.5, `rgba(0, 0, 0, ${0.11 * a})`);
+  g.addColorStop(1, 'rgba(0, 0, 0, 0)');
+  fillRadial(ctx, g, x, y, r);
+}
+
+/** The neighbour's image, brightest towards it: direction (ux, uy) from the ball to the neighbour. */
+function paintReflection(ctx: CanvasRenderingContext2D, cx: number, cy: number, ux: number, uy: number, rho: number, a: number): void {
+  const g = ctx.createRadialGradient(cx - 0.45 * rho * ux, cy - 0.45 * rho * uy, 0.25 * rho, cx, cy, rho);
+  g.addColorStop(0, `rgba(246, 249, 254, ${0.26 * a})`);
+  g.addColorStop(0.45, `rgba(178, 190, 210, ${0.13 * a})`);
+  g.addColorStop(1, 'rgba(120, 132, 152, 0)');
+  fillRadial(ctx, g, cx, cy, rho);
+}
+
+function paintCore(ctx: CanvasRenderingContext2D, x: number, y: number, r: number): void {
+  const g = ctx.createRadialGradient(x, y, 0, x, y, r);
+  g.addColorStop(0, 'rgba(0, 0, 0, 0.12)');
+  g.addColorStop(1, 'rgba(0, 0, 0, 0)');
+  fillRadial(ctx, g, x, y, r);
+}
+
+/** Sprite slots after the bodies and the floor shadow. */
+const CONTACT_SLOT = 13;
+const REFLECTION_SLOT = 14;
+const CORE_SLOT = 15;
+
+interface ReflectionSprites {
+  contact: Sprite;
+  reflection: Sprite;
+  core: Sprite;
+}
+
+/**
+ * The three pictures at full strength, towards +x, for a neighbour of radius r. Scaling every
+ * stop's alpha by the level is the same as drawing at full strength with that global alpha,
+ * so one sprite serves every level and a rotation serves every direction.
+ */
+function reflectionSprites(sprites: SpriteCache | undefined, r: number, scale: number): ReflectionSprites | null {
+  if (!sprites) return null;
+  const rho = 0.62 * r;
+  const contactR = 1.05 * r;
+  const contact = sprites.get(CONTACT_SLOT, r, scale, () =>
+    renderSprite(2 * contactR + 2, 2 * contactR + 2, contactR + 1, contactR + 1, scale, (c) => paintContactShadow(c, 0, 0, contactR, 1)));
+  const reflection = sprites.get(REFLECTION_SLOT, r, scale, () =>
+    renderSprite(2 * rho + 2, 2 * rho + 2, rho + 1, rho + 1, scale, (c) => paintReflection(c, 0, 0, 1, 0, rho, 1)));
+  const core = sprites.get(CORE_SLOT, r, scale, () =>
+    renderSprite(1.5 * rho + 2, 1.5 * rho + 2, 0.75 * rho + 1, 0.75 * rho + 1, scale, (c) => paintCore(c, 0, 0, 0.75 * rho)));
+  return contact && reflection && core ? { contact, reflection, core } : null;
+}
+
 /** Updates every pair (b, other) and draws the visible reflections clipped to b. */
 export function drawReflections(ctx: CanvasRenderingContext2D, levels: GlintLevels, b: BallView,
-  views: readonly BallView[], dt: number): void {
+  views: readonly BallView[], dt: number, sprites?: SpriteCache, scale = 1): void {
   let clipped = false;
   for (const n of views) {
     if (n.seq === b.seq) continue;
@@ -73,25 +127,27 @@ export function drawReflections(ctx: CanvasRenderingContext2D, levels: GlintLeve
     const uy = dy / s;
     const sx = b.x + 0.62 * b.radius * ux;
     const sy = b.y + 0.62 * b.radius * uy;
-    const shadow = ctx.createRadialGradient(sx, sy, 0, sx, sy, 1.05 * n.radius);
-    shadow.addColorStop(0, `rgba(0, 0, 0, ${0.22 * a})`);
-    shadow.addColorStop(0.5, `rgba(0, 0, 0, ${0.11 * a})`);
-    shadow.addColorStop(1, 'rgba(0, 0, 0, 0)');
-    fillRadial(ctx, shadow, sx, sy, 1.05 * n.radius);
     const cx = b.x + 0.6 * b.radius * ux;
     const cy = b.y + 0.6 * b.radius * uy;
     const rho = 0.62 * n.radius;
-    const refl = ctx.createRadialGradient(cx - 0.45 * rho * ux, cy - 0.45 * rho * uy, 0.25 * rho, cx, cy, rho);
-    refl.addColorStop(0, `rgba(246, 249, 254, ${0.26 * a})`);
-    refl.addColorStop(0.45, `rgba(178, 190, 210, ${0.13 * a})`);
-    refl.addColorStop(1, 'rgba(120, 132, 152, 0)');
-    fillRadial(ctx, refl, cx, cy, rho);
     const kx = cx + 0.5 * rho * ux;
     const ky = cy + 0.5 * rho * uy;
-    const core = ctx.createRadialGradient(kx, ky, 0, kx, ky, 0.75 * rho);
-    core.addColorStop(0, 'rgba(0, 0, 0, 0.12)');
-    core.addColorStop(1, 'rgba(0, 0, 0, 0)');
-    fillRadial(ctx, core, kx, ky, 0.75 * rho);
+    const stamps = reflectionSprites(sprites, n.radius, scale);
+    if (stamps) {
+      ctx.globalAlpha = a;
+      stamp(ctx, stamps.contact, sx, sy);
+      ctx.save();
+      ctx.translate(cx, cy);
+      ctx.rotate(Math.atan2(uy, ux));
+      stamp(ctx, stamps.reflection, 0, 0);
+      ctx.restore();
+      ctx.globalAlpha = 1;
+      stamp(ctx, stamps.core, kx, ky);
+    } else {
+      paintContactShadow(ctx, sx, sy, 1.05 * n.radius, a);
+      paintReflection(ctx, cx, cy, ux, uy, rho, a);
+      paintCore(ctx, kx, ky, 0.75 * rho);
+    }
   }
   if (clipped) ctx.restore();
 }

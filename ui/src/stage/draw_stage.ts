@@ -61,7 +61,7 @@ export function drawStage(ctx: CanvasRenderingContext2D, renderer: RendererState
   for (const v of views) drawFloorShadow(ctx, v, renderer.sprites, scale);
   for (const v of views) {
     drawBall(ctx, v, renderer.sprites, scale);
-    drawReflections(ctx, renderer.glintLevels, v, views, dt);
+    drawReflections(ctx, renderer.glintLevels, v, views, dt, renderer.sprites, scale);
   }
   for (const v of views) if (v.notation) drawCard(ctx, layout, v);
 }
