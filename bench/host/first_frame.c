@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -92,6 +93,10 @@ int main(int argc, char **argv) {
   double start = now_ms();
   pid_t child = fork();
   if (child == 0) {
+    /* The program outlives this one; it must not hold the caller's output open. */
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
     execvp(argv[3], argv + 3);
     _exit(127);
   }

@@ -102,7 +102,6 @@ WebKitWebView* createWebView(const LaunchSpec& spec, const BackendHooks& hooks, 
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   webkit_settings_set_enable_javascript(settings, TRUE);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
-  webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
 
   g_signal_connect(view, "decide-policy", G_CALLBACK(decidePolicy), const_cast<BackendHooks*>(&hooks));
   g_signal_connect(view, "context-menu", G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer) -> gboolean { return TRUE; }), nullptr);

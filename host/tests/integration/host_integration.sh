@@ -84,6 +84,20 @@ wait_stage() {
   fail "the stage never showed, dark with its ball at the top centre"
 }
 
+# True when the left part of the stage (where the test's ball hangs, away from the fresh ball at
+# the centre) changes between two captures 0.4 s apart.
+moving() {
+  local x y
+  eval "$(xdotool getwindowgeometry --shell "$window" | grep -E '^(X|Y)=')"
+  x=$((X + 40)) y=$((Y + 200))
+  import -window root -crop "520x420+$x+$y" "$work/a.png" 2>/dev/null
+  sleep 0.4
+  import -window root -crop "520x420+$x+$y" "$work/b.png" 2>/dev/null
+  local changed
+  changed=$(compare -fuzz 10% -metric AE "$work/a.png" "$work/b.png" /dev/null 2>&1 | cut -d' ' -f1)
+  [[ ${changed%.*} -gt 200 ]]
+}
+
 wait_exit() {  # pid, seconds; sets $status
   local pid=$1
   for _ in $(seq $(($2 * 10))); do
@@ -165,29 +179,30 @@ case $case_name in
     ;;
 
   persistence)
+    # A ball pulled aside swings. After a restart with no input at all it must be back and
+    # swinging: the stored scene survived, and the page's audio clock (which drives the swing)
+    # runs without a gesture.
     start_xvfb
     launch
     first=$last_pid
     wait_window
     wait_stage
-    # Empty stage at the point where the new ball will hang.
-    is_bright "$(brightness 300 400)" && fail "the fresh stage already shows something at 300,400"
+    moving && fail "something already moves on the left of a fresh stage"
     xdotool mousemove --window "$window" 300 300 mousedown 1
-    for y in 320 340 360 380 400; do sleep 0.05; xdotool mousemove --window "$window" 300 $y; done
+    for step in 1 2 3 4 5 6; do sleep 0.05; xdotool mousemove --window "$window" $((300 + step * 12)) $((300 + step * 18)); done
     xdotool mouseup 1
-    created=no
-    for _ in $(seq 20); do
-      is_bright "$(brightness 300 400)" && { created=yes; break; }
-      sleep 0.2
-    done
-    [[ $created == yes ]] || skip "the page does not create a ball on a press on the empty stage yet"
+    swinging=no
+    for _ in $(seq 10); do moving && { swinging=yes; break; }; sleep 0.2; done
+    [[ $swinging == yes ]] || skip "the page does not create a swinging ball on a pull from the empty stage yet"
     "$CLOSE_WINDOW" "$window"
     wait_exit "$first" 20 || fail "closing the window did not end the program"
 
     launch
     wait_window
     wait_stage
-    is_bright "$(brightness 300 400)" || fail "the ball made before the restart is gone"
+    swinging=no
+    for _ in $(seq 10); do moving && { swinging=yes; break; }; sleep 0.2; done
+    [[ $swinging == yes ]] || fail "after the restart no ball swings where the stored one hung"
     ;;
 
   *)
