@@ -97,6 +97,20 @@ describe('picker, dock and window size', () => {
     }
   });
 
+  test('in Spanish the dock, the hint and the picker speak Spanish with the same highlight', async () => {
+    const o = await openStage(browser, server.url, { storage: { 'metronome.lang.v1': 'es', 'metronome.material.v1': '2' } });
+    try {
+      const { page } = o;
+      const texts = await page.evaluate(() => ['lock-btn', 'mute-btn', 'pause-btn', 'voicing-btn'].map((id) => document.getElementById(id)!.textContent));
+      assert.deepEqual(texts, ['Bloquear', 'Silencio', 'Pausa', 'Nota']);
+      assert.match((await page.locator('#hint').textContent())!, /^toca una bola/);
+      assert.deepEqual((await page.locator('#materials-menu .tool').allTextContents()).slice(0, 3), ['Madera', 'Campana', 'Vidrio']);
+      assert.equal(await page.locator('#materials-menu .tool.active').textContent(), 'Vidrio');
+    } finally {
+      await o.close();
+    }
+  });
+
   test('mute silences the engine without storing it', async () => {
     const o = await openStage(browser, server.url);
     try {

@@ -80,6 +80,9 @@ describe('pointer interaction on the page', () => {
       await page.mouse.move(640, 400, { steps: 4 });
       await nextFrame(page);
       const grey = await pixel(page, 530, 680);
+      // While a ball is held the picker and the hint step aside (after their fades).
+      await page.waitForFunction(() => ['materials-menu', 'hint'].every((id) => getComputedStyle(document.getElementById(id)!).opacity === '0'));
+      assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('materials-menu')!).pointerEvents), 'none');
       await page.mouse.move(640, 700, { steps: 4 });
       await nextFrame(page);
       const red = await pixel(page, 530, 680);
