@@ -90,6 +90,14 @@ int main(int argc, char **argv) {
   Display *d = XOpenDisplay(NULL);
   if (d == NULL) return 1;
   Window root = DefaultRootWindow(d);
+  /* A window of an earlier run still on the screen would look like a first frame. */
+  for (int i = 0; grey(d, root, 640, 152) > 0.3; ++i) {
+    if (i == 5000) {
+      fprintf(stderr, "first_frame: the screen is not clear\n");
+      return 1;
+    }
+    usleep(1000);
+  }
   double start = now_ms();
   pid_t child = fork();
   if (child == 0) {

@@ -93,11 +93,13 @@ measure() {  # kind -> "wall cpu pss idle_cpu"
   read -r pid wall cpu <<<"$line"
   swing_twelve "$title"
   sleep 5
+  [[ $2 == 1 ]] && import -window root "$out/idle-$kind.png"
   before=$(cpu_ms "$pid")
   sleep 5
   echo "$wall $cpu $(pss_mb "$pid") $(( $(cpu_ms "$pid") - before ))"
   kill "$pid"
   for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  for _ in $(seq 50); do [[ -z $(xdotool search --onlyvisible --name "$title" 2>/dev/null) ]] && break; sleep 0.1; done
   sleep 1
 }
 
@@ -115,6 +117,7 @@ for round in $(seq "$rounds"); do
 done
 
 column_of() { awk -v c="$2" '{print $c}' "$work/$1.txt"; }
+echo "(pictures of the first round at idle: $out/idle-host.png, $out/idle-bare.png)"
 echo "P6: exec to first drawn frame and idle with 12 swinging balls (median of $rounds, spread in brackets)"
 printf '  %-34s %16s %16s %8s\n' figure host bare host/bare
 row() {  # label column unit
