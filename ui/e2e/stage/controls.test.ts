@@ -1,7 +1,7 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import type { Browser, Page } from 'playwright-core';
-import { launchBrowser, serveDist, type DistServer } from '../harness/index.ts';
+import { launchBrowser, openPage, serveDist, type DistServer } from '../harness/index.ts';
 import { balls, openStage, pixel, pull, sceneClock, stored } from './stage_page.ts';
 
 const nextFrame = (page: Page) => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
@@ -106,6 +106,34 @@ describe('picker, dock and window size', () => {
       assert.match((await page.locator('#hint').textContent())!, /^toca una bola/);
       assert.deepEqual((await page.locator('#materials-menu .tool').allTextContents()).slice(0, 3), ['Madera', 'Campana', 'Vidrio']);
       assert.equal(await page.locator('#materials-menu .tool.active').textContent(), 'Vidrio');
+    } finally {
+      await o.close();
+    }
+  });
+
+  test('accented beats vibrate with haptics on, but not before the first touch of the page', async () => {
+    const scene = [{ x: 0.5, length: 0.4, material: 0, bpm: 240, angle: 0.4, seq: 1, playing: true }];
+    // Every evaluate from the test counts as a user gesture, so the page is left alone until
+    // its first accents have passed.
+    const o = await openPage(browser, server.url, {
+      noNavigate: true,
+      storage: { 'metronome.scene.v1': JSON.stringify(scene) },
+      initScripts: ['window.__vibrations = []; navigator.vibrate = (ms) => { window.__vibrations.push(ms); return true; };'],
+    });
+    try {
+      const { page } = o;
+      await page.goto(server.url);
+      await page.waitForTimeout(2500);
+      const untouched = await page.evaluate(() => ({
+        felt: [...(window as any).__vibrations] as number[],
+        beat: (window as any).__pendalo.page.stage.scene[0]?.lastBeatIndex as number,
+      }));
+      assert.ok(untouched.beat >= 4, `beat ${untouched.beat}`);
+      assert.deepEqual(untouched.felt, []);
+      await page.mouse.click(640, 700);
+      await page.waitForFunction((b) => (window as any).__pendalo.page.stage.scene[0].lastBeatIndex >= b + 8, untouched.beat);
+      const felt = await page.evaluate(() => (window as any).__vibrations as number[]);
+      assert.ok(felt.length >= 1 && felt.length <= 3 && felt.every((ms) => ms === 12), String(felt));
     } finally {
       await o.close();
     }

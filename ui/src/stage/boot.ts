@@ -124,13 +124,19 @@ export function startPage(deps: PageDeps): StagePage | null {
   };
   const host = createHost(stage, { refreshMenu: () => menu?.refreshMenu(), refreshTexts });
 
-  const nav = win.navigator as Navigator & { vibrate?: (ms: number) => boolean };
+  const nav = win.navigator as Navigator & {
+    vibrate?: (ms: number) => boolean;
+    userActivation?: { hasBeenActive: boolean };
+  };
   const targets: FrameTargets = {
     ctx,
     updateCount: (n) => updateCountChip(chip, n),
     updateInfo: refreshInfo,
     vibrate(ms) {
       if (!stage.settings.haptics || typeof nav.vibrate !== 'function') return;
+      // Until the user first touches the page the platform refuses to vibrate and complains on
+      // the console; a scene restored as playing would otherwise ask on every accent.
+      if (nav.userActivation && !nav.userActivation.hasBeenActive) return;
       try {
         nav.vibrate(ms);
       } catch {
