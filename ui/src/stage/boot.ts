@@ -91,22 +91,27 @@ export function startPage(deps: PageDeps): StagePage | null {
     refreshSetName: () => updateSetName(stage, els.setName),
     showPaused: (flag) => els.pauseBtn.classList.toggle('active', flag),
   };
+  const presets = reads.presets();
+  const currentMaterial = reads.material();
+  const settings = {
+    showTempo: reads.showTempo(),
+    haptics: reads.haptics(),
+    musical: reads.musical(),
+    measure: reads.measure(),
+    accent: reads.accent(),
+  };
+  const currentVoicing = reads.voicing();
+  // The engine comes after the settings are read and before the core starts loading.
   const stage = createStage({
     layout: makeLayout(win.innerWidth, win.innerHeight, radius),
     engine: deps.createEngine(),
     persistence: deps.persistence,
     texts,
     chrome,
-    presets: reads.presets(),
-    currentMaterial: reads.material(),
-    currentVoicing: reads.voicing(),
-    settings: {
-      showTempo: reads.showTempo(),
-      haptics: reads.haptics(),
-      musical: reads.musical(),
-      measure: reads.measure(),
-      accent: reads.accent(),
-    },
+    presets,
+    currentMaterial,
+    currentVoicing,
+    settings,
   });
 
   const chip: CountChip = { el: els.ballCount, lastCount: -1 };

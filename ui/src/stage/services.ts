@@ -76,5 +76,3 @@ export interface StageChrome {
   /** The Pause button follows the pause state. */
   showPaused(flag: boolean): void;
 }
-
-export const noChrome: StageChrome = { fadeHint() {}, refreshSetName() {}, showPaused() {} };
