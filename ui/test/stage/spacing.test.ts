@@ -1,6 +1,7 @@
 import { before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { lengthToTone } from '../../src/sound/pitch_grid.ts';
+import { devicePixelScale } from '../../src/stage/canvas.ts';
 import { computeBallRadius, makeLayout } from '../../src/stage/layout.ts';
 import { loadScene } from '../../src/stage/scene.ts';
 import { reflowOnResize, spreadPivots, spreadPositions } from '../../src/stage/spacing.ts';
@@ -22,6 +23,15 @@ describe('layout', () => {
     }
     assert.equal(computeBallRadius(360, 300), 20);
   });
+});
+
+describe('the canvas backing store', () => {
+  const cases: [number | undefined, number][] = [[undefined, 1], [Number.NaN, 1], [0, 1], [1.5, 1.5], [2, 2], [3, 2]];
+  for (const [ratio, scale] of cases) {
+    test(`a device pixel ratio of ${ratio} draws at ${scale} device pixels per layout pixel`, () => {
+      assert.equal(devicePixelScale(ratio), scale);
+    });
+  }
 });
 
 describe('spreadPositions', () => {
