@@ -8,6 +8,7 @@ import { clampVoicing } from '../sound/voicings.ts';
 import { storeKeys } from './store_keys.ts';
 import { type MaybeStorage, readText, writeText } from './storage_access.ts';
 import type { Language } from './ui_texts.ts';
+import type { AccentStyle } from '../sound/sound_engine.ts';
 
 /** Flags are stored as "1" and "0". `onWithoutText` is the flag's value when nothing is stored. */
 const flagRules = {
@@ -54,7 +55,8 @@ export function storeNumberSetting(storage: MaybeStorage, setting: NumberSetting
   writeText(storage, rule.key, String(rule.normalise(value)));
 }
 
-export type AccentStyle = 'ring' | 'soft' | 'off';
+// The sound engine owns the accent styles; the store reads and writes them.
+export type { AccentStyle };
 
 /** "ring" or "off" exactly, anything else "soft". */
 export function accentFromText(text: unknown): AccentStyle {

@@ -3,15 +3,11 @@
 // modules in; tests hand in fakes that record calls.
 
 import type { WasmSchedule } from '../core/index.ts';
+import type { AccentStyle, SoundTone } from '../sound/sound_engine.ts';
+import type { CurrentSet } from '../library/current_set.ts';
+import type { StoredSceneEntry } from '../library/scene_entries.ts';
 
-export type AccentStyle = 'ring' | 'soft' | 'off';
-
-/** What a sounding ball is registered with: its voice, its pitch and its chord. */
-export interface SoundTone {
-  material: number;
-  fundamental: number;
-  intervals: readonly number[];
-}
+export type { AccentStyle, CurrentSet, SoundTone };
 
 /** The sound engine as the stage uses it; its clock is the scene clock while running. */
 export interface SoundPort {
@@ -24,22 +20,8 @@ export interface SoundPort {
   resume(): unknown;
 }
 
-/** Where the scene came from: a starter set or a saved scheme. */
-export type CurrentSet = { type: 'builtin'; id: string } | { type: 'scheme'; name: string };
-
-/** One ball as the store keeps it, fields in the order they are written. */
-export interface SceneEntry {
-  x: number;
-  length: number;
-  material: number;
-  note?: number;
-  offset?: number;
-  voicing?: number;
-  bpm?: number;
-  angle?: number;
-  seq?: number;
-  playing?: true;
-}
+/** One ball as the store keeps it (the stage writes `seq` before `playing`). */
+export type SceneEntry = StoredSceneEntry;
 
 /** Every write the stage makes; each is guarded by the store, a failed write is dropped. */
 export interface StagePersistence {
