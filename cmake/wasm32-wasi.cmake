@@ -1,6 +1,7 @@
 # Cross-compiles the core to a bare wasm32 module with Debian's clang, lld and wasi-libc.
 # No Emscripten: the module has no JS glue, its exports and its one import are ours.
-set(CMAKE_SYSTEM_NAME WASI)
+# Generic: CMake ships no WASI platform file, and the module needs none of its rules.
+set(CMAKE_SYSTEM_NAME Generic)
 set(CMAKE_SYSTEM_PROCESSOR wasm32)
 set(CMAKE_C_COMPILER clang)
 set(CMAKE_CXX_COMPILER clang++)
