@@ -41,7 +41,7 @@ int run(const std::vector<std::string>& args) {
   auto profile = profileDirs(std::getenv("XDG_DATA_HOME"), std::getenv("XDG_CACHE_HOME"), std::getenv("HOME"));
   if (!profile) return reportFailure(profile.error(), std::cerr);
 
-  LaunchSpec spec{settings::mainWindow, settings::applicationId, origin::scheme, origin::startUrl,
+  LaunchSpec launch{settings::mainWindow, settings::applicationId, origin::scheme, origin::startUrl,
                   profile.value().data, profile.value().cache};
   BackendHooks hooks;
   hooks.serve = [](std::string_view uri) { return getAsset(origin::pathOf(uri)); };
@@ -55,7 +55,7 @@ int run(const std::vector<std::string>& args) {
     };
   }
 
-  auto status = runWindow(spec, hooks);
+  auto status = runWindow(launch, hooks);
   if (!status) return reportFailure(status.error(), std::cerr);
   return 0;
 }

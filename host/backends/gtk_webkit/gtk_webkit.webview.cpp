@@ -81,12 +81,12 @@ void webProcessEnded(WebKitWebView*, WebKitWebProcessTerminationReason reason, g
 
 }  // namespace
 
-WebKitWebView* createWebView(const LaunchSpec& spec, const BackendHooks& hooks, RunState& state) {
+WebKitWebView* createWebView(const LaunchSpec& launch, const BackendHooks& hooks, RunState& state) {
   WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
-      "base-data-directory", spec.dataDir.c_str(), "base-cache-directory", spec.cacheDir.c_str(), nullptr);
+      "base-data-directory", launch.dataDir.c_str(), "base-cache-directory", launch.cacheDir.c_str(), nullptr);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
-  std::string scheme(spec.originScheme);
+  std::string scheme(launch.originScheme);
   webkit_web_context_register_uri_scheme(context, scheme.c_str(), answerSchemeRequest,
                                          const_cast<BackendHooks*>(&hooks), nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);

@@ -48,8 +48,8 @@ gboolean wake(gint, GIOCondition, gpointer data) {
 
 }  // namespace
 
-Outcome runWindow(const LaunchSpec& spec, const BackendHooks& hooks) {
-  std::string name(spec.applicationId);
+Outcome runWindow(const LaunchSpec& launch, const BackendHooks& hooks) {
+  std::string name(launch.applicationId);
   g_set_prgname(name.c_str());
   if (!gtk_init_check(nullptr, nullptr)) {
     const char* display = std::getenv("DISPLAY");
@@ -63,14 +63,14 @@ Outcome runWindow(const LaunchSpec& spec, const BackendHooks& hooks) {
   session.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   if (session.window == nullptr) return Error{"cannot create the window"};
   GtkWindow* window = GTK_WINDOW(session.window);
-  gtk_widget_set_name(session.window, std::string(spec.window.label).c_str());
-  gtk_window_set_title(window, std::string(spec.window.title).c_str());
-  gtk_window_set_default_size(window, spec.window.width, spec.window.height);
-  gtk_window_set_resizable(window, spec.window.resizable);
+  gtk_widget_set_name(session.window, std::string(launch.window.label).c_str());
+  gtk_window_set_title(window, std::string(launch.window.title).c_str());
+  gtk_window_set_default_size(window, launch.window.width, launch.window.height);
+  gtk_window_set_resizable(window, launch.window.resizable);
   gtk_window_set_icon_name(window, name.c_str());
   GdkGeometry limits{};
-  limits.min_width = spec.window.minWidth;
-  limits.min_height = spec.window.minHeight;
+  limits.min_width = launch.window.minWidth;
+  limits.min_height = launch.window.minHeight;
   gtk_window_set_geometry_hints(window, nullptr, &limits, GDK_HINT_MIN_SIZE);
   g_signal_connect(session.window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
                      static_cast<Session*>(data)->window = nullptr;
@@ -81,9 +81,9 @@ Outcome runWindow(const LaunchSpec& spec, const BackendHooks& hooks) {
   session.ops.state = [&session] { return stateOf(session.window); };
   session.ops.bringForward = [&session] { bringForward(session.window); };
 
-  WebKitWebView* view = gtk_webkit::createWebView(spec, hooks, state);
+  WebKitWebView* view = gtk_webkit::createWebView(launch, hooks, state);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
-  webkit_web_view_load_uri(view, std::string(spec.startUrl).c_str());
+  webkit_web_view_load_uri(view, std::string(launch.startUrl).c_str());
   gtk_widget_show_all(session.window);
   gtk_window_present(window);
   gtk_widget_grab_focus(GTK_WIDGET(view));

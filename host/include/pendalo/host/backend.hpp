@@ -45,6 +45,6 @@ struct BackendHooks {
 
 // Opens the display, the window and its web view, loads the start page and runs the event
 // loop until the window is closed. An error means the program could not start or run.
-Outcome runWindow(const LaunchSpec& spec, const BackendHooks& hooks);
+Outcome runWindow(const LaunchSpec& launch, const BackendHooks& hooks);
 
 }  // namespace pendalo::host
