@@ -47,7 +47,8 @@ describe('the page at start', () => {
       assert.match(lines[0]!, /^ 1  90 BPM [A-G]\d {3}Wood$/);
       assert.match(lines[1]!, /^ 2  60 BPM [A-G]\d {3}Glass Major$/);
       assert.match(lines[2]!, /^ 3 300 BPM C7 {3}Gong$/);
-      assert.equal(await o.page.evaluate(() => getComputedStyle(document.getElementById('hint')!).opacity), '0');
+      // The hint fades out through a transition: wait for its end rather than race it.
+      await o.page.waitForFunction(() => getComputedStyle(document.getElementById('hint')!).opacity === '0');
       assert.deepEqual(o.errors, []);
     } finally {
       await o.close();
