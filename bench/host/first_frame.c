@@ -27,6 +27,20 @@ static double grey(Display *d, Window root, int x, int y) {
   return (((p >> 16) & 255) + ((p >> 8) & 255) + (p & 255)) / 765.0;
 }
 
+/* The fields of /proc/<pid>/stat after the process name (which may hold spaces and
+ * parentheses, hence the last ')'), read into buf; NULL when the process is gone. */
+static char *stat_fields(pid_t pid, char *buf, size_t size) {
+  char path[64];
+  snprintf(path, sizeof path, "/proc/%d/stat", pid);
+  FILE *f = fopen(path, "r");
+  if (f == NULL) return NULL;
+  size_t len = fread(buf, 1, size - 1, f);
+  fclose(f);
+  buf[len] = 0;
+  char *close = strrchr(buf, ')');
+  return close == NULL ? NULL : close + 2;
+}
+
 /* utime + stime of pid and all its descendants, in ms. */
 static double tree_cpu_ms(pid_t top) {
   double total = 0;
@@ -40,17 +54,11 @@ static double tree_cpu_ms(pid_t top) {
     while ((e = readdir(proc)) != NULL) {
       pid_t pid = (pid_t)atoi(e->d_name);
       if (pid <= 0) continue;
-      char path[64], buf[1024];
-      snprintf(path, sizeof path, "/proc/%d/stat", pid);
-      FILE *f = fopen(path, "r");
-      if (f == NULL) continue;
-      size_t len = fread(buf, 1, sizeof buf - 1, f);
-      fclose(f);
-      buf[len] = 0;
-      char *close = strrchr(buf, ')');
-      if (close == NULL) continue;
+      char buf[1024];
+      char *fields = stat_fields(pid, buf, sizeof buf);
+      if (fields == NULL) continue;
       int ppid = 0;
-      sscanf(close + 2, "%*c %d", &ppid);
+      sscanf(fields, "%*c %d", &ppid);
       int known = 0, parent_known = 0;
       for (int i = 0; i < n; ++i) {
         if (tree[i] == pid) known = 1;
@@ -65,17 +73,12 @@ static double tree_cpu_ms(pid_t top) {
   }
   long ticks = sysconf(_SC_CLK_TCK);
   for (int i = 0; i < n; ++i) {
-    char path[64], buf[1024];
-    snprintf(path, sizeof path, "/proc/%d/stat", tree[i]);
-    FILE *f = fopen(path, "r");
-    if (f == NULL) continue;
-    size_t len = fread(buf, 1, sizeof buf - 1, f);
-    fclose(f);
-    buf[len] = 0;
-    char *close = strrchr(buf, ')');
+    char buf[1024];
+    char *fields = stat_fields(tree[i], buf, sizeof buf);
+    if (fields == NULL) continue;
     unsigned long utime = 0, stime = 0;
     /* fields after the name: state(3) ... utime(14) stime(15) */
-    sscanf(close + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime, &stime);
+    sscanf(fields, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime, &stime);
     total += (utime + stime) * 1000.0 / ticks;
   }
   return total;
