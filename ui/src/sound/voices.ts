@@ -34,10 +34,25 @@ const TAIL = 0.05;
 const STRIKE_FALL = 0.016;
 const STRIKE_STOP = 0.025;
 
+/**
+ * Sets an oscillator's frequency at `time`, and as its value from the outset: Chromium runs an
+ * oscillator started within a render quantum at the param's earlier value (440 Hz by default) up
+ * to the end of that quantum, a chirp of up to 128 frames and a phase that differs beat to beat.
+ */
+function tuneAt(osc: OscillatorNode, frequency: number, time: number): void {
+  if (finite(frequency)) osc.frequency.value = frequency;
+  setAt(osc.frequency, frequency, time);
+}
+
 function gainStage(bus: VoiceBus): GainNode {
   const stage = bus.ctx.createGain();
   stage.connect(bus.master);
   return stage;
+}
+
+/** The recording a material plays, when it has one and it decoded. */
+function recordingOf(bus: Pick<VoiceBus, 'buffers'>, material: number): AudioBuffer | undefined {
+  return (sampleTable[material] ? bus.buffers[material] : undefined) ?? undefined;
 }
 
 /** Chooses the recipe: the recording when decoded, else Glass's own, else the partials. */
@@ -45,10 +60,21 @@ export function playVoice(bus: VoiceBus, time: number, strong: boolean, material
   frequency: number, ringLength: number, gain: number): void {
   // A note without a usable pitch, time or level is not played at all, burst included.
   if (!finite(time, frequency, gain)) return;
-  const recording = sampleTable[material] ? bus.buffers[material] : undefined;
+  const recording = recordingOf(bus, material);
   if (recording) playSample(bus, recording, time, strong, material, frequency, ringLength, gain);
   else if (voiceModel(material).glass) playGlass(bus, time, strong, frequency, ringLength, gain);
   else playSynth(bus, time, strong, material, frequency, gain);
+}
+
+/**
+ * Seconds from the strike to the last stop time of the note playVoice builds: how long a
+ * rendering of the note must be to hold all of it.
+ */
+export function voiceLength(bus: Pick<VoiceBus, 'buffers'>, material: number, ringLength: number): number {
+  if (recordingOf(bus, material)) return ringLength + TAIL;
+  const model = voiceModel(material);
+  if (model.glass) return clamp(ringLength, GLASS_LENGTH.min, GLASS_LENGTH.max) + TAIL;
+  return Math.max(STRIKE_STOP, ...model.partials.map((p) => p.decay + TAIL));
 }
 
 export function playSample(bus: VoiceBus, recording: AudioBuffer, time: number, strong: boolean,
@@ -79,7 +105,7 @@ export function playGlass(bus: VoiceBus, time: number, strong: boolean, frequenc
   if (!finite(time, frequency, peak, length)) return;
   for (const [multiple, level] of GLASS_TONES) {
     const osc = bus.ctx.createOscillator();
-    setAt(osc.frequency, frequency * multiple, time);
+    tuneAt(osc, frequency * multiple, time);
     const stage = gainStage(bus);
     osc.connect(stage);
     setAt(stage.gain, 0, time);
@@ -106,7 +132,7 @@ export function ring(bus: VoiceBus, time: number, frequency: number, peak: numbe
   attack: number): void {
   if (!finite(time, frequency, peak, decay, attack)) return;
   const osc = bus.ctx.createOscillator();
-  setAt(osc.frequency, frequency, time);
+  tuneAt(osc, frequency, time);
   const stage = gainStage(bus);
   osc.connect(stage);
   setAt(stage.gain, 0, time);
