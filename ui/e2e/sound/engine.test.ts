@@ -79,13 +79,19 @@ describe('the sound engine, live', () => {
       const e = (window as any).__engine;
       e.play(240, { material: 5, fundamental: 130.81, intervals: [] });
       e.play(100, { material: 6, fundamental: 98, intervals: [0, 7] });
-      await e.wait(2.1);
+      await e.wait(1.2);
+      // Forgotten renderings make the next beats of each schedule be built live again.
+      e.engine.rendered.clear();
+      await e.wait(0.9);
       e.stop(0);
       e.stop(1);
       await e.wait(0.25);
       return e.measure() as Promise<Result>;
     })), (r) => [r], (result) => {
       assert.ok(result.beats.length >= 10, `only ${result.beats.length} beats`);
+      // Both ways a beat is placed are timed here: built live while its rendering is made, then struck from it.
+      const rendered = result.beats.filter((b) => b.rendered).length;
+      assert.ok(rendered >= result.beats.length / 2 && rendered < result.beats.length, `${rendered} of ${result.beats.length} beats struck from renderings`);
       assert.equal(result.sampleRate, 44100);
       assertOnTime(result, 'two schedules');
       assert.deepEqual(result.beats.filter((b) => b.from === 0).slice(0, 5).map((b) => b.accent), [true, false, false, false, true]);

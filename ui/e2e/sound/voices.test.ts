@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { fileURLToPath } from 'node:url';
 import type { Browser, Page } from 'playwright-core';
 import { launchBrowser, openPage, serveDist, testPageRoutes, type DistServer, type OpenedPage } from '../harness/index.ts';
-import type { RenderRequest, RenderResult } from './pages/voices_page.ts';
+import type { ParityCase, ParityResult, RenderRequest, RenderResult } from './pages/voices_page.ts';
 import { Material } from '../../src/sound/materials.ts';
 
 const ENTRY = fileURLToPath(new URL('./pages/voices_page.ts', import.meta.url));
@@ -159,6 +159,24 @@ describe('voice recipes, rendered offline', () => {
     for (const [material, hz, rate] of [[Material.Marimba, 261.63, 1.8], [Material.Bell, 65.41, 65.41 / 1046.5], [Material.Bell, 20, 0.06], [Material.Timpani, 130.81, 1]] as const) {
       const r = await render({ recipe: 'playVoice', args: [0.1, false, material, hz, 1, 1], seconds: 0.2, recordings: [material] });
       near(r.nodes.find((n) => n.buffer === 'recording')!.playbackRate!, rate, 1e-6, `material ${material} at ${hz}`);
+    }
+  });
+
+  test('a beat struck from its rendering sounds exactly like the beat built live', async () => {
+    const C3 = 130.81;
+    const triad = [C3, C3 * 2 ** (4 / 12), C3 * 2 ** (7 / 12)];
+    // [material, frequencies, strong, ring length]: partials, Glass, a recording at its longest
+    // ring, and one slowed past an octave, which adds the burst.
+    const cases = [
+      [Material.Organ, triad, true, 1], [Material.Glass, [880], false, 3], [Material.Gong, [99, 198], true, 7],
+      [Material.DeepBell, [32.7], false, 2.2], [Material.Wood, [523.25], true, 0.44],
+    ] as const;
+    for (const [material, frequencies, strong, ringLength] of cases) {
+      const request: ParityCase = { notes: { material, frequencies: [...frequencies], strong, ringLength, gain: 1 / Math.sqrt(frequencies.length) }, time: 0.25 };
+      const r = await page.evaluate((c) => (window as any).__voices.parity(c), request) as ParityResult;
+      const what = `material ${material}, ring ${ringLength}`;
+      assert.ok(r.peak > 0.05, `${what}: the live build is silent`);
+      assert.ok(r.difference < 1e-5, `${what}: differs by ${r.difference} (rendering of ${r.renderedSeconds} s)`);
     }
   });
 

@@ -4,9 +4,11 @@
 
 import { clamp } from '../shared/numbers.ts';
 import { approach } from './automation.ts';
+import { beatKey, beatNotes, type BeatNotes } from './beat_notes.ts';
 import { createNoise } from './noise.ts';
 import { decodeRecordings, type Recordings } from './recordings.ts';
 import { SILENCE_FLOOR } from './voice_models.ts';
+import { RenderedBeats, renderBeat, strikeRendered } from './rendered_beats.ts';
 import { playVoice, type VoiceBus } from './voices.ts';
 
 /** What the first beat of a bar does: an octave up and strong, strong only, or nothing. */
@@ -44,6 +46,8 @@ const GAIN_TIME_CONSTANT = 0.02;
 const RING_BEATS = 2.2;
 const RING_MIN = 0.25;
 const RING_MAX = 7;
+/** Seconds of rendered beats kept: weak and strong beats of twelve pendulums at the longest ring. */
+const RENDERED_SECONDS = 200;
 
 /** How long a beat may ring: 2.2 beats, within 0.25..7 s. */
 export function ringLength(beatDuration: number): number {
@@ -62,6 +66,8 @@ export class SoundEngine implements VoiceBus {
   muted = false;
   paused = false;
   accent: AccentStyle = 'soft';
+  /** Beats rendered once and struck as one source each; see rendered_beats. */
+  readonly rendered: RenderedBeats;
 
   constructor(options: SoundEngineOptions = {}) {
     this.ctx = options.context ?? new AudioContext();
@@ -69,6 +75,9 @@ export class SoundEngine implements VoiceBus {
     this.master.gain.value = MASTER_LEVEL;
     this.master.connect(this.ctx.destination);
     this.noise = createNoise(this.ctx, options.random);
+    this.rendered = new RenderedBeats(
+      (notes) => renderBeat({ noise: this.noise, buffers: this.buffers, sampleRate: this.ctx.sampleRate }, notes),
+      RENDERED_SECONDS * this.ctx.sampleRate);
     setInterval(() => this.tick(), TICK_MS);
     this.ctx.addEventListener('statechange', () => {
       if (!this.paused && this.ctx.state !== 'running') this.askToRun();
@@ -86,8 +95,12 @@ export class SoundEngine implements VoiceBus {
     if (this.ctx.state !== 'running') await this.askToRun();
   }
 
+  /** Also starts rendering the pendulum's weak and accented beats, so that few are built live. */
   register(schedule: BeatSchedule, tone: SoundTone): void {
     this.metronomes.set(schedule, tone);
+    const ring = ringLength(schedule.beat_duration);
+    // Beat 0 is accented and comes first.
+    for (const accented of [true, false]) this.prepare(beatNotes(tone, accented, this.accent, ring));
   }
 
   /** Stops further beats only: notes already handed out ring to their own stop times. */
@@ -119,6 +132,8 @@ export class SoundEngine implements VoiceBus {
   /** Decodes every recording at once and swaps them in together when all have settled. */
   async loadSamples(): Promise<void> {
     this.buffers = await decodeRecordings(this.ctx);
+    // Beats rendered so far played the partials where a recording now plays.
+    this.rendered.clear();
   }
 
   /** The scheduler step: every beat before now + 0.1 s, schedule by schedule, in registry order. */
@@ -134,14 +149,18 @@ export class SoundEngine implements VoiceBus {
 
   /** One beat as notes: the tone's chord at 1/sqrt(n) each, with the accent applied. */
   click(time: number, accented: boolean, tone: SoundTone, ring: number): void {
-    const intervals = tone.intervals.length > 0 ? tone.intervals : [0];
-    const gain = 1 / Math.sqrt(intervals.length);
-    const strong = accented && this.accent !== 'off';
-    const octave = accented && this.accent === 'ring' ? 12 : 0;
-    for (const interval of intervals) {
-      const frequency = tone.fundamental * 2 ** ((interval + octave) / 12);
-      playVoice(this, time, strong, tone.material, frequency, ring, gain);
+    const notes = beatNotes(tone, accented, this.accent, ring);
+    const rendering = this.rendered.take(beatKey(notes));
+    if (rendering) {
+      strikeRendered(this, rendering, time);
+      return;
     }
+    this.prepare(notes);
+    for (const frequency of notes.frequencies) playVoice(this, time, notes.strong, notes.material, frequency, ring, notes.gain);
+  }
+
+  private prepare(notes: BeatNotes): void {
+    this.rendered.prepare(beatKey(notes), notes);
   }
 
   private askToRun(): Promise<void> {

@@ -19,6 +19,8 @@ export interface Beat {
   placedBy: number;
   /** Which registered schedule it came from. */
   from: number;
+  /** Struck from the engine's rendering of the beat rather than built live. */
+  rendered?: boolean;
 }
 
 const beats: Beat[] = [];
@@ -34,6 +36,16 @@ function logged(real: WasmSchedule, from: number): BeatSchedule {
     },
   };
 }
+
+// The engine looks up each beat's rendering as it clicks it, in the order the beats were taken.
+let clicked = 0;
+const take = engine.rendered.take.bind(engine.rendered);
+engine.rendered.take = (key) => {
+  const hit = take(key);
+  const beat = beats[clicked++];
+  if (beat) beat.rendered = hit !== undefined;
+  return hit;
+};
 
 const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
 
@@ -163,6 +175,7 @@ const page = {
   measure,
   reset(): void {
     beats.length = 0;
+    clicked = 0;
   },
   /** Counts what the engine builds for one beat played `delay` seconds from now. */
   census(tone: SoundTone, delay = 0.05): { oscillators: number; noise: number; recordings: number } {
@@ -177,6 +190,8 @@ const page = {
       node.start = (when?: number) => { if (node.buffer === engine.noise) made.noise++; else made.recordings++; start(when); };
       return node;
     };
+    // Counted on the beat as built live: a rendering of it would be a single buffer source.
+    engine.rendered.clear();
     try {
       engine.click(engine.now() + delay, false, tone, 1);
     } finally {

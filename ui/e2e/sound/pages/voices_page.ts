@@ -66,4 +66,47 @@ async function render(request: RenderRequest & { keep?: [number, number] }): Pro
   return result;
 }
 
-(window as any).__voices = { render, ready: true };
+export interface ParityCase {
+  notes: sound.BeatNotes;
+  /** Strike time, on a whole frame so that neither build interpolates. */
+  time: number;
+}
+
+export interface ParityResult {
+  /** Largest sample of the live build, to show it is not silence. */
+  peak: number;
+  /** Largest difference between the live build and the struck rendering, over every frame. */
+  difference: number;
+  /** Seconds of the rendering. */
+  renderedSeconds: number;
+}
+
+/** Builds a beat live and strikes its rendering at the same time, each on a context of its own. */
+async function parity({ notes, time }: ParityCase): Promise<ParityResult> {
+  const decoder = new OfflineAudioContext(1, 1, RATE);
+  const buffers = await Promise.all(sound.sampleTable.map(async (ref) =>
+    ref ? decoder.decodeAudioData(await (await fetch(ref.url)).arrayBuffer()) : null));
+  const noise = sound.createNoise(decoder);
+  const rendered = await sound.renderBeat({ noise, buffers, sampleRate: RATE }, notes);
+  const frames = Math.ceil((time + 8) * RATE);
+  const live = new OfflineAudioContext(2, frames, RATE);
+  for (const f of notes.frequencies) {
+    sound.playVoice({ ctx: live, master: live.destination, noise, buffers }, time, notes.strong, notes.material, f, notes.ringLength, notes.gain);
+  }
+  const struck = new OfflineAudioContext(2, frames, RATE);
+  sound.strikeRendered({ ctx: struck, master: struck.destination }, rendered, time);
+  const [a, b] = await Promise.all([live.startRendering(), struck.startRendering()]);
+  let peak = 0;
+  let difference = 0;
+  for (let c = 0; c < 2; c++) {
+    const x = a.getChannelData(c);
+    const y = b.getChannelData(c);
+    for (let i = 0; i < frames; i++) {
+      peak = Math.max(peak, Math.abs(x[i]!));
+      difference = Math.max(difference, Math.abs(x[i]! - y[i]!));
+    }
+  }
+  return { peak, difference, renderedSeconds: rendered.duration };
+}
+
+(window as any).__voices = { render, parity, ready: true };
