@@ -3,7 +3,7 @@
 // where the samples are, and handed to the runner as plain numbers.
 
 import { initCore, WasmSchedule } from '../../ui/src/core/index.ts';
-import { SoundEngine, createNoise, playVoice, ringLength, type BeatSchedule, type SoundTone, type VoiceBus } from '../../ui/src/sound/index.ts';
+import { SoundEngine, beatNotes, createNoise, playVoice, ringLength, type BeatSchedule, type SoundTone, type VoiceBus } from '../../ui/src/sound/index.ts';
 import { pitchGrid } from '../../ui/src/sound/pitch_grid.ts';
 import { firstOnset, tapOutput, type AudioTap } from '../../ui/e2e/harness/audio_tap.ts';
 
@@ -151,41 +151,86 @@ async function blocked(ms: number, blocks: number): Promise<{ beats: number; onT
   return { beats: intended.length, onTime, late, lost, worstLateMs: worst, placedLate };
 }
 
-/** Main-thread time to place the heaviest beat: twelve Organ triads at once, each after the last has died away. */
-async function heaviest(beats: number): Promise<{ perBeatMs: number[]; underruns: number | null; stats: string }> {
+/** What the engine's click builds when a beat has no rendering yet. */
+function buildLive(time: number, accented: boolean, tone: SoundTone): void {
+  const notes = beatNotes(tone, accented, engine.accent, 1);
+  for (const f of notes.frequencies) playVoice(engine, time, notes.strong, notes.material, f, 1, notes.gain);
+}
+
+/**
+ * Main-thread time to place the heaviest beat, twelve Organ triads at once, each after the last
+ * has died away. `rendered`: as the engine plays them, the first weak and accented beats built
+ * live while their renderings are made and every later one struck from its rendering; `live`:
+ * every beat built from live sources, as without renderings.
+ */
+async function heaviest(beats: number, mode: 'rendered' | 'live'):
+  Promise<{ perBeatMs: number[]; fromRendering: number[]; underruns: number | null; stats: string }> {
   const tones = TEMPOS.map((_, k): SoundTone => ({ material: 5, fundamental: pitchGrid[5 + k]!.frequency, intervals: [0, 4, 7] }));
+  engine.rendered.clear();
+  const take = engine.rendered.take.bind(engine.rendered);
+  let struck = 0;
+  engine.rendered.take = (key) => { const hit = take(key); if (hit) struck++; return hit; };
   const stats = (engine.ctx as any).playbackStats;
   const before = stats ? { ...stats.toJSON?.() ?? stats } : null;
   const perBeatMs: number[] = [];
-  for (let i = 0; i < beats; i++) {
-    const time = engine.now() + 0.1;
-    const t0 = performance.now();
-    for (const t of tones) engine.click(time, i % 4 === 0, t, 1);
-    perBeatMs.push(performance.now() - t0);
-    await until(time + 0.6);
+  const fromRendering: number[] = [];
+  try {
+    for (let i = 0; i < beats; i++) {
+      const time = engine.now() + 0.1;
+      struck = 0;
+      const t0 = performance.now();
+      if (mode === 'rendered') for (const t of tones) engine.click(time, i % 4 === 0, t, 1);
+      else for (const t of tones) buildLive(time, i % 4 === 0, t);
+      perBeatMs.push(performance.now() - t0);
+      fromRendering.push(struck);
+      await until(time + 0.6);
+    }
+  } finally {
+    engine.rendered.take = take;
   }
   await sleep(800);
   const after = stats ? (stats.toJSON?.() ?? stats) : null;
   return {
     perBeatMs,
+    fromRendering,
     underruns: after && typeof after.underrunEvents === 'number' ? after.underrunEvents - (before?.underrunEvents ?? 0) : null,
     stats: after ? JSON.stringify(after) : 'AudioContext.playbackStats is not available',
   };
 }
 
-/** The same build into an offline graph, where no rendering thread holds the graph meanwhile. */
-function heaviestOffline(beats: number): number[] {
-  const ctx = new OfflineAudioContext(1, 44100, 44100);
-  const bus: VoiceBus = { ctx, master: ctx.destination, noise: createNoise(ctx), buffers: [] };
-  const perBeatMs: number[] = [];
-  for (let i = 0; i < beats; i++) {
-    const t0 = performance.now();
-    for (let k = 0; k < 12; k++) {
-      for (const p of [0, 4, 7]) playVoice(bus, 0.5, false, 5, pitchGrid[5 + k]!.frequency * 2 ** (p / 12), 1, 1 / Math.sqrt(3));
-    }
-    perBeatMs.push(performance.now() - t0);
-  }
-  return perBeatMs;
+/**
+ * Twelve Organ triads registered at once, as when a starter set is loaded: how many beats are
+ * built live before their renderings are ready, and how long registering and each step take.
+ */
+async function startingSet(seconds: number): Promise<{ registerMs: number; fromRendering: number; live: number;
+  lastLiveAfter: number; worstStepMs: number; medianStepMs: number }> {
+  engine.rendered.clear();
+  const take = engine.rendered.take.bind(engine.rendered);
+  let fromRendering = 0;
+  let live = 0;
+  let lastLive = 0;
+  engine.rendered.take = (key) => {
+    const hit = take(key);
+    if (hit) fromRendering++;
+    else { live++; lastLive = engine.now(); }
+    return hit;
+  };
+  const steps: number[] = [];
+  const tick = engine.tick;
+  engine.tick = () => { const t0 = performance.now(); tick(); steps.push(performance.now() - t0); };
+  const start = engine.now();
+  const schedules = TEMPOS.map((bpm) => new WasmSchedule(bpm, start + 0.06, 4));
+  const t0 = performance.now();
+  schedules.forEach((s, k) => engine.register(s, { material: 5, fundamental: pitchGrid[5 + k]!.frequency, intervals: [0, 4, 7] }));
+  const registerMs = performance.now() - t0;
+  await until(start + seconds);
+  schedules.forEach((s) => { engine.unregister(s); s.free(); });
+  engine.rendered.take = take;
+  engine.tick = tick;
+  await until(engine.now() + 0.8);
+  const sorted = [...steps].sort((a, b) => a - b);
+  return { registerMs, fromRendering, live, lastLiveAfter: live ? lastLive - start : 0,
+    worstStepMs: sorted[sorted.length - 1] ?? 0, medianStepMs: sorted[Math.floor(sorted.length / 2)] ?? 0 };
 }
 
 /** Peak of the master's output when the eight bells of the pendulum wave strike together. */
@@ -213,6 +258,6 @@ async function waveChord(strong: boolean, octave: boolean, withRecording: boolea
     tap = await tapOutput(engine.ctx, engine.master);
     while (!engine.buffers.some((b) => b)) await sleep(20);
   },
-  scheduled, timerDriven, blocked, heaviest, heaviestOffline, waveChord,
+  scheduled, timerDriven, blocked, heaviest, startingSet, waveChord,
   sampleRate: () => engine.ctx.sampleRate,
 };

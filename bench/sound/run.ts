@@ -1,9 +1,13 @@
-// Sound benchmarks: `node --import tsx bench/sound/run.ts` (after `node scripts/build-page.mjs`).
+// Sound benchmarks: `node --import tsx bench/sound/run.ts [P1 P2 P5 peak]` (after `node scripts/build-page.mjs`).
 // Runs the live engine in headless Chromium and prints every figure; the machine is shared, so
 // these are measurements to read, never pass/fail thresholds.
 import { loadavg } from 'node:os';
 import { fileURLToPath } from 'node:url';
 import { launchBrowser, openPage, serveDist, testPageRoutes } from '../../ui/e2e/harness/index.ts';
+
+// Sections to run, by name (P1, P2, P5, peak); all when none is named.
+const only = process.argv.slice(2);
+const wanted = (section: string) => only.length === 0 || only.includes(section);
 
 const ENTRY = fileURLToPath(new URL('./bench_page.ts', import.meta.url));
 const BEATS = 200;
@@ -33,44 +37,63 @@ try {
 
   const load = () => loadavg()[0]!.toFixed(1);
   console.log(`sound benchmarks (headless Chromium, ${rate} Hz, ${new Date().toISOString()}, load average ${load()})`);
-  const { errors: scheduled, placedLate, fairErrors } = await call<{ errors: number[]; placedLate: number; fairErrors: number[] }>('scheduled', BEATS);
-  const timer = await call<number[]>('timerDriven', BEATS);
-  console.log(`P1 onset error, 12 schedules at 60..300 bpm, ${BEATS} beats`);
-  console.log(`   look-ahead engine  : ${summary(scheduled, rate)}`);
-  console.log(`                        ${placedLate} beats placed after their time by a starved scheduler step (load ${load()})`);
-  console.log(`     placed >= 20 ms ahead: ${summary(fairErrors, rate)}`);
-  console.log(`   setTimeout per beat: ${summary(timer, rate)}`);
-
-  console.log('P2 one pendulum at 120 bpm, page thread blocked 12 times at random moments');
-  for (const ms of [0, 60, 150, 250]) {
-    const r = await call<{ beats: number; onTime: number; late: number; lost: number; worstLateMs: number; placedLate: number }>('blocked', ms, 12);
-    console.log(`   ${String(ms).padStart(3)} ms blocks: ${r.beats} beats, ${r.onTime} on time, ${r.late} late (worst ${r.worstLateMs.toFixed(1)} ms), ` +
-      `${r.lost} lost; ${r.placedLate} placed after their time (load ${load()})`);
+  if (wanted('P1')) {
+    const { errors: scheduled, placedLate, fairErrors } = await call<{ errors: number[]; placedLate: number; fairErrors: number[] }>('scheduled', BEATS);
+    const timer = await call<number[]>('timerDriven', BEATS);
+    console.log(`P1 onset error, 12 schedules at 60..300 bpm, ${BEATS} beats`);
+    console.log(`   look-ahead engine  : ${summary(scheduled, rate)}`);
+    console.log(`                        ${placedLate} beats placed after their time by a starved scheduler step (load ${load()})`);
+    console.log(`     placed >= 20 ms ahead: ${summary(fairErrors, rate)}`);
+    console.log(`   setTimeout per beat: ${summary(timer, rate)}`);
   }
 
-  const heavy = await call<{ perBeatMs: number[]; underruns: number | null; stats: string }>('heaviest', 15);
-  const sorted = [...heavy.perBeatMs].sort((a, b) => a - b);
-  const med = sorted[Math.floor(sorted.length / 2)]!;
-  console.log(`P5 heaviest beat, 12 Organ triads (252 sources), 15 beats: best ${sorted[0]!.toFixed(2)} ms, median ${med.toFixed(2)} ms ` +
-    `(${(med / 12).toFixed(3)} ms per pendulum), worst ${sorted[sorted.length - 1]!.toFixed(2)} ms (load ${load()}); ` +
-    `underruns: ${heavy.underruns ?? 'n/a'} (${heavy.stats})`);
-
-  const offline = (await call<number[]>('heaviestOffline', 30)).sort((a, b) => a - b);
-  const offMed = offline[Math.floor(offline.length / 2)]!;
-  console.log(`   the same build into an offline graph (no rendering thread to wait for): median ${offMed.toFixed(2)} ms ` +
-    `(${(offMed / 12).toFixed(3)} ms per pendulum), best ${offline[0]!.toFixed(2)} ms`);
-
-  const peaks: Record<string, number> = {};
-  for (const [name, strong, octave, recording] of [
-    ['accented (soft), recording', true, false, true], ['accented (ring), recording', true, true, true],
-    ['weak, recording', false, false, true], ['accented, partials fallback', true, false, false],
-  ] as const) {
-    let worst = 0;
-    for (let i = 0; i < 5; i++) worst = Math.max(worst, await call<number>('waveChord', strong, octave, recording));
-    peaks[name] = worst;
+  if (wanted('P2')) {
+    console.log('P2 one pendulum at 120 bpm, page thread blocked 12 times at random moments');
+    for (const ms of [0, 60, 150, 250]) {
+      const r = await call<{ beats: number; onTime: number; late: number; lost: number; worstLateMs: number; placedLate: number }>('blocked', ms, 12);
+      console.log(`   ${String(ms).padStart(3)} ms blocks: ${r.beats} beats, ${r.onTime} on time, ${r.late} late (worst ${r.worstLateMs.toFixed(1)} ms), ` +
+        `${r.lost} lost; ${r.placedLate} placed after their time (load ${load()})`);
+    }
   }
-  console.log('Peak output of the pendulum wave\'s eight Bells striking together (master 0.8, no limiter):');
-  for (const [name, peak] of Object.entries(peaks)) console.log(`   ${name.padEnd(28)} ${peak.toFixed(3)} (${(20 * Math.log10(peak)).toFixed(1)} dBFS)`);
+
+  if (wanted('P5')) {
+    type Heavy = { perBeatMs: number[]; fromRendering: number[]; underruns: number | null; stats: string };
+    const median = (xs: number[]) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)]!;
+    const perPendulum = (ms: number) => `${ms.toFixed(2)} ms (${(ms / 12).toFixed(3)} ms per pendulum)`;
+    console.log('P5 heaviest beat, 12 Organ triads (252 sources when built live), 20 beats each way');
+    for (const mode of ['live', 'rendered'] as const) {
+      const heavy = await call<Heavy>('heaviest', 20, mode);
+      const warm = heavy.perBeatMs.filter((_, i) => heavy.fromRendering[i] === 12);
+      const cold = heavy.perBeatMs.filter((_, i) => heavy.fromRendering[i] !== 12);
+      const figures = mode === 'live'
+        ? `median ${perPendulum(median(heavy.perBeatMs))}, best ${heavy.perBeatMs.reduce((a, b) => Math.min(a, b)).toFixed(2)} ms`
+        : `${warm.length} beats struck from renderings: median ${warm.length ? perPendulum(median(warm)) : 'n/a'}, ` +
+          `worst ${warm.length ? Math.max(...warm).toFixed(2) : 'n/a'} ms; ${cold.length} built live while rendering: ` +
+          `${cold.map((ms) => ms.toFixed(1)).join(', ')} ms`;
+      console.log(`   ${mode === 'live' ? 'built live every beat' : 'as the engine plays  '}: ${figures} (load ${load()})`);
+      console.log(`      underruns: ${heavy.underruns ?? 'n/a'} (${heavy.stats})`);
+    }
+
+    const set = await call<{ registerMs: number; fromRendering: number; live: number; lastLiveAfter: number; worstStepMs: number; medianStepMs: number }>('startingSet', 4);
+    console.log(`   12 Organ triads registered at once (60..300 bpm, 4 s): registering ${set.registerMs.toFixed(2)} ms; ` +
+      `${set.fromRendering} beats struck from renderings, ${set.live} built live (the last ${set.lastLiveAfter.toFixed(2)} s after registering); ` +
+      `scheduler step median ${set.medianStepMs.toFixed(2)} ms, worst ${set.worstStepMs.toFixed(2)} ms (load ${load()})`);
+  }
+
+  if (wanted('peak')) {
+    const peaks: Record<string, number> = {};
+    for (const [name, strong, octave, recording] of [
+      ['accented (soft), recording', true, false, true], ['accented (ring), recording', true, true, true],
+      ['weak, recording', false, false, true], ['accented, partials fallback', true, false, false],
+    ] as const) {
+      let worst = 0;
+      for (let i = 0; i < 5; i++) worst = Math.max(worst, await call<number>('waveChord', strong, octave, recording));
+      peaks[name] = worst;
+    }
+    console.log('Peak output of the pendulum wave\'s eight Bells striking together (master 0.8, no limiter):');
+    for (const [name, peak] of Object.entries(peaks)) console.log(`   ${name.padEnd(28)} ${peak.toFixed(3)} (${(20 * Math.log10(peak)).toFixed(1)} dBFS)`);
+  }
+
   if (opened.errors.length) console.log('page errors:', opened.errors);
 } finally {
   await opened.close();
