@@ -35,12 +35,13 @@ const STRIKE_FALL = 0.016;
 const STRIKE_STOP = 0.025;
 
 /**
- * Sets an oscillator's frequency at `time`, and as its value from the outset: Chromium runs an
- * oscillator started within a render quantum at the param's earlier value (440 Hz by default) up
- * to the end of that quantum, a chirp of up to 128 frames and a phase that differs beat to beat.
+ * Sets an oscillator's frequency at `time`, and from the clock's zero: Chromium runs an oscillator
+ * started within a render quantum at the param's earlier value (440 Hz by default) up to the end
+ * of that quantum, a chirp of up to 128 frames and a phase that differs beat to beat. The earlier
+ * event is set like any other; assigning `value` instead stalled the stage in the host's WebKitGTK.
  */
 function tuneAt(osc: OscillatorNode, frequency: number, time: number): void {
-  if (finite(frequency)) osc.frequency.value = frequency;
+  setAt(osc.frequency, frequency, 0);
   setAt(osc.frequency, frequency, time);
 }
 
