@@ -1,6 +1,6 @@
 // A pendulum strikes the same beat again and again: the same notes, the same strength, the same
 // ring. Building that beat from live sources costs the page's thread a source, a gain stage and
-// their automation per partial, about 1.5 ms for an Organ triad, and twelve of them can fall on
+// their automation per partial, 1.5 to 2 ms for an Organ triad, and twelve of them can fall on
 // one beat. So each distinct beat is rendered once, offline, by the very recipes that would have
 // played it live, and from then on it is struck as one buffer source with its exact start and a
 // fixed stop. Until its rendering is ready, a beat is played live.

@@ -4,7 +4,7 @@
 
 import { clamp } from '../shared/numbers.ts';
 import { approach } from './automation.ts';
-import { beatKey, beatNotes, type BeatNotes } from './beat_notes.ts';
+import { beatKey, beatNotes } from './beat_notes.ts';
 import { createNoise } from './noise.ts';
 import { decodeRecordings, type Recordings } from './recordings.ts';
 import { SILENCE_FLOOR } from './voice_models.ts';
@@ -100,7 +100,10 @@ export class SoundEngine implements VoiceBus {
     this.metronomes.set(schedule, tone);
     const ring = ringLength(schedule.beat_duration);
     // Beat 0 is accented and comes first.
-    for (const accented of [true, false]) this.prepare(beatNotes(tone, accented, this.accent, ring));
+    for (const accented of [true, false]) {
+      const notes = beatNotes(tone, accented, this.accent, ring);
+      this.rendered.prepare(beatKey(notes), notes);
+    }
   }
 
   /** Stops further beats only: notes already handed out ring to their own stop times. */
@@ -150,17 +153,14 @@ export class SoundEngine implements VoiceBus {
   /** One beat as notes: the tone's chord at 1/sqrt(n) each, with the accent applied. */
   click(time: number, accented: boolean, tone: SoundTone, ring: number): void {
     const notes = beatNotes(tone, accented, this.accent, ring);
-    const rendering = this.rendered.take(beatKey(notes));
+    const key = beatKey(notes);
+    const rendering = this.rendered.take(key);
     if (rendering) {
       strikeRendered(this, rendering, time);
       return;
     }
-    this.prepare(notes);
+    this.rendered.prepare(key, notes);
     for (const frequency of notes.frequencies) playVoice(this, time, notes.strong, notes.material, frequency, ring, notes.gain);
-  }
-
-  private prepare(notes: BeatNotes): void {
-    this.rendered.prepare(beatKey(notes), notes);
   }
 
   private askToRun(): Promise<void> {
