@@ -73,6 +73,7 @@ gboolean swallowZoomKeys(GtkWidget*, GdkEventKey* event, gpointer) {
 }
 
 void webProcessEnded(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;  // the host ended it, closing the window
   auto& state = *static_cast<RunState*>(data);
   state.failure = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "the web view ran out of memory"
                                                                       : "the web view stopped unexpectedly";

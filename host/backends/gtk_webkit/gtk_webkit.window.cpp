@@ -40,6 +40,17 @@ void bringForward(GtkWidget* window) {
   gtk_window_present_with_time(GTK_WINDOW(window), timestamp);
 }
 
+// Closing the window unmaps the view, which WebKit reports to the page as the page becoming
+// hidden; the page then stores the automatic pause it makes for a hidden window, and the next
+// start comes up paused although the window was in view when it was closed. Ending the page
+// before the window goes keeps it from seeing that. Its stored data is safe: every write has
+// already left the page's process for WebKit's storage process, which the normal teardown ends.
+// Delete when WebKit stops reporting a view that is being destroyed as hidden.
+gboolean endPageBeforeClosing(GtkWidget*, GdkEvent*, gpointer view) {
+  webkit_web_view_terminate_web_process(WEBKIT_WEB_VIEW(view));
+  return FALSE;  // the window goes on closing
+}
+
 gboolean wake(gint, GIOCondition, gpointer data) {
   auto& session = *static_cast<Session*>(data);
   session.hooks->onWake(session.window != nullptr ? &session.ops : nullptr);
@@ -83,6 +94,7 @@ Outcome runWindow(const LaunchSpec& launch, const BackendHooks& hooks) {
 
   WebKitWebView* view = gtk_webkit::createWebView(launch, hooks, state);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  g_signal_connect(session.window, "delete-event", G_CALLBACK(endPageBeforeClosing), view);
   webkit_web_view_load_uri(view, std::string(launch.startUrl).c_str());
   gtk_widget_show_all(session.window);
   gtk_window_present(window);
