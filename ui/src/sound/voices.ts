@@ -37,8 +37,7 @@ const STRIKE_STOP = 0.025;
 /**
  * Sets an oscillator's frequency at `time`, and from the clock's zero: Chromium runs an oscillator
  * started within a render quantum at the param's earlier value (440 Hz by default) up to the end
- * of that quantum, a chirp of up to 128 frames and a phase that differs beat to beat. The earlier
- * event is set like any other; assigning `value` instead stalled the stage in the host's WebKitGTK.
+ * of that quantum, a chirp of up to 128 frames and a phase that differs beat to beat.
  */
 function tuneAt(osc: OscillatorNode, frequency: number, time: number): void {
   setAt(osc.frequency, frequency, 0);
