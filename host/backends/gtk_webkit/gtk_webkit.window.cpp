@@ -43,8 +43,9 @@ void bringForward(GtkWidget* window) {
 // Closing the window unmaps the view, which WebKit reports to the page as the page becoming
 // hidden; the page then stores the automatic pause it makes for a hidden window, and the next
 // start comes up paused although the window was in view when it was closed. Ending the page
-// before the window goes keeps it from seeing that. Its stored data is safe: every write has
-// already left the page's process for WebKit's storage process, which the normal teardown ends.
+// before the window goes keeps it from seeing that. What the page stored before survives: Web
+// Storage writes are handed to WebKit's storage process as they are made, and that process
+// goes through the normal teardown.
 // Delete when WebKit stops reporting a view that is being destroyed as hidden.
 gboolean endPageBeforeClosing(GtkWidget*, GdkEvent*, gpointer view) {
   webkit_web_view_terminate_web_process(WEBKIT_WEB_VIEW(view));
