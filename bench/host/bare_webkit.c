@@ -8,10 +8,10 @@
 #include <string.h>
 #include <webkit2/webkit2.h>
 
-static const char *page_dir;
+static const char* page_dir;
 
-static const char *type_of(const char *path) {
-  const char *dot = strrchr(path, '.');
+static const char* type_of(const char* path) {
+  const char* dot = strrchr(path, '.');
   if (dot == NULL) return "application/octet-stream";
   if (strcmp(dot, ".html") == 0) return "text/html";
   if (strcmp(dot, ".js") == 0) return "text/javascript";
@@ -20,12 +20,12 @@ static const char *type_of(const char *path) {
   return "application/octet-stream";
 }
 
-static void serve(WebKitURISchemeRequest *request, gpointer unused) {
+static void serve(WebKitURISchemeRequest* request, gpointer unused) {
   (void)unused;
-  const char *path = webkit_uri_scheme_request_get_path(request);
+  const char* path = webkit_uri_scheme_request_get_path(request);
   if (path == NULL || strcmp(path, "/") == 0 || strstr(path, "..") != NULL) path = "/index.html";
-  char *file = g_build_filename(page_dir, path, NULL);
-  char *bytes = NULL;
+  char* file = g_build_filename(page_dir, path, NULL);
+  char* bytes = NULL;
   gsize size = 0;
   if (!g_file_get_contents(file, &bytes, &size, NULL)) {
     g_free(file);
@@ -34,10 +34,10 @@ static void serve(WebKitURISchemeRequest *request, gpointer unused) {
     g_file_get_contents(file, &bytes, &size, NULL);
   }
   g_free(file);
-  GInputStream *stream = g_memory_input_stream_new_from_data(bytes, (gssize)size, g_free);
-  WebKitURISchemeResponse *response = webkit_uri_scheme_response_new(stream, (gint64)size);
+  GInputStream* stream = g_memory_input_stream_new_from_data(bytes, (gssize)size, g_free);
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, (gint64)size);
   webkit_uri_scheme_response_set_content_type(response, type_of(path));
-  SoupMessageHeaders *headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Content-Type", type_of(path));
   webkit_uri_scheme_response_set_http_headers(response, headers);
   webkit_uri_scheme_request_finish_with_response(request, response);
@@ -45,23 +45,26 @@ static void serve(WebKitURISchemeRequest *request, gpointer unused) {
   g_object_unref(stream);
 }
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   if (argc != 3) {
     g_printerr("usage: bare_webkit <page folder> <profile folder>\n");
     return 2;
   }
   page_dir = argv[1];
   gtk_init(&argc, &argv);
-  char *data = g_build_filename(argv[2], "data", NULL);
-  char *cache = g_build_filename(argv[2], "cache", NULL);
-  WebKitWebsiteDataManager *manager =
-      webkit_website_data_manager_new("base-data-directory", data, "base-cache-directory", cache, NULL);
-  WebKitWebContext *context = webkit_web_context_new_with_website_data_manager(manager);
+  char* data = g_build_filename(argv[2], "data", NULL);
+  char* cache = g_build_filename(argv[2], "cache", NULL);
+  WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
+      "base-data-directory", data, "base-cache-directory", cache, NULL);
+  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
   webkit_web_context_register_uri_scheme(context, "bare", serve, NULL, NULL);
-  webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context), "bare");
-  WebKitWebsitePolicies *policies = webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, NULL);
-  GtkWidget *view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "website-policies", policies, NULL));
-  GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  webkit_security_manager_register_uri_scheme_as_secure(
+      webkit_web_context_get_security_manager(context), "bare");
+  WebKitWebsitePolicies* policies =
+      webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, NULL);
+  GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                            "website-policies", policies, NULL));
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), "bare");
   gtk_window_set_default_size(GTK_WINDOW(window), 1280, 800);
   gtk_container_add(GTK_CONTAINER(window), view);

@@ -21,9 +21,12 @@ int main() {
     for (const auto& entry : embeddedAssets()) {
       if (!getAsset(entry.path)) return 1;
     }
-    runs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    runs.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count());
   }
   std::sort(runs.begin(), runs.end());
-  std::printf("%zu %zu %.2f %.2f %.2f\n", packed, plain, runs[runs.size() / 2], runs.front(), runs.back());
+  std::printf("%zu %zu %.2f %.2f %.2f\n", packed, plain, runs[runs.size() / 2], runs.front(),
+              runs.back());
   return 0;
 }

@@ -19,8 +19,8 @@ static double now_ms(void) {
   return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
-static double grey(Display *d, Window root, int x, int y) {
-  XImage *image = XGetImage(d, root, x, y, 1, 1, AllPlanes, ZPixmap);
+static double grey(Display* d, Window root, int x, int y) {
+  XImage* image = XGetImage(d, root, x, y, 1, 1, AllPlanes, ZPixmap);
   if (image == NULL) return 0;
   unsigned long p = XGetPixel(image, 0, 0);
   XDestroyImage(image);
@@ -29,15 +29,15 @@ static double grey(Display *d, Window root, int x, int y) {
 
 /* The fields of /proc/<pid>/stat after the process name (which may hold spaces and
  * parentheses, hence the last ')'), read into buf; NULL when the process is gone. */
-static char *stat_fields(pid_t pid, char *buf, size_t size) {
+static char* stat_fields(pid_t pid, char* buf, size_t size) {
   char path[64];
   snprintf(path, sizeof path, "/proc/%d/stat", pid);
-  FILE *f = fopen(path, "r");
+  FILE* f = fopen(path, "r");
   if (f == NULL) return NULL;
   size_t len = fread(buf, 1, size - 1, f);
   fclose(f);
   buf[len] = 0;
-  char *close = strrchr(buf, ')');
+  char* close = strrchr(buf, ')');
   return close == NULL ? NULL : close + 2;
 }
 
@@ -49,13 +49,13 @@ static double tree_cpu_ms(pid_t top) {
   tree[0] = top;
   for (int changed = 1; changed;) {
     changed = 0;
-    DIR *proc = opendir("/proc");
-    struct dirent *e;
+    DIR* proc = opendir("/proc");
+    struct dirent* e;
     while ((e = readdir(proc)) != NULL) {
       pid_t pid = (pid_t)atoi(e->d_name);
       if (pid <= 0) continue;
       char buf[1024];
-      char *fields = stat_fields(pid, buf, sizeof buf);
+      char* fields = stat_fields(pid, buf, sizeof buf);
       if (fields == NULL) continue;
       int ppid = 0;
       sscanf(fields, "%*c %d", &ppid);
@@ -74,7 +74,7 @@ static double tree_cpu_ms(pid_t top) {
   long ticks = sysconf(_SC_CLK_TCK);
   for (int i = 0; i < n; ++i) {
     char buf[1024];
-    char *fields = stat_fields(tree[i], buf, sizeof buf);
+    char* fields = stat_fields(tree[i], buf, sizeof buf);
     if (fields == NULL) continue;
     unsigned long utime = 0, stime = 0;
     /* fields after the name: state(3) ... utime(14) stime(15) */
@@ -84,13 +84,13 @@ static double tree_cpu_ms(pid_t top) {
   return total;
 }
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   if (argc < 4 || strcmp(argv[2], "--") != 0) {
     fprintf(stderr, "usage: first_frame <timeout s> -- <program> <args>...\n");
     return 2;
   }
   double timeout = atof(argv[1]) * 1000;
-  Display *d = XOpenDisplay(NULL);
+  Display* d = XOpenDisplay(NULL);
   if (d == NULL) return 1;
   Window root = DefaultRootWindow(d);
   /* A window of an earlier run still on the screen would look like a first frame. */

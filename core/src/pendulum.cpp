@@ -8,9 +8,7 @@ namespace pendalo::core {
 
 double clamp_tempo(double tempo) noexcept { return clamp(tempo, TEMPO_MIN, TEMPO_MAX); }
 
-double beat_duration_for(double tempo) noexcept {
-  return SECONDS_PER_MINUTE / clamp_tempo(tempo);
-}
+double beat_duration_for(double tempo) noexcept { return SECONDS_PER_MINUTE / clamp_tempo(tempo); }
 
 double tempo_from_angle(double angle) noexcept {
   const double r = clamp(std::fabs(angle) / FULL_TEMPO_ANGLE, 0.0, 1.0);

@@ -41,9 +41,11 @@ TEST(Gesture, ANewGestureRestsStraightBelowItsPivot) {
 }
 
 TEST(Gesture, UnsoundLengthLimitsStayUsable) {
-  struct Case { double shortest, longest, length, expected_min, expected_max; };
-  for (const Case c : {Case{200, 100, 150, 100, 100}, {NaN, 300, 500, 300, 300},
-                       {100, NaN, 50, 100, 100}}) {
+  struct Case {
+    double shortest, longest, length, expected_min, expected_max;
+  };
+  for (const Case c :
+       {Case{200, 100, 150, 100, 100}, {NaN, 300, 500, 300, 300}, {100, NaN, 50, 100, 100}}) {
     GestureGeometry geo = stage(c.length);
     geo.min_length = c.shortest;
     geo.max_length = c.longest;
@@ -65,12 +67,17 @@ TEST(Gesture, UnsoundLengthLimitsStayUsable) {
 }
 
 TEST(Gesture, OnDownTable) {
-  struct Case { P before, after; E event; };
-  for (const Case c : {Case{P::Resting, P::Pressed, E::Grabbed}, {P::Pressed, P::Pressed, E::None},
+  struct Case {
+    P before, after;
+    E event;
+  };
+  for (const Case c : {Case{P::Resting, P::Pressed, E::Grabbed},
+                       {P::Pressed, P::Pressed, E::None},
                        {P::Pulling, P::Pulling, E::None},
                        {P::Swinging, P::HeldSwinging, E::Grabbed},
                        {P::HeldSwinging, P::HeldSwinging, E::None},
-                       {P::Caught, P::Caught, E::None}, {P::Deleting, P::Deleting, E::None}}) {
+                       {P::Caught, P::Caught, E::None},
+                       {P::Deleting, P::Deleting, E::None}}) {
     SCOPED_TRACE(static_cast<int>(c.before));
     Gesture g = in_phase(c.before);
     g.delete_proximity = 0.5;
@@ -83,7 +90,13 @@ TEST(Gesture, OnDownTable) {
 }
 
 TEST(Gesture, OnUpTable) {
-  struct Case { P before; bool sounding; P after; bool sounding_after; E event; };
+  struct Case {
+    P before;
+    bool sounding;
+    P after;
+    bool sounding_after;
+    E event;
+  };
   for (const Case c : {Case{P::Resting, false, P::Resting, false, E::None},
                        {P::Resting, true, P::Resting, true, E::None},
                        {P::Pressed, false, P::Resting, false, E::Released},
@@ -118,7 +131,9 @@ TEST(Gesture, PullFollowsThePointer) {
 }
 
 TEST(Gesture, DeleteProximityRampsOverTheMarginAboveTheBottomBand) {
-  struct Case { double y, proximity; };
+  struct Case {
+    double y, proximity;
+  };
   for (const Case c : {Case{0, 0}, {624, 0}, {680, 0.5}, {736, 1}, {5000, 1}}) {
     Gesture g = in_phase(P::Pulling);
     on_move(g, 640, c.y);
@@ -168,7 +183,13 @@ Gesture held_at_anchor(bool reposition) {
 }
 
 TEST(Gesture, HeldSwingingBallRepullsCatchesOrKeepsSwinging) {
-  struct Case { bool reposition; double dx, dy; E event; bool sounding; P phase; };
+  struct Case {
+    bool reposition;
+    double dx, dy;
+    E event;
+    bool sounding;
+    P phase;
+  };
   for (const Case c : {Case{false, 0, -5, E::None, true, P::HeldSwinging},
                        {false, 0, 20, E::None, true, P::HeldSwinging},
                        {false, 0, -20, E::Pulled, false, P::Pulling},

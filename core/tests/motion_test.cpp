@@ -12,9 +12,18 @@ constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
 TEST(Motion, TurningPointsFallOnTheBeats) {
   const Motion m = make_motion(60, 10, 0.4);
-  struct Case { double t, angle; };
-  for (const Case c : {Case{-1e9, 0.4}, {9.999, 0.4}, {10, 0.4}, {10.5, 0}, {11, -0.4},
-                       {11.5, 0}, {12, 0.4}, {110, 0.4}, {111, -0.4}}) {
+  struct Case {
+    double t, angle;
+  };
+  for (const Case c : {Case{-1e9, 0.4},
+                       {9.999, 0.4},
+                       {10, 0.4},
+                       {10.5, 0},
+                       {11, -0.4},
+                       {11.5, 0},
+                       {12, 0.4},
+                       {110, 0.4},
+                       {111, -0.4}}) {
     SCOPED_TRACE(c.t);
     EXPECT_NEAR(angle_at(m, c.t), c.angle, 1e-12);
   }

@@ -18,11 +18,19 @@ TEST(Pendulum, FullTempoAngleIsTheDoubleNearestPiOverThree) {
 }
 
 TEST(Pendulum, TempoFromAngleGrowsWithTheSquareOfTheAngleAndIgnoresTheSide) {
-  struct Case { double angle, tempo; };
+  struct Case {
+    double angle, tempo;
+  };
   const double deg = PI / 180.0;
-  for (const Case c : {Case{0, 1}, {10 * deg, 9.3055}, {20 * deg, 34.2222}, {30 * deg, 75.75},
-                       {45 * deg, 169.1875}, {FULL_TEMPO_ANGLE, 300}, {ANGLE_LIMIT, 300},
-                       {-0.5, tempo_from_angle(0.5)}, {-INF, 300}}) {
+  for (const Case c : {Case{0, 1},
+                       {10 * deg, 9.3055},
+                       {20 * deg, 34.2222},
+                       {30 * deg, 75.75},
+                       {45 * deg, 169.1875},
+                       {FULL_TEMPO_ANGLE, 300},
+                       {ANGLE_LIMIT, 300},
+                       {-0.5, tempo_from_angle(0.5)},
+                       {-INF, 300}}) {
     SCOPED_TRACE(c.angle);
     EXPECT_NEAR(tempo_from_angle(c.angle), c.tempo, 1e-4);
   }
@@ -30,10 +38,19 @@ TEST(Pendulum, TempoFromAngleGrowsWithTheSquareOfTheAngleAndIgnoresTheSide) {
 }
 
 TEST(Pendulum, AngleFromTempoClampsTheTempoFirst) {
-  struct Case { double tempo, angle; };
-  for (const Case c : {Case{0.5, 0}, {1, 0}, {40, 0.3782}, {60, 0.4652}, {120, 0.6606},
-                       {200, 0.8543}, {300, FULL_TEMPO_ANGLE}, {1000, FULL_TEMPO_ANGLE},
-                       {-INF, 0}, {INF, FULL_TEMPO_ANGLE}}) {
+  struct Case {
+    double tempo, angle;
+  };
+  for (const Case c : {Case{0.5, 0},
+                       {1, 0},
+                       {40, 0.3782},
+                       {60, 0.4652},
+                       {120, 0.6606},
+                       {200, 0.8543},
+                       {300, FULL_TEMPO_ANGLE},
+                       {1000, FULL_TEMPO_ANGLE},
+                       {-INF, 0},
+                       {INF, FULL_TEMPO_ANGLE}}) {
     SCOPED_TRACE(c.tempo);
     EXPECT_NEAR(angle_from_tempo(c.tempo), c.angle, 1e-4);
   }
@@ -43,8 +60,14 @@ TEST(Pendulum, AngleFromTempoClampsTheTempoFirst) {
 }
 
 TEST(Pendulum, BeatDurationAndTempoClamp) {
-  struct Case { double tempo, clamped, beat; };
-  for (const Case c : {Case{300, 300, 0.2}, {1, 1, 60}, {0, 1, 60}, {-5, 1, 60}, {120, 120, 0.5},
+  struct Case {
+    double tempo, clamped, beat;
+  };
+  for (const Case c : {Case{300, 300, 0.2},
+                       {1, 1, 60},
+                       {0, 1, 60},
+                       {-5, 1, 60},
+                       {120, 120, 0.5},
                        {1000, 300, 0.2}}) {
     SCOPED_TRACE(c.tempo);
     EXPECT_EQ(clamp_tempo(c.tempo), c.clamped);
@@ -63,11 +86,19 @@ TEST(Pendulum, AnchorPositionHangsFromThePivot) {
 }
 
 TEST(Pendulum, AngleFromPointWrapsIntoTheHalfCircleBelowThePivot) {
-  struct Case { double x, y, angle; };
+  struct Case {
+    double x, y, angle;
+  };
   // Pivot at the origin, y downward.
-  for (const Case c : {Case{0, 100, 0}, {100, 100, PI / 4}, {-100, 100, -PI / 4},
-                       {100, 0, PI / 2}, {-100, 0, -PI / 2}, {50, -100, PI / 2},
-                       {0, -100, PI / 2}, {-50, -100, -PI / 2}, {-1, -1e-9, -PI / 2},
+  for (const Case c : {Case{0, 100, 0},
+                       {100, 100, PI / 4},
+                       {-100, 100, -PI / 4},
+                       {100, 0, PI / 2},
+                       {-100, 0, -PI / 2},
+                       {50, -100, PI / 2},
+                       {0, -100, PI / 2},
+                       {-50, -100, -PI / 2},
+                       {-1, -1e-9, -PI / 2},
                        {0, 0, PI / 2}}) {
     SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
     const AngleAndTempo at = angle_from_point({0, 0}, {c.x, c.y});

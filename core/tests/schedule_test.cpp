@@ -36,11 +36,14 @@ TEST(Schedule, HorizonBoundaries) {
   EXPECT_EQ(s.next_beat, 0u);
   EXPECT_EQ(poll(s, 5.000001), (std::vector<double>{5, 1}));
   EXPECT_EQ(poll(s, 8), (std::vector<double>{6, 0, 7, 0}));  // beat 3 at exactly 8 waits
-  EXPECT_EQ(poll(s, 3), std::vector<double>{});               // an earlier horizon: nothing
+  EXPECT_EQ(poll(s, 3), std::vector<double>{});              // an earlier horizon: nothing
 }
 
 TEST(Schedule, BarLengths) {
-  struct Case { std::uint32_t bar; std::vector<double> accents; };
+  struct Case {
+    std::uint32_t bar;
+    std::vector<double> accents;
+  };
   for (const Case& c : {Case{1, {1, 1, 1, 1, 1, 1, 1, 1, 1}}, Case{0, {1, 1, 1, 1, 1, 1, 1, 1, 1}},
                         Case{4, {1, 0, 0, 0, 1, 0, 0, 0, 1}}}) {
     SCOPED_TRACE(c.bar);

@@ -40,7 +40,8 @@ bool AddressSet::erase(std::uint32_t address) noexcept {
 bool AddressSet::rehash() noexcept {
   std::uint32_t capacity = capacity_ == 0 ? 64 : capacity_;
   if ((live_ + 1) * 4 > capacity) capacity *= 2;
-  auto* slots = static_cast<std::uint32_t*>(allocate_zeroed(std::size_t{capacity} * sizeof(std::uint32_t)));
+  auto* slots =
+      static_cast<std::uint32_t*>(allocate_zeroed(std::size_t{capacity} * sizeof(std::uint32_t)));
   if (slots == nullptr) return false;
   std::uint32_t* old = slots_;
   const std::uint32_t old_capacity = capacity_;

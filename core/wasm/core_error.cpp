@@ -17,12 +17,18 @@ template <std::uint32_t N>
 
 void fail(CoreError error) noexcept {
   switch (error) {
-    case CoreError::NullHandle: raise("null handle passed to the metronome core");
-    case CoreError::UnknownHandle: raise("unknown or wrong kind of handle passed to the metronome core");
-    case CoreError::Reentrant: raise("re-entrant call on a metronome core object");
-    case CoreError::ReleasedInUse: raise("metronome core object released while in use");
-    case CoreError::OutOfMemory: raise("metronome core is out of memory");
-    case CoreError::BadAddress: raise("result address outside the metronome core's memory");
+    case CoreError::NullHandle:
+      raise("null handle passed to the metronome core");
+    case CoreError::UnknownHandle:
+      raise("unknown or wrong kind of handle passed to the metronome core");
+    case CoreError::Reentrant:
+      raise("re-entrant call on a metronome core object");
+    case CoreError::ReleasedInUse:
+      raise("metronome core object released while in use");
+    case CoreError::OutOfMemory:
+      raise("metronome core is out of memory");
+    case CoreError::BadAddress:
+      raise("result address outside the metronome core's memory");
   }
   raise("metronome core failed");
 }

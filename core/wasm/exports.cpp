@@ -129,7 +129,9 @@ EXPORT(wasmschedule_beats_until) void wasmschedule_beats_until(u32 result, u32 h
   if (count > 0) {
     object.header.busy = 1;
     // Two f64 per beat must fit the 32-bit address space before we ask for them.
-    data = count < 0x0FFFFFFFu ? static_cast<double*>(wasm::allocate(static_cast<std::size_t>(count) * 16)) : nullptr;
+    data = count < 0x0FFFFFFFu
+               ? static_cast<double*>(wasm::allocate(static_cast<std::size_t>(count) * 16))
+               : nullptr;
     if (data == nullptr || !result_blocks().insert(wasm::address_of(data))) {
       wasm::release_block(data);
       object.header.busy = 0;

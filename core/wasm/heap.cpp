@@ -28,9 +28,7 @@ std::uint32_t class_for(std::size_t bytes) noexcept {
   return k;
 }
 
-std::uint64_t memory_end() noexcept {
-  return std::uint64_t{__builtin_wasm_memory_size(0)} * PAGE;
-}
+std::uint64_t memory_end() noexcept { return std::uint64_t{__builtin_wasm_memory_size(0)} * PAGE; }
 
 unsigned char* carve(std::uint32_t k) noexcept {
   if (bump == 0) bump = (reinterpret_cast<std::uintptr_t>(&__heap_base) + 7) & ~std::uintptr_t{7};
@@ -39,7 +37,8 @@ unsigned char* carve(std::uint32_t k) noexcept {
   if (end > memory_end()) {
     const std::uint64_t pages = (end - memory_end() + PAGE - 1) / PAGE;
     if (end > (std::uint64_t{1} << 32) ||
-        __builtin_wasm_memory_grow(0, static_cast<std::size_t>(pages)) == static_cast<std::size_t>(-1))
+        __builtin_wasm_memory_grow(0, static_cast<std::size_t>(pages)) ==
+            static_cast<std::size_t>(-1))
       return nullptr;
   }
   auto* block = reinterpret_cast<unsigned char*>(static_cast<std::uintptr_t>(bump));
@@ -91,7 +90,8 @@ void* allocate_zeroed(std::size_t bytes) noexcept {
 
 void release_block(void* payload) noexcept {
   if (payload == nullptr) return;
-  const std::uint32_t k = *reinterpret_cast<std::uint32_t*>(static_cast<unsigned char*>(payload) - HEADER);
+  const std::uint32_t k =
+      *reinterpret_cast<std::uint32_t*>(static_cast<unsigned char*>(payload) - HEADER);
   auto* entry = static_cast<FreeBlock*>(payload);
   entry->next = free_lists[k];
   free_lists[k] = entry;

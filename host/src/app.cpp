@@ -38,11 +38,12 @@ int run(const std::vector<std::string>& args) {
     primary = std::move(claim.primary);
   }
 
-  auto profile = profileDirs(std::getenv("XDG_DATA_HOME"), std::getenv("XDG_CACHE_HOME"), std::getenv("HOME"));
+  auto profile =
+      profileDirs(std::getenv("XDG_DATA_HOME"), std::getenv("XDG_CACHE_HOME"), std::getenv("HOME"));
   if (!profile) return reportFailure(profile.error(), std::cerr);
 
-  LaunchSpec launch{settings::mainWindow, settings::applicationId, origin::scheme, origin::startUrl,
-                  profile.value().data, profile.value().cache};
+  LaunchSpec launch{settings::mainWindow, settings::applicationId, origin::scheme,
+                    origin::startUrl,     profile.value().data,    profile.value().cache};
   BackendHooks hooks;
   hooks.serve = [](std::string_view uri) { return getAsset(origin::pathOf(uri)); };
   hooks.allowNavigation = [](std::string_view uri) { return origin::contains(uri); };
@@ -50,7 +51,8 @@ int run(const std::vector<std::string>& args) {
     hooks.wakeFd = primary->listener.readyFd();
     hooks.onWake = [&primary](const WindowOps* mainWindow) {
       // The arguments and directory of a second launch are not used: it only asks for the window.
-      for (std::size_t n = primary->listener.service(HandOverListener::Clock::now()).size(); n > 0; --n)
+      for (std::size_t n = primary->listener.service(HandOverListener::Clock::now()).size(); n > 0;
+           --n)
         answerHandOver(mainWindow);
     };
   }

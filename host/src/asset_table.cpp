@@ -36,7 +36,8 @@ std::string percentDecode(std::string_view text) {
 }
 
 const AssetEntry* find(AssetTable table, std::string_view key) {
-  auto it = std::find_if(table.begin(), table.end(), [&](const AssetEntry& e) { return e.path == key; });
+  auto it =
+      std::find_if(table.begin(), table.end(), [&](const AssetEntry& e) { return e.path == key; });
   return it == table.end() ? nullptr : &*it;
 }
 
@@ -59,8 +60,8 @@ const AssetEntry* matchRequest(std::string_view requestPath, AssetTable table) {
   if (!path.empty() && path.back() == '/') path.remove_suffix(1);
   std::string decoded = percentDecode(path);
 
-  std::string name = decoded.empty() ? std::string("index.html")
-                                     : decoded.substr(decoded.front() == '/' ? 1 : 0);
+  std::string name =
+      decoded.empty() ? std::string("index.html") : decoded.substr(decoded.front() == '/' ? 1 : 0);
   std::string key = "/" + name;
   for (const std::string& candidate : {key, key + ".html", key + "/index.html"}) {
     if (const AssetEntry* entry = find(table, candidate)) return entry;
@@ -76,6 +77,8 @@ Result<Asset> getAsset(std::string_view requestPath, AssetTable table) {
   return Asset{entry->path, contentTypeFor(entry->path), std::move(plain).value()};
 }
 
-Result<Asset> getAsset(std::string_view requestPath) { return getAsset(requestPath, embeddedAssets()); }
+Result<Asset> getAsset(std::string_view requestPath) {
+  return getAsset(requestPath, embeddedAssets());
+}
 
 }  // namespace pendalo::host

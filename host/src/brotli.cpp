@@ -19,7 +19,8 @@ Result<std::string> brotliDecode(std::string_view compressed, std::size_t limit)
   for (;;) {
     std::size_t availableOut = out.size() - written;
     auto nextOut = reinterpret_cast<uint8_t*>(out.data()) + written;
-    auto result = BrotliDecoderDecompressStream(state.get(), &availableIn, &nextIn, &availableOut, &nextOut, nullptr);
+    auto result = BrotliDecoderDecompressStream(state.get(), &availableIn, &nextIn, &availableOut,
+                                                &nextOut, nullptr);
     written = out.size() - availableOut;
     switch (result) {
       case BROTLI_DECODER_RESULT_SUCCESS:

@@ -31,7 +31,8 @@ bool validAuthority(std::string_view authority) {
   }
   if (host.empty() || host.front() != '[') {
     constexpr std::string_view forbidden = " #/:<>?@[\\]^|%";
-    if (std::any_of(host.begin(), host.end(), [&](char c) { return forbidden.find(c) != std::string_view::npos; }))
+    if (std::any_of(host.begin(), host.end(),
+                    [&](char c) { return forbidden.find(c) != std::string_view::npos; }))
       return false;
   }
   if (port.size() > 5 || !std::all_of(port.begin(), port.end(), isDigit)) return false;
@@ -50,11 +51,13 @@ bool isUrlOfScheme(std::string_view text, std::string_view scheme) {
   });
   if (!wellFormed || name.size() != scheme.size()) return false;
   for (std::size_t i = 0; i < name.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(name[i])) != std::tolower(static_cast<unsigned char>(scheme[i])))
+    if (std::tolower(static_cast<unsigned char>(name[i])) !=
+        std::tolower(static_cast<unsigned char>(scheme[i])))
       return false;
   }
   // Control characters never occur in a URL that a desktop hands over.
-  if (std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }))
+  if (std::any_of(text.begin(), text.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }))
     return false;
   auto rest = text.substr(colon + 1);
   if (rest.substr(0, 2) == "//") {

@@ -6,18 +6,20 @@ namespace pendalo::host {
 namespace {
 
 void putU32(std::string& out, std::uint32_t value) {
-  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>((value >> shift) & 0xffu));
+  for (int shift = 0; shift < 32; shift += 8)
+    out.push_back(static_cast<char>((value >> shift) & 0xffu));
 }
 
 // Reads from the front of a body, refusing to run past its end.
 class Reader {
-public:
+ public:
   explicit Reader(std::string_view body) : rest_(body) {}
 
   bool u32(std::uint32_t& value) {
     if (rest_.size() < 4) return false;
     value = 0;
-    for (int i = 3; i >= 0; --i) value = (value << 8) | static_cast<unsigned char>(rest_[static_cast<std::size_t>(i)]);
+    for (int i = 3; i >= 0; --i)
+      value = (value << 8) | static_cast<unsigned char>(rest_[static_cast<std::size_t>(i)]);
     rest_.remove_prefix(4);
     return true;
   }
@@ -33,7 +35,7 @@ public:
 
   std::size_t left() const { return rest_.size(); }
 
-private:
+ private:
   std::string_view rest_;
 };
 
@@ -54,10 +56,12 @@ Result<std::string> encodeHandOver(const HandOver& message) {
     putU32(body, static_cast<std::uint32_t>(arg.size()));
     body += arg;
   }
-  if (message.cwd.size() > maxHandOverBytes) return Error{"the working directory is too long to hand over"};
+  if (message.cwd.size() > maxHandOverBytes)
+    return Error{"the working directory is too long to hand over"};
   putU32(body, static_cast<std::uint32_t>(message.cwd.size()));
   body += message.cwd;
-  if (body.size() + handOverHeaderBytes > maxHandOverBytes) return Error{"the arguments are too long to hand over"};
+  if (body.size() + handOverHeaderBytes > maxHandOverBytes)
+    return Error{"the arguments are too long to hand over"};
 
   std::string frame(handOverMagic);
   putU32(frame, static_cast<std::uint32_t>(body.size()));
@@ -75,15 +79,19 @@ FrameProgress frameProgress(std::string_view received) {
 
 Result<HandOver> decodeHandOver(std::string_view frame) {
   switch (frameProgress(frame)) {
-    case FrameProgress::invalid: return Error{"not a hand-over frame"};
-    case FrameProgress::needMore: return Error{"truncated hand-over frame"};
-    case FrameProgress::complete: break;
+    case FrameProgress::invalid:
+      return Error{"not a hand-over frame"};
+    case FrameProgress::needMore:
+      return Error{"truncated hand-over frame"};
+    case FrameProgress::complete:
+      break;
   }
   Reader reader(frame.substr(handOverHeaderBytes));
   std::uint32_t count = 0;
   // Each argument takes at least its 4-byte length, which bounds a lying count before any
   // allocation is made for it.
-  if (!reader.u32(count) || count == 0 || count > reader.left() / 4) return Error{"bad argument count"};
+  if (!reader.u32(count) || count == 0 || count > reader.left() / 4)
+    return Error{"bad argument count"};
   HandOver message;
   message.args.resize(count);
   for (auto& arg : message.args) {

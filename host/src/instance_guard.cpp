@@ -20,11 +20,13 @@ namespace {
 std::string systemError(const std::string& what) { return what + ": " + std::strerror(errno); }
 
 Result<std::string> ensurePrivateDir(const std::string& path, uid_t uid) {
-  if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return Error{systemError("cannot create " + path)};
+  if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+    return Error{systemError("cannot create " + path)};
   struct stat info {};
   if (::lstat(path.c_str(), &info) != 0) return Error{systemError("cannot inspect " + path)};
   // Someone else's folder, or a link to one, could let another user answer our hand-over.
-  if (!S_ISDIR(info.st_mode) || info.st_uid != uid) return Error{path + " is not a folder of this user"};
+  if (!S_ISDIR(info.st_mode) || info.st_uid != uid)
+    return Error{path + " is not a folder of this user"};
   if ((info.st_mode & 077) != 0) return Error{path + " is open to other users"};
   return path;
 }
@@ -40,7 +42,8 @@ Result<sockaddr_un> socketAddress(const std::string& path) {
 bool peerIsUser(int fd, uid_t uid) {
   ucred credentials{};
   socklen_t size = sizeof(credentials);
-  return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0 && credentials.uid == uid;
+  return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0 &&
+         credentials.uid == uid;
 }
 
 bool sendAll(int fd, std::string_view bytes) {
@@ -62,14 +65,17 @@ Result<Fd> connectToRunning(const sockaddr_un& address) {
     // Bounds both the connect (a running instance whose queue is full) and the send.
     timeval timeout{2, 0};
     ::setsockopt(fd.get(), SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof(timeout));
-    if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0) return fd;
+    if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0)
+      return fd;
     bool notYet = errno == ENOENT || errno == ECONNREFUSED;
     if (!notYet || attempt == 10) return Error{systemError("cannot reach the running instance")};
     std::this_thread::sleep_for(std::chrono::milliseconds(25));
   }
 }
 
-InstanceClaim unguarded(std::string reason) { return {InstanceRole::unguarded, std::nullopt, std::move(reason)}; }
+InstanceClaim unguarded(std::string reason) {
+  return {InstanceRole::unguarded, std::nullopt, std::move(reason)};
+}
 
 InstanceClaim handOver(const sockaddr_un& address, const HandOver& mine, uid_t uid) {
   auto connection = connectToRunning(address);
@@ -81,7 +87,8 @@ InstanceClaim handOver(const sockaddr_un& address, const HandOver& mine, uid_t u
   // as the program path alone rather than opening a second window.
   if (!frame) frame = encodeHandOver({{mine.args.empty() ? std::string() : mine.args.front()}, {}});
   if (!frame) return unguarded(frame.error().message);
-  if (!sendAll(fd, frame.value())) return unguarded(systemError("cannot hand over to the running instance"));
+  if (!sendAll(fd, frame.value()))
+    return unguarded(systemError("cannot hand over to the running instance"));
   ::shutdown(fd, SHUT_WR);
   return {InstanceRole::handedOver, std::nullopt, {}};
 }
@@ -109,11 +116,13 @@ int Fd::release() {
 Result<std::string> privateInstanceDir(const char* xdgRuntimeDir, uid_t uid) {
   std::string reason;
   if (xdgRuntimeDir != nullptr && xdgRuntimeDir[0] == '/') {
-    auto dir = ensurePrivateDir(std::string(xdgRuntimeDir) + "/" + std::string(settings::instanceFolder), uid);
+    auto dir = ensurePrivateDir(
+        std::string(xdgRuntimeDir) + "/" + std::string(settings::instanceFolder), uid);
     if (dir) return dir;
     reason = dir.error().message + "; ";
   }
-  auto fallback = ensurePrivateDir("/tmp/" + std::string(settings::instanceFolder) + "-" + std::to_string(uid), uid);
+  auto fallback = ensurePrivateDir(
+      "/tmp/" + std::string(settings::instanceFolder) + "-" + std::to_string(uid), uid);
   if (!fallback) return Error{reason + fallback.error().message};
   return fallback;
 }
@@ -181,7 +190,8 @@ std::vector<HandOver> HandOverListener::service(Clock::time_point now) {
         break;
       }
       if (progress == FrameProgress::complete) {
-        if (auto message = decodeHandOver(connection.received)) received.push_back(std::move(message).value());
+        if (auto message = decodeHandOver(connection.received))
+          received.push_back(std::move(message).value());
         finished = true;
         break;
       }
@@ -207,10 +217,13 @@ InstanceClaim claimInstance(const std::string& dir, const HandOver& mine, uid_t 
   ::unlink(address.value().sun_path);
   Fd listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
   if (!listener) return unguarded(systemError("cannot create a socket"));
-  if (::bind(listener.get(), reinterpret_cast<const sockaddr*>(&address.value()), sizeof(sockaddr_un)) != 0 ||
+  if (::bind(listener.get(), reinterpret_cast<const sockaddr*>(&address.value()),
+             sizeof(sockaddr_un)) != 0 ||
       ::listen(listener.get(), static_cast<int>(HandOverListener::maxPending)) != 0)
     return unguarded(systemError("cannot listen on " + std::string(address.value().sun_path)));
-  return {InstanceRole::primary, PrimaryInstance{std::move(lock), HandOverListener(std::move(listener), uid)}, {}};
+  return {InstanceRole::primary,
+          PrimaryInstance{std::move(lock), HandOverListener(std::move(listener), uid)},
+          {}};
 }
 
 }  // namespace pendalo::host

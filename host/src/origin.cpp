@@ -8,7 +8,8 @@ namespace {
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
          });
 }
 
@@ -16,7 +17,8 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
 
 bool contains(std::string_view uri) {
   auto separator = uri.find("://");
-  if (separator == std::string_view::npos || !equalsIgnoringCase(uri.substr(0, separator), scheme)) return false;
+  if (separator == std::string_view::npos || !equalsIgnoringCase(uri.substr(0, separator), scheme))
+    return false;
   auto rest = uri.substr(separator + 3);
   auto authority = rest.substr(0, rest.find_first_of("/?#"));
   return equalsIgnoringCase(authority, host);

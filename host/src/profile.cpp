@@ -12,14 +12,17 @@ bool absolute(const char* path) { return path != nullptr && path[0] == '/'; }
 
 }  // namespace
 
-Result<ProfileDirs> profileDirs(const char* xdgDataHome, const char* xdgCacheHome, const char* home) {
+Result<ProfileDirs> profileDirs(const char* xdgDataHome, const char* xdgCacheHome,
+                                const char* home) {
   std::string homeDir;
   if (absolute(home)) {
     homeDir = home;
-  } else if (const passwd* entry = ::getpwuid(::getuid()); entry != nullptr && absolute(entry->pw_dir)) {
+  } else if (const passwd* entry = ::getpwuid(::getuid());
+             entry != nullptr && absolute(entry->pw_dir)) {
     homeDir = entry->pw_dir;
   }
-  if (!absolute(xdgDataHome) && homeDir.empty()) return Error{"cannot find the home folder for the web-view profile"};
+  if (!absolute(xdgDataHome) && homeDir.empty())
+    return Error{"cannot find the home folder for the web-view profile"};
 
   const std::string leaf = "/" + std::string(settings::applicationId) + "/webview";
   ProfileDirs dirs;

@@ -11,14 +11,15 @@ void answerSchemeRequest(WebKitURISchemeRequest* request, gpointer data) {
   const auto& hooks = *static_cast<const BackendHooks*>(data);
   auto asset = hooks.serve(webkit_uri_scheme_request_get_uri(request));
   if (!asset) {
-    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, asset.error().message.c_str());
+    GError* error =
+        g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, asset.error().message.c_str());
     webkit_uri_scheme_request_finish_error(request, error);
     g_error_free(error);
     return;
   }
   auto* bytes = new std::string(std::move(asset.value().bytes));
-  GBytes* body = g_bytes_new_with_free_func(bytes->data(), bytes->size(),
-                                            [](gpointer p) { delete static_cast<std::string*>(p); }, bytes);
+  GBytes* body = g_bytes_new_with_free_func(
+      bytes->data(), bytes->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, bytes);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(body);
   WebKitURISchemeResponse* response =
       webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(body)));
@@ -35,7 +36,8 @@ void answerSchemeRequest(WebKitURISchemeRequest* request, gpointer data) {
   g_bytes_unref(body);
 }
 
-gboolean decidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) {
+gboolean decidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                      gpointer data) {
   const auto& hooks = *static_cast<const BackendHooks*>(data);
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
   // One window only: a request for a new one is refused whatever its target.
@@ -43,7 +45,8 @@ gboolean decidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPoli
     webkit_policy_decision_ignore(decision);
     return TRUE;
   }
-  auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  auto* action = webkit_navigation_policy_decision_get_navigation_action(
+      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   if (uri != nullptr && hooks.allowNavigation(uri)) {
     webkit_policy_decision_use(decision);
@@ -64,8 +67,13 @@ gboolean swallowControlScroll(GtkWidget*, GdkEventScroll* event, gpointer) {
 gboolean swallowZoomKeys(GtkWidget*, GdkEventKey* event, gpointer) {
   if ((event->state & GDK_CONTROL_MASK) == 0) return FALSE;
   switch (event->keyval) {
-    case GDK_KEY_plus: case GDK_KEY_equal: case GDK_KEY_minus: case GDK_KEY_0:
-    case GDK_KEY_KP_Add: case GDK_KEY_KP_Subtract: case GDK_KEY_KP_0:
+    case GDK_KEY_plus:
+    case GDK_KEY_equal:
+    case GDK_KEY_minus:
+    case GDK_KEY_0:
+    case GDK_KEY_KP_Add:
+    case GDK_KEY_KP_Subtract:
+    case GDK_KEY_KP_0:
       return TRUE;
     default:
       return FALSE;
@@ -73,18 +81,21 @@ gboolean swallowZoomKeys(GtkWidget*, GdkEventKey* event, gpointer) {
 }
 
 void webProcessEnded(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
-  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;  // the host ended it, closing the window
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API)
+    return;  // the host ended it, closing the window
   auto& state = *static_cast<RunState*>(data);
-  state.failure = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "the web view ran out of memory"
-                                                                      : "the web view stopped unexpectedly";
+  state.failure = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT
+                      ? "the web view ran out of memory"
+                      : "the web view stopped unexpectedly";
   gtk_main_quit();
 }
 
 }  // namespace
 
 WebKitWebView* createWebView(const LaunchSpec& launch, const BackendHooks& hooks, RunState& state) {
-  WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
-      "base-data-directory", launch.dataDir.c_str(), "base-cache-directory", launch.cacheDir.c_str(), nullptr);
+  WebKitWebsiteDataManager* data =
+      webkit_website_data_manager_new("base-data-directory", launch.dataDir.c_str(),
+                                      "base-cache-directory", launch.cacheDir.c_str(), nullptr);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
   std::string scheme(launch.originScheme);
@@ -94,9 +105,10 @@ WebKitWebView* createWebView(const LaunchSpec& launch, const BackendHooks& hooks
   // A secure origin gets the facilities that browsers keep from plain http pages (AudioWorklet).
   webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
 
-  WebKitWebsitePolicies* policies = webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "website-policies",
-                                            policies, nullptr));
+  WebKitWebsitePolicies* policies =
+      webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                            "website-policies", policies, nullptr));
   g_object_unref(policies);
   g_object_unref(context);
 
@@ -104,8 +116,12 @@ WebKitWebView* createWebView(const LaunchSpec& launch, const BackendHooks& hooks
   webkit_settings_set_enable_javascript(settings, TRUE);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
 
-  g_signal_connect(view, "decide-policy", G_CALLBACK(decidePolicy), const_cast<BackendHooks*>(&hooks));
-  g_signal_connect(view, "context-menu", G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer) -> gboolean { return TRUE; }), nullptr);
+  g_signal_connect(view, "decide-policy", G_CALLBACK(decidePolicy),
+                   const_cast<BackendHooks*>(&hooks));
+  g_signal_connect(view, "context-menu",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu*, GdkEvent*,
+                                  WebKitHitTestResult*, gpointer) -> gboolean { return TRUE; }),
+                   nullptr);
   g_signal_connect(view, "notify::zoom-level", G_CALLBACK(keepZoom), nullptr);
   g_signal_connect(view, "scroll-event", G_CALLBACK(swallowControlScroll), nullptr);
   g_signal_connect(view, "key-press-event", G_CALLBACK(swallowZoomKeys), nullptr);

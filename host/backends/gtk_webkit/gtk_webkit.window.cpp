@@ -26,7 +26,8 @@ WindowState stateOf(GtkWidget* window) {
   auto flags = gdkWindow != nullptr ? gdk_window_get_state(gdkWindow) : GDK_WINDOW_STATE_WITHDRAWN;
   return WindowState{gtk_widget_get_visible(window) && gtk_widget_get_mapped(window) &&
                          (flags & GDK_WINDOW_STATE_WITHDRAWN) == 0,
-                     (flags & GDK_WINDOW_STATE_ICONIFIED) != 0, gtk_window_is_active(GTK_WINDOW(window)) != 0};
+                     (flags & GDK_WINDOW_STATE_ICONIFIED) != 0,
+                     gtk_window_is_active(GTK_WINDOW(window)) != 0};
 }
 
 void bringForward(GtkWidget* window) {
@@ -34,7 +35,8 @@ void bringForward(GtkWidget* window) {
 #ifdef GDK_WINDOWING_X11
   // Window managers refuse focus to a request without a real time stamp; a hand-over comes
   // with no input event, so the X server's clock stands in for one.
-  if (GdkWindow* gdkWindow = gtk_widget_get_window(window); gdkWindow != nullptr && GDK_IS_X11_WINDOW(gdkWindow))
+  if (GdkWindow* gdkWindow = gtk_widget_get_window(window);
+      gdkWindow != nullptr && GDK_IS_X11_WINDOW(gdkWindow))
     timestamp = gdk_x11_get_server_time(gdkWindow);
 #endif
   gtk_window_present_with_time(GTK_WINDOW(window), timestamp);
@@ -65,8 +67,9 @@ Outcome runWindow(const LaunchSpec& launch, const BackendHooks& hooks) {
   g_set_prgname(name.c_str());
   if (!gtk_init_check(nullptr, nullptr)) {
     const char* display = std::getenv("DISPLAY");
-    return Error{display != nullptr && display[0] != '\0' ? "cannot open display " + std::string(display)
-                                                          : std::string("cannot open display (DISPLAY is not set)")};
+    return Error{display != nullptr && display[0] != '\0'
+                     ? "cannot open display " + std::string(display)
+                     : std::string("cannot open display (DISPLAY is not set)")};
   }
   g_set_application_name("Pendalo");
 

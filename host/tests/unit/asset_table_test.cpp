@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "pendalo/host/asset_table.hpp"
 #include "embedded_files.hpp"
+#include "pendalo/host/asset_table.hpp"
 #include "pendalo/host/brotli.hpp"
 
 using namespace pendalo::host;
@@ -20,7 +20,8 @@ std::string compress(const std::string& plain) {
   std::string out(BrotliEncoderMaxCompressedSize(plain.size()) + 16, '\0');
   std::size_t size = out.size();
   BrotliEncoderCompress(5, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, plain.size(),
-                        reinterpret_cast<const uint8_t*>(plain.data()), &size, reinterpret_cast<uint8_t*>(out.data()));
+                        reinterpret_cast<const uint8_t*>(plain.data()), &size,
+                        reinterpret_cast<uint8_t*>(out.data()));
   out.resize(size);
   return out;
 }
@@ -30,7 +31,8 @@ std::string compress(const std::string& plain) {
 struct FixtureTable {
   std::vector<std::pair<std::string, std::string>> files;  // path, compressed
   std::vector<AssetEntry> entries;
-  explicit FixtureTable(std::vector<std::pair<std::string, std::string>> plainFiles) : files(std::move(plainFiles)) {
+  explicit FixtureTable(std::vector<std::pair<std::string, std::string>> plainFiles)
+      : files(std::move(plainFiles)) {
     for (auto& [path, bytes] : files) bytes = compress(bytes);
     for (const auto& [path, bytes] : files) entries.push_back({path, bytes});
   }
@@ -114,8 +116,14 @@ TEST(AssetTable, StepsAreTriedInOrderNameThenHtmlThenIndexThenPage) {
                         {"/y/index.html", "y/index"},
                         {"/z/index.html", "z/index"}});
   const MatchCase cases[] = {
-      {"/x", "/x"}, {"/x/", "/x"}, {"/y", "/y.html"}, {"/y/", "/y.html"},
-      {"/z", "/z/index.html"}, {"/z/", "/z/index.html"}, {"/z%2Findex", "/z/index.html"}, {"/w", "/index.html"},
+      {"/x", "/x"},
+      {"/x/", "/x"},
+      {"/y", "/y.html"},
+      {"/y/", "/y.html"},
+      {"/z", "/z/index.html"},
+      {"/z/", "/z/index.html"},
+      {"/z%2Findex", "/z/index.html"},
+      {"/w", "/index.html"},
   };
   for (const auto& c : cases) {
     const AssetEntry* entry = matchRequest(c.request, fixture.table());
@@ -134,11 +142,12 @@ TEST(AssetTable, ATableWithoutThePageAnswersNothing) {
 TEST(AssetTable, HoldsExactlyTheElevenFilesOfThePage) {
   std::set<std::string_view> keys;
   for (const auto& entry : embeddedAssets()) keys.insert(entry.path);
-  EXPECT_EQ(keys, (std::set<std::string_view>{
-                      "/index.html", "/assets/index-C152pN25.js", "/assets/metronome_core_bg-BAXsXO6A.wasm",
-                      "/samples/woodblock.wav", "/samples/bell.wav", "/samples/triangle.wav",
-                      "/samples/deep-bell.wav", "/samples/marimba.wav", "/samples/cowbell.wav",
-                      "/samples/timpani.wav", "/samples/gong.wav"}));
+  EXPECT_EQ(keys, (std::set<std::string_view>{"/index.html", "/assets/index-C152pN25.js",
+                                              "/assets/metronome_core_bg-BAXsXO6A.wasm",
+                                              "/samples/woodblock.wav", "/samples/bell.wav",
+                                              "/samples/triangle.wav", "/samples/deep-bell.wav",
+                                              "/samples/marimba.wav", "/samples/cowbell.wav",
+                                              "/samples/timpani.wav", "/samples/gong.wav"}));
   EXPECT_EQ(embeddedAssets().size(), 11u);
 }
 
@@ -183,8 +192,8 @@ TEST(AssetTable, AMissingResourceGetsThePageAsHtml) {
 
 TEST(AssetTable, ADamagedEntryFailsTheRequest) {
   std::string good = compress("the page, " + std::string(5000, 'x'));
-  const std::string streams[] = {good.substr(0, good.size() / 2), good.substr(0, good.size() - 1), good + "extra",
-                                 "not brotli at all", ""};
+  const std::string streams[] = {good.substr(0, good.size() / 2), good.substr(0, good.size() - 1),
+                                 good + "extra", "not brotli at all", ""};
   for (const auto& stream : streams) {
     AssetEntry entries[] = {{"/index.html", stream}};
     auto asset = getAsset("/", entries);

@@ -21,7 +21,8 @@ TEST(DeepLink, RecordsOnlyASingleArgumentOfTheScheme) {
       {{"pendalo", "/home/user/scene.txt"}, std::nullopt},
       {{"pendalo", ""}, std::nullopt},
   };
-  for (const auto& c : cases) EXPECT_EQ(deepLinkFrom(c.args), c.link) << (c.args.size() > 1 ? c.args[1] : "");
+  for (const auto& c : cases)
+    EXPECT_EQ(deepLinkFrom(c.args), c.link) << (c.args.size() > 1 ? c.args[1] : "");
 }
 
 TEST(DeepLink, ParsesTheSchemeAsAUrlWould) {

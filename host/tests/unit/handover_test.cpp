@@ -11,13 +11,17 @@ namespace {
 
 std::string u32(std::uint32_t v) {
   std::string out;
-  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>((v >> shift) & 0xffu));
+  for (int shift = 0; shift < 32; shift += 8)
+    out.push_back(static_cast<char>((v >> shift) & 0xffu));
   return out;
 }
 
-std::string frame(const std::string& body) { return "PNDL" + u32(static_cast<std::uint32_t>(body.size())) + body; }
+std::string frame(const std::string& body) {
+  return "PNDL" + u32(static_cast<std::uint32_t>(body.size())) + body;
+}
 
-const HandOver sample{{"/usr/bin/pendalo", "pendalo://open?x=1", "", "two words", "ünïcode"}, "/home/user/music"};
+const HandOver sample{{"/usr/bin/pendalo", "pendalo://open?x=1", "", "two words", "ünïcode"},
+                      "/home/user/music"};
 
 }  // namespace
 

@@ -46,12 +46,14 @@ Fd connectTo(const std::string& socketPath) {
 }
 
 void sendBytes(const Fd& fd, std::string_view bytes) {
-  ASSERT_EQ(::send(fd.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+  ASSERT_EQ(::send(fd.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL),
+            static_cast<ssize_t>(bytes.size()));
 }
 
 // Services the listener until it yields hand-overs or the deadline passes; `clockShift` moves
 // the listener's idea of now, so stalled peers can be expired without waiting.
-std::vector<HandOver> serviceUntilReceived(HandOverListener& listener, std::chrono::milliseconds clockShift = {}) {
+std::vector<HandOver> serviceUntilReceived(HandOverListener& listener,
+                                           std::chrono::milliseconds clockShift = {}) {
   for (int i = 0; i < 40; ++i) {
     pollfd ready{listener.readyFd(), POLLIN, 0};
     ::poll(&ready, 1, 50);
@@ -94,8 +96,14 @@ TEST(InstanceDir, IsPrivateAndRefusesFoldersOthersCouldUse) {
   TempDir other;
   const std::function<void(const std::string&)> spoilers[] = {
       [](const std::string& p) { ::chmod(p.c_str(), 0755); },
-      [&](const std::string& p) { fs::remove_all(p); fs::create_directory_symlink(other.path, p); },
-      [](const std::string& p) { fs::remove_all(p); std::ofstream(p) << "x"; },
+      [&](const std::string& p) {
+        fs::remove_all(p);
+        fs::create_directory_symlink(other.path, p);
+      },
+      [](const std::string& p) {
+        fs::remove_all(p);
+        std::ofstream(p) << "x";
+      },
   };
   for (const auto& spoil : spoilers) {
     spoil(runtime.path + "/pendalo");
@@ -176,13 +184,13 @@ TEST(HandOverListener, HostilePeersAreDroppedAndARealHandOverStillArrives) {
     // Accepting as they come keeps the listen queue from filling, which would block connect().
     listener.service(HandOverListener::Clock::now());
   };
-  peer(good.substr(0, good.size() - 3), true);               // truncated, then closed
-  peer("GET / HTTP/1.1\r\n\r\n", false);                     // not ours
-  peer(std::string("PNDL\xff\xff\xff\x7f", 8), false);       // announces 2 GiB
-  peer(good + good, false);                                  // a second frame after the first
-  peer(std::string(maxHandOverBytes + 10, 'P'), false);      // oversized garbage
+  peer(good.substr(0, good.size() - 3), true);           // truncated, then closed
+  peer("GET / HTTP/1.1\r\n\r\n", false);                 // not ours
+  peer(std::string("PNDL\xff\xff\xff\x7f", 8), false);   // announces 2 GiB
+  peer(good + good, false);                              // a second frame after the first
+  peer(std::string(maxHandOverBytes + 10, 'P'), false);  // oversized garbage
   for (std::size_t i = 0; i < HandOverListener::maxPending + 2; ++i) peer("", false);  // stalled
-  peer(good.substr(0, 5), false);                            // stalls halfway
+  peer(good.substr(0, 5), false);  // stalls halfway
 
   auto early = serviceUntilReceived(listener);
   // Only the frame followed by junk was complete at its first byte past the end; it is refused too.
@@ -192,7 +200,8 @@ TEST(HandOverListener, HostilePeersAreDroppedAndARealHandOverStillArrives) {
   // The stalled peers expire, and an honest launch gets through.
   auto late = claimIn(dir);
   EXPECT_EQ(late.role, InstanceRole::handedOver);
-  auto received = serviceUntilReceived(listener, HandOverListener::patience + std::chrono::milliseconds(100));
+  auto received =
+      serviceUntilReceived(listener, HandOverListener::patience + std::chrono::milliseconds(100));
   ASSERT_EQ(received.size(), 1u);
   EXPECT_EQ(received[0].args, std::vector<std::string>{"pendalo"});
 }
@@ -214,7 +223,10 @@ TEST(HandOverListener, RefusesAPeerOfAnotherUser) {
   int status = asOtherUser([&] {
     Fd fd = connectTo(socketPath);
     if (!fd) return 1;
-    return ::send(fd.get(), good.data(), good.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(good.size()) ? 0 : 2;
+    return ::send(fd.get(), good.data(), good.size(), MSG_NOSIGNAL) ==
+                   static_cast<ssize_t>(good.size())
+               ? 0
+               : 2;
   });
   ASSERT_EQ(status, 0) << "the other user's peer could not even send";
   EXPECT_TRUE(serviceUntilReceived(listener).empty());
@@ -241,7 +253,9 @@ TEST(InstanceGuard, DoesNotHandOverToAnInstanceOfAnotherUser) {
     address.sun_family = AF_UNIX;
     std::strcpy(address.sun_path, (dir.path + "/instance.sock").c_str());
     int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || ::listen(fd, 8) != 0) ::_exit(91);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+        ::listen(fd, 8) != 0)
+      ::_exit(91);
     ::chmod(address.sun_path, 0777);
     char byte = 1;
     (void)!::write(ready[1], &byte, 1);

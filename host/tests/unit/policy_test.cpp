@@ -16,7 +16,8 @@ TEST(HandOverAnswer, BringsForwardOnlyAShownWindowThatIsNotInFront) {
     WindowOps ops{[&] { return state; }, [&] { ++raised; }};
     answerHandOver(&ops);
     EXPECT_EQ(raised, state.visible && !state.minimised && !state.foreground ? 1 : 0)
-        << "visible " << state.visible << " minimised " << state.minimised << " foreground " << state.foreground;
+        << "visible " << state.visible << " minimised " << state.minimised << " foreground "
+        << state.foreground;
   }
   answerHandOver(nullptr);  // the window is already gone: nothing to ask
 }

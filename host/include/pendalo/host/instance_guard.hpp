@@ -16,7 +16,7 @@ namespace pendalo::host {
 
 // Owns a file descriptor; closes it once.
 class Fd {
-public:
+ public:
   Fd() = default;
   explicit Fd(int fd) : fd_(fd) {}
   Fd(Fd&& other) noexcept : fd_(other.release()) {}
@@ -28,7 +28,7 @@ public:
   int release();
   explicit operator bool() const { return fd_ >= 0; }
 
-private:
+ private:
   int fd_ = -1;
 };
 
@@ -40,7 +40,7 @@ Result<std::string> privateInstanceDir(const char* xdgRuntimeDir, uid_t uid);
 // Receives hand-overs in the running instance without ever blocking its thread. The event
 // loop watches `readyFd()` and calls `service` when it becomes readable.
 class HandOverListener {
-public:
+ public:
   using Clock = std::chrono::steady_clock;
   static constexpr std::size_t maxPending = 8;
   static constexpr std::chrono::milliseconds patience{2000};
@@ -58,7 +58,7 @@ public:
 
   std::size_t pending() const { return connections_.size(); }
 
-private:
+ private:
   struct Connection {
     Fd fd;
     std::string received;

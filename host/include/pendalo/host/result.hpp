@@ -13,7 +13,7 @@ struct Error {
 
 template <class T>
 class Result {
-public:
+ public:
   Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}
   Result(Error error) : state_(std::in_place_index<1>, std::move(error)) {}
 
@@ -25,7 +25,7 @@ public:
   T&& value() && { return std::get<0>(std::move(state_)); }
   const Error& error() const { return std::get<1>(state_); }
 
-private:
+ private:
   std::variant<T, Error> state_;
 };
 
