@@ -1,11 +1,11 @@
 // Start-up wiring only.
 import * as coreBinding from './core/index.ts';
 import { initCore } from './core/index.ts';
-import { buildMenu } from './library/menu_sheet.ts';
-import { pageStorage } from './library/storage_access.ts';
+import { buildMenu } from './menu/menu_sheet.ts';
+import { pageStorage } from './store/storage_access.ts';
 import { SoundEngine } from './sound/index.ts';
 import { startPage } from './stage/boot.ts';
-import { libraryTexts, storeReads, storeWrites } from './stage/library_ports.ts';
+import { pageTexts, storeReads, storeWrites } from './page_ports.ts';
 import { exposeForTests } from './test_seam.ts';
 
 const storage = pageStorage();
@@ -14,10 +14,10 @@ const page = startPage({
   document,
   reads: storeReads(storage),
   persistence: storeWrites(storage),
-  texts: libraryTexts,
+  texts: pageTexts,
   createEngine: () => new SoundEngine(),
   loadCore: () => initCore(),
-  buildMenu: (host) => buildMenu(host, { document, storage, now: () => performance.now() }),
+  buildMenu: (controls) => buildMenu(controls, { document, storage, now: () => performance.now() }),
 });
 
 exposeForTests('core', coreBinding);

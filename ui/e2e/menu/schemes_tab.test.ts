@@ -48,7 +48,7 @@ describe('the Schemes tab', () => {
     await withPage(browser, server.url, { storage: { [keys.scene]: sceneOf({ bpm: 60, playing: true }) } }, async (page) => {
       await openMenuOn(page, 'schemes');
       await save(page, '  Waltz  ');
-      await page.evaluate(() => (window as any).__pendalo.page.host.onPresets([90, 30]));
+      await page.evaluate(() => (window as any).__pendalo.page.controls.onPresets([90, 30]));
       await save(page, 'Waltz', 'enter');
       await save(page, 'waltz');
       assert.deepEqual(await listed(page), ['waltz', 'Waltz']);

@@ -40,8 +40,8 @@ describe('the Settings tab', () => {
       await page.click('#haptics');
       assert.deepEqual([await stored(page, 'metronome.showtempo.v1'), await stored(page, 'metronome.haptics.v1')], ['1', '0']);
       assert.deepEqual(await page.evaluate(() => {
-        const { host } = (window as any).__pendalo.page;
-        return [host.getShowTempo(), host.getHaptics()];
+        const { controls } = (window as any).__pendalo.page;
+        return [controls.getShowTempo(), controls.getHaptics()];
       }), [true, false]);
     });
   });
@@ -80,10 +80,10 @@ describe('the Settings tab', () => {
     const storage = { [keys.musical]: '1', [keys.scene]: sceneOf({ bpm: 60, playing: true }, { bpm: 90 }) };
     await withPage(browser, server.url, { storage, initScripts: [testClock] }, async (page) => {
       await page.evaluate(() => {
-        const { host } = (window as any).__pendalo.page;
-        const apply = host.onTapTempo;
+        const { controls } = (window as any).__pendalo.page;
+        const apply = controls.onTapTempo;
         (window as any).__tapped = [];
-        host.onTapTempo = (tempo: number) => { (window as any).__tapped.push(tempo); apply(tempo); };
+        controls.onTapTempo = (tempo: number) => { (window as any).__tapped.push(tempo); apply(tempo); };
       });
       await openMenuOn(page, 'settings');
       assert.deepEqual(await tapAt(page, [10_000, 10_500]), []);

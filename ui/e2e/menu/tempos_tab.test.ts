@@ -15,7 +15,7 @@ function shownTempos(page: Page): Promise<number[]> {
 
 /** What the stage holds now and what the store holds. */
 async function held(page: Page): Promise<[number[], number[]]> {
-  const live = await page.evaluate(() => (window as any).__pendalo.page.host.getPresets());
+  const live = await page.evaluate(() => (window as any).__pendalo.page.controls.getPresets());
   return [live, await storedJson(page, keys.presets)];
 }
 

@@ -1,7 +1,7 @@
 // Between a beat and its notes: the pendulum's chord, the chord gain and the accent. Pure, so
 // the engine can tell two identical beats apart from two different ones before building either.
 
-import type { AccentStyle, SoundTone } from './sound_engine.ts';
+import type { AccentStyle, SoundTone } from './sound_types.ts';
 
 /** Everything that decides how one beat of one pendulum sounds. */
 export interface BeatNotes {

@@ -1,5 +1,6 @@
 export { SoundEngine, ringLength, MASTER_LEVEL, LOOK_AHEAD, TICK_MS,
-  type AccentStyle, type BeatSchedule, type SoundTone, type SoundEngineOptions } from './sound_engine.ts';
+  type BeatSchedule, type SoundEngineOptions } from './sound_engine.ts';
+export type { AccentStyle, SoundTone } from './sound_types.ts';
 export { playVoice, voiceLength, playSample, playGlass, playSynth, ring, strike, type VoiceBus } from './voices.ts';
 export { voiceModels, voiceModel, SILENCE_FLOOR, DEFAULT_ATTACK, type VoiceModel, type Partial } from './voice_models.ts';
 export { sampleTable, playbackRate, slowedPastOctave, type SampleRef } from './sample_table.ts';

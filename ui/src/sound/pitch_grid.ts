@@ -31,7 +31,7 @@ export const pitchGrid: readonly GridNote[] = [
 export const TONE_MAX = pitchGrid.length - 1;
 
 /** A tone index from any number: rounded (halves upward) and clamped to 0..25; NaN gives 0. */
-export function clampTone(tone: number): number {
+export function clampTone(tone: unknown): number {
   return clampIndex(tone, 0, TONE_MAX);
 }
 

@@ -5,24 +5,13 @@
 import { clamp } from '../shared/numbers.ts';
 import { approach } from './automation.ts';
 import { beatKey, beatNotes } from './beat_notes.ts';
+import { MATERIAL_COUNT } from './materials.ts';
 import { createNoise } from './noise.ts';
 import { decodeRecordings, type Recordings } from './recordings.ts';
 import { SILENCE_FLOOR } from './voice_models.ts';
 import { RenderedBeats, renderBeat, strikeRendered } from './rendered_beats.ts';
+import type { AccentStyle, SoundTone } from './sound_types.ts';
 import { playVoice, type VoiceBus } from './voices.ts';
-
-/** What the first beat of a bar does: an octave up and strong, strong only, or nothing. */
-export type AccentStyle = 'ring' | 'soft' | 'off';
-
-/** What a sounding pendulum is registered with. */
-export interface SoundTone {
-  /** Material index 0..11. */
-  readonly material: number;
-  /** Hz, the pendulum's note. */
-  readonly fundamental: number;
-  /** Semitones above the fundamental; empty counts as a single note. */
-  readonly intervals: readonly number[];
-}
 
 /** What the engine needs of a beat schedule (the core's WasmSchedule). */
 export interface BeatSchedule {
@@ -54,7 +43,7 @@ export function ringLength(beatDuration: number): number {
   return clamp(RING_BEATS * beatDuration, RING_MIN, RING_MAX);
 }
 
-const NO_RECORDINGS: Recordings = new Array<null>(12).fill(null);
+const NO_RECORDINGS: Recordings = new Array<null>(MATERIAL_COUNT).fill(null);
 
 export class SoundEngine implements VoiceBus {
   readonly ctx: AudioContext;

@@ -1,7 +1,9 @@
 // One pendulum: the stage's record of it, how it is made, and where it is drawn at a time.
 
 import { WasmGesture, type WasmMotion, type WasmSchedule } from '../core/index.ts';
-import { clamp, clampIndex } from '../shared/numbers.ts';
+import { clamp } from '../shared/numbers.ts';
+import { clampMaterial } from '../sound/materials.ts';
+import { clampTone } from '../sound/pitch_grid.ts';
 import { clampVoicing } from '../sound/voicings.ts';
 import { clampLength, type Point, type StageLayout } from './layout.ts';
 
@@ -43,14 +45,6 @@ export interface Ball {
   vy: number;
   lastX: number;
   lastY: number;
-}
-
-export function clampMaterialIndex(value: unknown): number {
-  return clampIndex(value, 0, 11);
-}
-
-export function clampNote(value: unknown): number {
-  return clampIndex(value, 0, 25);
 }
 
 /** A gesture for this layout; made while paused it starts in reposition mode. */
@@ -102,8 +96,8 @@ export function createBallRecord(defaults: BallDefaults, pivotX: number, length:
     retFrom: { ...anchor },
     retStart: 0,
     start: 0,
-    material: clampMaterialIndex(options.material ?? defaults.currentMaterial),
-    note: options.note === undefined || options.note === null ? null : clampNote(options.note),
+    material: clampMaterial(options.material ?? defaults.currentMaterial),
+    note: options.note === undefined || options.note === null ? null : clampTone(options.note),
     offsetBeats: typeof offset === 'number' && Number.isFinite(offset) ? clamp(offset, 0, MAX_OFFSET) : 0,
     voicing: clampVoicing(options.voicing ?? defaults.currentVoicing),
     homeAngle: 0,

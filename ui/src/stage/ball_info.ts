@@ -1,7 +1,7 @@
 // The ball-info read-out: one aligned line per ball with its tempo, tone, material and chord.
 
 import { lengthToTone } from '../sound/pitch_grid.ts';
-import { tempoMarkName } from '../library/tempo_marks.ts';
+import { tempoMarkName } from '../music/tempo_marks.ts';
 import type { Ball } from './ball.ts';
 import type { StageLayout } from './layout.ts';
 import type { StageTexts } from './services.ts';

@@ -1,12 +1,13 @@
 // The page's start-up: what is made as soon as the script runs, and the boot step that wires
 // the stage once the core is ready. Afterwards the frame loop runs until the page closes.
 
-import { clampMaterialIndex } from './ball.ts';
+import { clampMaterial } from '../sound/materials.ts';
 import { sizeCanvas } from './canvas.ts';
 import { updateLockButton, updateVoicingButton, wireDock } from './dock.ts';
 import { createRenderer } from './draw_stage.ts';
 import { frameTick, type FrameLoop, type FrameTargets } from './frame_loop.ts';
-import { createHost, type StageHost } from './host.ts';
+import type { MenuHandle } from './menu_handle.ts';
+import { createStageControls, type StageControls } from './stage_controls.ts';
 import { computeBallRadius, makeLayout } from './layout.ts';
 import { fadeHint, updateBallInfo, updateCountChip, updateSetName, type CountChip } from './overlays.ts';
 import { findPageElements, type PageElements } from './page_elements.ts';
@@ -39,10 +40,6 @@ export interface StartupReads {
   materialsOpen(): boolean;
 }
 
-export interface MenuHandle {
-  refreshMenu(): void;
-}
-
 export interface PageDeps {
   window: Window;
   document: Document;
@@ -51,15 +48,15 @@ export interface PageDeps {
   texts: StageTexts;
   createEngine(): SoundPort;
   loadCore(): Promise<unknown>;
-  /** Builds the menu sheet with the host object; absent until the sheet exists. */
-  buildMenu?(host: StageHost): MenuHandle | void;
+  /** Builds the menu sheet with the stage controls; absent until the sheet exists. */
+  buildMenu?(controls: StageControls): MenuHandle;
 }
 
 export interface StagePage {
   stage: Stage;
   els: PageElements;
   loop: FrameLoop;
-  host: StageHost;
+  controls: StageControls;
   /** True once the core loaded and boot ran; false when the core failed to load. */
   ready: Promise<boolean>;
   /** Draws one frame at the given performance-clock time (what the animation loop does). */
@@ -67,10 +64,6 @@ export interface StagePage {
   /** Stops the animation loop, so only `tick` draws (tests and benchmarks). */
   stopLoop(): void;
   refreshTexts(): void;
-}
-
-function isMenuOpen(els: PageElements): boolean {
-  return els.menu.isConnected && !els.menu.hidden;
 }
 
 export function startPage(deps: PageDeps): StagePage | null {
@@ -115,7 +108,7 @@ export function startPage(deps: PageDeps): StagePage | null {
   });
 
   const chip: CountChip = { el: els.ballCount, lastCount: -1 };
-  const refreshInfo = () => updateBallInfo(stage, els.ballInfo, isMenuOpen(els));
+  const refreshInfo = () => updateBallInfo(stage, els.ballInfo, menu?.isOpen() ?? false);
   const refreshTexts = () => {
     els.hint.textContent = texts.ui('hint');
     els.muteBtn.textContent = texts.ui('mute');
@@ -127,7 +120,7 @@ export function startPage(deps: PageDeps): StagePage | null {
     updateSetName(stage, els.setName);
     refreshInfo();
   };
-  const host = createHost(stage, { refreshMenu: () => menu?.refreshMenu(), refreshTexts });
+  const controls = createStageControls(stage, { refreshMenu: () => menu?.refreshMenu(), refreshTexts });
 
   const nav = win.navigator as Navigator & {
     vibrate?: (ms: number) => boolean;
@@ -177,14 +170,14 @@ export function startPage(deps: PageDeps): StagePage | null {
     picker = wirePicker(els.materialsToggle, els.materialsMenu, {
       getMaterial: () => stage.currentMaterial,
       setMaterial(index) {
-        stage.currentMaterial = clampMaterialIndex(index);
+        stage.currentMaterial = clampMaterial(index);
         deps.persistence.storeMaterial(stage.currentMaterial);
       },
       materialName: (i) => texts.material(i),
       storeOpen: (flag) => deps.persistence.storeMaterialsOpen(flag),
     }, reads.materialsOpen());
     wireDock(stage, els, refreshInfo);
-    menu = deps.buildMenu?.(host) ?? undefined;
+    menu = deps.buildMenu?.(controls) ?? undefined;
     refreshTexts();
     stage.booted = true;
     if (reads.paused()) pauseScene(stage);
@@ -214,7 +207,7 @@ export function startPage(deps: PageDeps): StagePage | null {
   loop.lastFrameTime = win.performance.now();
 
   return {
-    stage, els, loop, host, ready, tick, refreshTexts,
+    stage, els, loop, controls, ready, tick, refreshTexts,
     stopLoop() { running = false; },
   };
 }

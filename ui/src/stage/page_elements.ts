@@ -11,7 +11,6 @@ export interface PageElements {
   ballCount: HTMLElement;
   setName: HTMLElement;
   ballInfo: HTMLElement;
-  menu: HTMLElement;
   materialsToggle: HTMLElement;
   materialsMenu: HTMLElement;
 }
@@ -28,7 +27,6 @@ export function findPageElements(doc: Document): PageElements {
     ballCount: el('ball-count'),
     setName: el('set-name'),
     ballInfo: el('ball-info'),
-    menu: el('menu'),
     materialsToggle: el('materials-toggle', 'button'),
     materialsMenu: el('materials-menu'),
   };

@@ -1,7 +1,8 @@
 // The instrument picker: a column of buttons choosing the material of new balls. It remembers
 // whether the user left it open; closing it by choosing does not count as leaving it closed.
 
-const MATERIAL_COUNT = 12;
+import { MATERIAL_COUNT } from '../sound/materials.ts';
+
 
 export interface PickerDeps {
   getMaterial(): number;

@@ -3,7 +3,7 @@
 // decides. Several pointers can each hold a different ball at once.
 
 import { GestureEvent } from '../core/index.ts';
-import { snapToTempoMark } from '../library/tempo_marks.ts';
+import { snapToTempoMark } from '../music/tempo_marks.ts';
 import { ballPositionAt, type Ball } from './ball.ts';
 import { MAX_BALLS, type Point } from './layout.ts';
 import { createBall, saveScene } from './scene.ts';
@@ -14,7 +14,7 @@ import { sceneClock, type Stage } from './stage_state.ts';
 export const CREATE_ZONE = 0.55;
 
 /** What the pointer code touches outside the scene: the canvas's capture and the body's class. */
-export interface PointerHost {
+export interface PointerSurface {
   capture(pointerId: number): void;
   setDragging(flag: boolean): void;
 }
@@ -42,9 +42,9 @@ export function applyGestureEvent(stage: Stage, ball: Ball, e: number): void {
   }
 }
 
-export function beginDrag(stage: Stage, host: PointerHost, ball: Ball, pointerId: number, p: Point): void {
-  host.capture(pointerId);
-  host.setDragging(true);
+export function beginDrag(stage: Stage, surface: PointerSurface, ball: Ball, pointerId: number, p: Point): void {
+  surface.capture(pointerId);
+  surface.setDragging(true);
   ball.pointerId = pointerId;
   ball.dragging = true;
   ball.returning = false;
@@ -63,18 +63,18 @@ function resumeAudio(stage: Stage): void {
   }
 }
 
-export function pointerDown(stage: Stage, host: PointerHost, pointerId: number, p: Point): void {
+export function pointerDown(stage: Stage, surface: PointerSurface, pointerId: number, p: Point): void {
   if (!stage.booted || stage.locked) return;
   resumeAudio(stage);
   const hit = hitTestBall(stage, p);
   if (hit) {
-    beginDrag(stage, host, hit, pointerId, p);
+    beginDrag(stage, surface, hit, pointerId, p);
     return;
   }
   if (p.y < CREATE_ZONE * stage.layout.height && stage.scene.length < MAX_BALLS) {
     const ball = createBall(stage, p.x, p.y - stage.layout.pivotY);
     stage.scene.push(ball);
-    beginDrag(stage, host, ball, pointerId, p);
+    beginDrag(stage, surface, ball, pointerId, p);
     saveScene(stage);
   }
 }
@@ -93,14 +93,14 @@ export function pointerMove(stage: Stage, pointerId: number, p: Point): void {
 }
 
 /** Release and cancel alike: a pulled ball starts, an armed ball is deleted. */
-export function endDrag(stage: Stage, host: PointerHost, pointerId: number): void {
+export function endDrag(stage: Stage, surface: PointerSurface, pointerId: number): void {
   const ball = heldBy(stage, pointerId);
   if (!ball) return;
   const e = ball.gesture.on_up();
   ball.dragging = false;
   ball.pointerId = null;
   ball.deleting = false;
-  host.setDragging(false);
+  surface.setDragging(false);
   if (e === GestureEvent.Started && stage.settings.musical) {
     ball.gesture.set_tempo(snapToTempoMark(ball.gesture.bpm));
   }
@@ -122,7 +122,7 @@ export function endDrag(stage: Stage, host: PointerHost, pointerId: number): voi
 
 /** Listens on the canvas; positions are relative to its bounding box. */
 export function wirePointer(stage: Stage, canvas: HTMLCanvasElement, body: HTMLElement): void {
-  const host: PointerHost = {
+  const surface: PointerSurface = {
     capture(pointerId) {
       try {
         canvas.setPointerCapture(pointerId);
@@ -136,8 +136,8 @@ export function wirePointer(stage: Stage, canvas: HTMLCanvasElement, body: HTMLE
     const box = canvas.getBoundingClientRect();
     return { x: e.clientX - box.left, y: e.clientY - box.top };
   };
-  canvas.addEventListener('pointerdown', (e) => pointerDown(stage, host, e.pointerId, at(e)));
+  canvas.addEventListener('pointerdown', (e) => pointerDown(stage, surface, e.pointerId, at(e)));
   canvas.addEventListener('pointermove', (e) => pointerMove(stage, e.pointerId, at(e)));
-  canvas.addEventListener('pointerup', (e) => endDrag(stage, host, e.pointerId));
-  canvas.addEventListener('pointercancel', (e) => endDrag(stage, host, e.pointerId));
+  canvas.addEventListener('pointerup', (e) => endDrag(stage, surface, e.pointerId));
+  canvas.addEventListener('pointercancel', (e) => endDrag(stage, surface, e.pointerId));
 }

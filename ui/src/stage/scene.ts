@@ -3,15 +3,17 @@
 // ends by saving.
 
 import { clamp } from '../shared/numbers.ts';
-import { lengthToTone, tempoToLength, toneToLength } from '../sound/pitch_grid.ts';
+import { clampMaterial } from '../sound/materials.ts';
+import { clampTone, lengthToTone, tempoToLength, toneToLength } from '../sound/pitch_grid.ts';
 import { clampVoicing } from '../sound/voicings.ts';
-import { snapToTempoMark } from '../library/tempo_marks.ts';
-import { clampMaterialIndex, clampNote, createBallRecord, type Ball, type BallOptions } from './ball.ts';
+import { snapToTempoMark } from '../music/tempo_marks.ts';
+import { createBallRecord, type Ball, type BallOptions } from './ball.ts';
 import { clampLength, MAX_BALLS } from './layout.ts';
 import type { CurrentSet, SceneEntry } from './services.ts';
 import { removeBall, rebuildGesture, startSounding, syncFromGesture } from './sounding.ts';
 import { spreadPivots } from './spacing.ts';
 import type { Stage } from './stage_state.ts';
+import { clampTempo } from '../shared/ranges.ts';
 
 /** A new ball with the stage's current material and voicing unless given; not yet in the scene. */
 export function createBall(stage: Stage, pivotX: number, length: number, options: BallOptions = {}): Ball {
@@ -77,10 +79,10 @@ export function editBall(stage: Stage, index: number, changes: BallChanges): voi
   const ball = stage.scene[index];
   if (!ball) return;
   const wasSounding = ball.sounding;
-  if (changes.material !== undefined) ball.material = clampMaterialIndex(changes.material);
+  if (changes.material !== undefined) ball.material = clampMaterial(changes.material);
   if (changes.voicing !== undefined) ball.voicing = clampVoicing(changes.voicing);
   if (changes.note !== undefined) {
-    ball.note = changes.note === null ? null : clampNote(changes.note);
+    ball.note = changes.note === null ? null : clampTone(changes.note);
     if (ball.note !== null) {
       const { minLength, maxLength } = stage.layout;
       rebuildGesture(stage, ball, ball.pivot.x, toneToLength(ball.note, minLength, maxLength));
@@ -106,7 +108,7 @@ export function loadScene(stage: Stage, entries: readonly SceneEntry[], startAll
     const x = clamp(entry.x * width, ballRadius, width - ballRadius);
     const ball = createBall(stage, Number.isFinite(x) ? x : width / 2,
       clampLength(stage.layout, entry.length * height), {
-        material: clampMaterialIndex(entry.material),
+        material: clampMaterial(entry.material),
         note: entry.note,
         offset: entry.offset,
         // A stored entry without a voicing was written by a Single ball: the dock's voicing
@@ -143,7 +145,7 @@ export function clearScene(stage: Stage): void {
 }
 
 export function applyTempoToAll(stage: Stage, tempo: number): void {
-  const t = musicalTempo(stage, clamp(tempo, 1, 300));
+  const t = musicalTempo(stage, clampTempo(tempo));
   for (const ball of stage.scene) {
     ball.gesture.set_tempo(t);
     syncFromGesture(stage, ball);

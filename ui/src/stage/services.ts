@@ -3,9 +3,9 @@
 // modules in; tests hand in fakes that record calls.
 
 import type { WasmSchedule } from '../core/index.ts';
-import type { AccentStyle, SoundTone } from '../sound/sound_engine.ts';
-import type { CurrentSet } from '../library/current_set.ts';
-import type { StoredSceneEntry } from '../library/scene_entries.ts';
+import type { AccentStyle, SoundTone } from '../sound/sound_types.ts';
+import type { CurrentSet } from '../store/current_set.ts';
+import type { StoredSceneEntry } from '../store/scene_entries.ts';
 
 export type { AccentStyle, CurrentSet, SoundTone };
 

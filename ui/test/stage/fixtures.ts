@@ -4,7 +4,7 @@
 import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { initCore, type WasmSchedule } from '../../src/core/index.ts';
-import { libraryTexts } from '../../src/stage/library_ports.ts';
+import { pageTexts } from '../../src/page_ports.ts';
 import { makeLayout } from '../../src/stage/layout.ts';
 import type { AccentStyle, SceneEntry, SoundTone, StagePersistence } from '../../src/stage/services.ts';
 import { createStage, type Stage, type StageSettings } from '../../src/stage/stage_state.ts';
@@ -86,7 +86,7 @@ export function makeStage(options: { width?: number; height?: number; settings?:
     layout: makeLayout(options.width ?? 1280, options.height ?? 800, 40),
     engine,
     persistence: store,
-    texts: libraryTexts,
+    texts: pageTexts,
     chrome: {
       fadeHint: () => { chrome.hintFades++; },
       refreshSetName: () => { chrome.setNameRefreshes++; },

@@ -2,7 +2,7 @@ import { before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { ballPositionAt } from '../../src/stage/ball.ts';
 import { endReturns } from '../../src/stage/frame_loop.ts';
-import { endDrag, hitTestBall, pointerDown, pointerMove, type PointerHost } from '../../src/stage/pointer.ts';
+import { endDrag, hitTestBall, pointerDown, pointerMove, type PointerSurface } from '../../src/stage/pointer.ts';
 import { loadFreshScene, loadScene } from '../../src/stage/scene.ts';
 import { pauseScene, resumeScene } from '../../src/stage/pause.ts';
 import { sceneClock } from '../../src/stage/stage_state.ts';
@@ -10,7 +10,7 @@ import { loadCore, makeStage } from './fixtures.ts';
 
 before(loadCore);
 
-function host(): PointerHost & { dragging: boolean; captured: number[] } {
+function surface(): PointerSurface & { dragging: boolean; captured: number[] } {
   const h = {
     dragging: false,
     captured: [] as number[],
@@ -21,7 +21,7 @@ function host(): PointerHost & { dragging: boolean; captured: number[] } {
 }
 
 /** Press, move through the points, release; returns the held ball's identity at the press. */
-function drag(t: ReturnType<typeof makeStage>, h: PointerHost, id: number, points: [number, number][]): void {
+function drag(t: ReturnType<typeof makeStage>, h: PointerSurface, id: number, points: [number, number][]): void {
   const [first, ...rest] = points;
   pointerDown(t.stage, h, id, { x: first![0], y: first![1] });
   for (const [x, y] of rest) pointerMove(t.stage, id, { x, y });
@@ -31,7 +31,7 @@ function drag(t: ReturnType<typeof makeStage>, h: PointerHost, id: number, point
 describe('pressing the stage', () => {
   test('empty space in the upper 55 % creates a ball hanging under the press and holds it', () => {
     const t = makeStage();
-    const h = host();
+    const h = surface();
     pointerDown(t.stage, h, 7, { x: 5, y: 300 });
     const b = t.stage.scene[0]!;
     assert.deepEqual([b.pivot.x, b.thread, b.dragging, b.pointerId, b.notation, b.material], [5, 324, true, 7, true, 1]);
@@ -49,7 +49,7 @@ describe('pressing the stage', () => {
     test(`a press ${name} does nothing`, () => {
       const t = makeStage();
       setup(t);
-      pointerDown(t.stage, host(), 1, { x: 300, y });
+      pointerDown(t.stage, surface(), 1, { x: 300, y });
       assert.equal(t.stage.scene.length, 0);
     });
   }
@@ -57,7 +57,7 @@ describe('pressing the stage', () => {
   test('with 12 balls empty space does nothing but a ball is still grabbed', () => {
     const t = makeStage();
     loadScene(t.stage, Array.from({ length: 12 }, (_, i) => ({ x: (i + 0.5) / 12, length: 0.3, material: 0 })), false);
-    const h = host();
+    const h = surface();
     pointerDown(t.stage, h, 1, { x: 640, y: 500 });
     assert.equal(t.stage.scene.length, 12);
     const target = t.stage.scene[3]!;
@@ -77,7 +77,7 @@ describe('pressing the stage', () => {
 describe('releasing', () => {
   test('a pull starts the ball at the angle of the release, faster the wider the angle, and saves it playing', () => {
     const t = makeStage();
-    const h = host();
+    const h = surface();
     drag(t, h, 1, [[640, 200], [760, 300], [840, 350]]);
     drag(t, h, 2, [[200, 200], [150, 330]]);
     const [b, narrow] = t.stage.scene;
@@ -95,7 +95,7 @@ describe('releasing', () => {
     const t = makeStage({ settings: { musical: true } });
     loadFreshScene(t.stage);
     const b = t.stage.scene[0]!;
-    const h = host();
+    const h = surface();
     pointerDown(t.stage, h, 1, { x: 640, y: 152 });
     // Find the pull angle for 101 bpm by asking the gesture through moves.
     let lo = 0;
@@ -115,7 +115,7 @@ describe('releasing', () => {
     const t = makeStage();
     loadFreshScene(t.stage);
     const b = t.stage.scene[0]!;
-    const h = host();
+    const h = surface();
     pointerDown(t.stage, h, 1, { x: 660, y: 170 });
     assert.equal(b.notation, true);
     const writes = t.store.scenes.length;
@@ -136,7 +136,7 @@ describe('releasing', () => {
     loadFreshScene(t.stage);
     const b = t.stage.scene[0]!;
     pauseScene(t.stage);
-    const h = host();
+    const h = surface();
     pointerDown(t.stage, h, 1, { x: 660, y: 170 });
     endDrag(t.stage, h, 1);
     t.engine.time = 50;
@@ -150,7 +150,7 @@ describe('releasing', () => {
     const t = makeStage();
     loadScene(t.stage, [{ x: 0.5, length: 0.3, material: 0, bpm: 60, playing: true }], false);
     const b = t.stage.scene[0]!;
-    const h = host();
+    const h = surface();
     pointerDown(t.stage, h, 1, { x: b.anchor.x, y: b.anchor.y });
     pointerMove(t.stage, 1, { x: b.anchor.x, y: b.anchor.y + 140 });
     assert.equal(b.sounding, false);
@@ -163,7 +163,7 @@ describe('releasing', () => {
     const t = makeStage();
     loadScene(t.stage, [{ x: 0.3, length: 0.3, material: 0, bpm: 60, playing: true }, { x: 0.7, length: 0.3, material: 2 }], false);
     const b = t.stage.scene[0]!;
-    const h = host();
+    const h = surface();
     pointerDown(t.stage, h, 1, { x: b.anchor.x, y: b.anchor.y });
     pointerMove(t.stage, 1, { x: 640, y: 700 });
     assert.equal(b.deleting, true);
@@ -178,7 +178,7 @@ describe('releasing', () => {
     const t = makeStage();
     loadFreshScene(t.stage);
     const b = t.stage.scene[0]!;
-    const h = host();
+    const h = surface();
     pointerDown(t.stage, h, 1, { x: 640, y: 152 });
     pointerMove(t.stage, 1, { x: 640, y: 700 });
     pointerMove(t.stage, 1, { x: 640, y: 300 });
@@ -194,7 +194,7 @@ describe('several pointers', () => {
     const t = makeStage();
     loadScene(t.stage, [{ x: 0.25, length: 0.3, material: 0 }, { x: 0.75, length: 0.3, material: 0 }], false);
     const [a, b] = t.stage.scene;
-    const h = host();
+    const h = surface();
     pointerDown(t.stage, h, 1, { x: a!.anchor.x, y: a!.anchor.y });
     pointerDown(t.stage, h, 2, { x: b!.anchor.x, y: b!.anchor.y });
     pointerMove(t.stage, 1, { x: a!.pivot.x - 150, y: 250 });

@@ -1,0 +1,80 @@
+// The Scene tab: one card per ball on the stage to set its tempo, tone, instrument, chord and
+// entry offset. Cards are not rebuilt after an edit: the ball may move or restart, but the card
+// keeps what was chosen until the sheet is opened or refreshed again.
+
+import { clamp, roundHalfUp } from '../shared/numbers.ts';
+import { pitchGrid } from '../sound/pitch_grid.ts';
+import { voicings } from '../sound/voicings.ts';
+import type { BallSummary } from '../stage/scene.ts';
+import { materialName, noteName, uiText, voicingName } from '../texts/localisation.ts';
+import { materialNames } from '../texts/material_names.ts';
+import { card, choice, emptyText, fieldNumber, fieldRow, numberField } from './menu_dom.ts';
+import { byId, type MenuSheet } from './menu_state.ts';
+import { clampPresetTempo } from '../music/tempo_marks.ts';
+import { TEMPO_MAX, TEMPO_MIN } from '../shared/ranges.ts';
+
+/** The Tone choice's value for "no fixed note": the tone follows the thread. */
+const AUTO_TONE = -1;
+const MAX_ENTRY = 0.9;
+
+const indexes = (count: number) => Array.from({ length: count }, (_, i) => i);
+
+function ballCard(sheet: MenuSheet, ball: BallSummary, index: number): HTMLElement {
+  const { doc, controls } = sheet;
+  const edit = (changes: Parameters<typeof controls.onEditBall>[1]) => controls.onEditBall(index, changes);
+  const el = card(doc, `${uiText('ballLabel')} ${index + 1}`);
+
+  const tempo = numberField(doc, { min: TEMPO_MIN, max: TEMPO_MAX, step: 1, value: roundHalfUp(ball.bpm), numeric: true });
+  tempo.addEventListener('change', () => {
+    const t = clampPresetTempo(fieldNumber(tempo));
+    tempo.value = String(t);
+    edit({ bpm: t });
+  });
+
+  const toneOptions: [number, string][] = [[AUTO_TONE, uiText('toneAuto')], ...indexes(pitchGrid.length).map((i): [number, string] => [i, noteName(i)])];
+  const tone = choice(doc, toneOptions, ball.note ?? AUTO_TONE);
+  tone.addEventListener('change', () => {
+    const v = Number(tone.value);
+    edit({ note: v < 0 ? null : v });
+  });
+
+  const instrument = choice(doc, indexes(materialNames.length).map((i) => [i, materialName(i)]), ball.material);
+  instrument.addEventListener('change', () => edit({ material: Number(instrument.value) }));
+
+  const chord = choice(doc, indexes(voicings.length).map((i) => [i, voicingName(i)]), ball.voicing);
+  chord.addEventListener('change', () => edit({ voicing: Number(chord.value) }));
+
+  const entry = numberField(doc, { min: 0, max: MAX_ENTRY, step: 0.05, value: ball.offset });
+  entry.addEventListener('change', () => {
+    const v = fieldNumber(entry);
+    edit({ offset: Number.isFinite(v) ? clamp(v, 0, MAX_ENTRY) : 0 });
+  });
+
+  el.append(
+    fieldRow(doc, uiText('fieldTempo'), tempo),
+    fieldRow(doc, uiText('fieldTone'), tone),
+    fieldRow(doc, uiText('fieldInstrument'), instrument),
+    fieldRow(doc, uiText('fieldChord'), chord),
+    fieldRow(doc, uiText('fieldEntry'), entry),
+  );
+  return el;
+}
+
+export function renderSceneTab(sheet: MenuSheet): void {
+  const grid = byId(sheet, 'scene-grid');
+  if (!grid) return;
+  const balls = sheet.controls.getSceneBalls();
+  if (balls.length === 0) {
+    grid.replaceChildren(emptyText(sheet.doc, uiText('noSchemes')));
+    return;
+  }
+  grid.replaceChildren(...balls.map((ball, i) => ballCard(sheet, ball, i)));
+}
+
+/** Clearing empties the stage and shows the empty tab; the sheet stays open. */
+export function wireSceneTab(sheet: MenuSheet): void {
+  byId(sheet, 'scene-clear')?.addEventListener('click', () => {
+    sheet.controls.onClearScene();
+    renderSceneTab(sheet);
+  });
+}

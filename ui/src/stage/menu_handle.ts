@@ -1,0 +1,13 @@
+// The menu sheet as the stage holds it. The page builds the sheet and hands this back at boot;
+// a page built without its menu has none, and then the menu counts as closed.
+
+export type MenuTab = 'scene' | 'tempos' | 'sets' | 'schemes' | 'settings';
+
+export interface MenuHandle {
+  isOpen(): boolean;
+  /** Rebuilds the sheet's contents from the stage. */
+  refreshMenu(): void;
+  /** Opens on the given tab with fresh contents. */
+  openMenu(tab: MenuTab): void;
+  closeMenu(): void;
+}

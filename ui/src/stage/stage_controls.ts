@@ -1,0 +1,88 @@
+// The object of callbacks through which the menu sheet reads and changes the stage; the menu
+// has no other way in.
+
+import {
+  applyTempoToAll, clearScene, editBall, loadSchemeScene, openStarterSet, restartSoundingBalls,
+  sceneBallSummaries, snapshotScene, type BallChanges, type BallSummary, type StarterSetLike,
+} from './scene.ts';
+import type { AccentStyle, SceneEntry } from './services.ts';
+import type { Stage } from './stage_state.ts';
+import { clampBarLength } from '../shared/ranges.ts';
+
+export interface StageControls {
+  getPresets(): number[];
+  getScene(): SceneEntry[];
+  getSceneBalls(): BallSummary[];
+  getShowTempo(): boolean;
+  getHaptics(): boolean;
+  getMusical(): boolean;
+  getMeasure(): number;
+  getAccent(): AccentStyle;
+  onPresets(presets: readonly number[]): void;
+  onEditBall(index: number, changes: BallChanges): void;
+  onLoadConfig(tempos: readonly number[], balls: readonly SceneEntry[], name: string): void;
+  onOpenSet(set: StarterSetLike): void;
+  onClearScene(): void;
+  onShowTempoChange(flag: boolean): void;
+  onHapticsChange(flag: boolean): void;
+  onMusicalChange(flag: boolean): void;
+  onMeasureChange(measure: number): void;
+  onAccentChange(style: AccentStyle): void;
+  onTapTempo(tempo: number): void;
+  onLanguageChange(): void;
+}
+
+export interface ControlHooks {
+  /** Rebuilds the menu sheet's contents (after the sheet exists). */
+  refreshMenu(): void;
+  /** Applies every stage text again in the current language. */
+  refreshTexts(): void;
+}
+
+export function createStageControls(stage: Stage, hooks: ControlHooks): StageControls {
+  const { persistence } = stage;
+  return {
+    getPresets: () => [...stage.presets],
+    getScene: () => snapshotScene(stage),
+    getSceneBalls: () => sceneBallSummaries(stage),
+    getShowTempo: () => stage.settings.showTempo,
+    getHaptics: () => stage.settings.haptics,
+    getMusical: () => stage.settings.musical,
+    getMeasure: () => stage.settings.measure,
+    getAccent: () => stage.settings.accent,
+    onPresets(presets) {
+      stage.presets = [...presets];
+      persistence.storePresets([...stage.presets]);
+    },
+    onEditBall: (index, changes) => editBall(stage, index, changes),
+    onLoadConfig: (tempos, balls, name) => loadSchemeScene(stage, tempos, balls, name),
+    onOpenSet: (set) => openStarterSet(stage, set),
+    onClearScene: () => clearScene(stage),
+    onShowTempoChange(flag) {
+      stage.settings.showTempo = flag;
+      persistence.storeShowTempo(flag);
+    },
+    onHapticsChange(flag) {
+      stage.settings.haptics = flag;
+      persistence.storeHaptics(flag);
+    },
+    onMusicalChange(flag) {
+      stage.settings.musical = flag;
+      persistence.storeMusical(flag);
+      restartSoundingBalls(stage);
+      hooks.refreshMenu();
+    },
+    onMeasureChange(measure) {
+      stage.settings.measure = clampBarLength(measure);
+      persistence.storeMeasure(stage.settings.measure);
+      if (stage.settings.musical) restartSoundingBalls(stage);
+    },
+    onAccentChange(style) {
+      stage.settings.accent = style;
+      persistence.storeAccent(style);
+      stage.engine.setAccent(style);
+    },
+    onTapTempo: (tempo) => applyTempoToAll(stage, tempo),
+    onLanguageChange: () => hooks.refreshTexts(),
+  };
+}

@@ -1,0 +1,60 @@
+// The stored scene entry: one record per ball, as the stage writes it and as it is trusted
+// again after a read. Whatever the stored text holds, what comes out is a list of entries
+// with only known fields, in a fixed order, each inside the range the stage can take.
+
+import { clamp, roundHalfUp } from '../shared/numbers.ts';
+import { isFiniteNumber, isRecord } from './storage_access.ts';
+import { clampTempo } from '../shared/ranges.ts';
+
+/**
+ * Fields in the order a checked entry holds them. `x` and `length` are fractions of the
+ * window's width and height; `material`, `note` and `voicing` are only raised to 0 here
+ * (the stage clamps them to its tables); `bpm` is not rounded.
+ */
+export interface StoredSceneEntry {
+  x: number;
+  length: number;
+  material: number;
+  note?: number;
+  offset?: number;
+  voicing?: number;
+  bpm?: number;
+  angle?: number;
+  playing?: true;
+  seq?: number;
+}
+
+function nonNegativeInteger(value: number): number {
+  return Math.max(0, roundHalfUp(value));
+}
+
+/** One checked entry, or null when the element is not an object or lacks a finite `x` or `length`. */
+export function sanitizeEntry(value: unknown): StoredSceneEntry | null {
+  if (!isRecord(value)) return null;
+  const { x, length, material, note, offset, voicing, bpm, angle, playing, seq } = value;
+  if (!isFiniteNumber(x) || !isFiniteNumber(length)) return null;
+  const entry: StoredSceneEntry = {
+    x: clamp(x, 0, 1),
+    length: clamp(length, 0.02, 0.9),
+    material: isFiniteNumber(material) ? nonNegativeInteger(material) : 0,
+  };
+  if (isFiniteNumber(note)) entry.note = nonNegativeInteger(note);
+  if (isFiniteNumber(offset)) entry.offset = clamp(offset, 0, 0.99);
+  if (isFiniteNumber(voicing)) entry.voicing = nonNegativeInteger(voicing);
+  if (isFiniteNumber(bpm)) entry.bpm = clampTempo(bpm);
+  if (isFiniteNumber(angle)) entry.angle = clamp(angle, -Math.PI / 2, Math.PI / 2);
+  if (playing === true) entry.playing = true;
+  if (isFiniteNumber(seq) && seq > 0) entry.seq = roundHalfUp(seq);
+  return entry;
+}
+
+/** Checked entries of any value, in its order; malformed elements are dropped, not a list gives an empty list. */
+export function sanitizeEntries(value: unknown): StoredSceneEntry[] {
+  if (!Array.isArray(value)) return [];
+  const entries: StoredSceneEntry[] = [];
+  for (const element of value) {
+    const entry = sanitizeEntry(element);
+    if (entry) entries.push(entry);
+  }
+  return entries;
+}

@@ -1,0 +1,116 @@
+// Every read of the store with its default and the range its values must keep, so failure and
+// hostile-input tests can walk all fourteen keys from one table.
+
+import { loadCurrentSet } from '../../src/store/current_set.ts';
+import { defaultPresets, loadPresets } from '../../src/store/presets_store.ts';
+import { loadStoredScene } from '../../src/store/scene_store.ts';
+import type { StoredSceneEntry } from '../../src/store/scene_entries.ts';
+import { loadSchemes, type Scheme } from '../../src/store/schemes_store.ts';
+import {
+  loadAccent, loadFlag, loadNumberSetting,
+} from '../../src/store/settings_store.ts';
+import { loadStoredLanguage } from '../../src/store/language_store.ts';
+import { storeKeys } from '../../src/store/store_keys.ts';
+import type { MaybeStorage } from '../../src/store/storage_access.ts';
+
+export interface StoreReader {
+  readonly key: string;
+  readonly read: (storage: MaybeStorage) => unknown;
+  readonly fallback: unknown;
+  /** Why the value is out of range, or null when it is fine. */
+  readonly check: (value: unknown) => string | null;
+}
+
+const isInt = (v: unknown, lo: number, hi: number) =>
+  typeof v === 'number' && Number.isInteger(v) && v >= lo && v <= hi;
+const within = (v: unknown, lo: number, hi: number) => typeof v === 'number' && v >= lo && v <= hi;
+
+export function checkPresets(value: unknown): string | null {
+  if (!Array.isArray(value)) return 'presets not a list';
+  for (let i = 0; i < value.length; i++) {
+    if (!isInt(value[i], 1, 300)) return `preset ${String(value[i])} out of range`;
+    if (i > 0 && value[i] < value[i - 1]) return 'presets not ascending';
+  }
+  return null;
+}
+
+const entryOrder = ['x', 'length', 'material', 'note', 'offset', 'voicing', 'bpm', 'angle', 'playing', 'seq'];
+
+export function checkEntry(entry: StoredSceneEntry): string | null {
+  const keys = Object.keys(entry);
+  const expected = entryOrder.filter((k) => keys.includes(k));
+  if (keys.join() !== expected.join()) return `fields ${keys.join()} not in order or unknown`;
+  const bad = (field: string) => `${field} ${String((entry as unknown as Record<string, unknown>)[field])} out of range`;
+  if (!within(entry.x, 0, 1)) return bad('x');
+  if (!within(entry.length, 0.02, 0.9)) return bad('length');
+  if (!isInt(entry.material, 0, Infinity)) return bad('material');
+  if ('note' in entry && !isInt(entry.note, 0, Infinity)) return bad('note');
+  if ('offset' in entry && !within(entry.offset, 0, 0.99)) return bad('offset');
+  if ('voicing' in entry && !isInt(entry.voicing, 0, Infinity)) return bad('voicing');
+  if ('bpm' in entry && !within(entry.bpm, 1, 300)) return bad('bpm');
+  if ('angle' in entry && !within(entry.angle, -Math.PI / 2, Math.PI / 2)) return bad('angle');
+  if ('playing' in entry && entry.playing !== true) return bad('playing');
+  if ('seq' in entry && !isInt(entry.seq, 0, Infinity)) return bad('seq');
+  return null;
+}
+
+export function checkEntries(value: unknown): string | null {
+  if (!Array.isArray(value)) return 'entries not a list';
+  for (const entry of value) {
+    const fault = checkEntry(entry as StoredSceneEntry);
+    if (fault) return fault;
+  }
+  return null;
+}
+
+export function checkSchemes(value: unknown): string | null {
+  if (!Array.isArray(value)) return 'schemes not a list';
+  let previous = Infinity;
+  for (const scheme of value as Scheme[]) {
+    if (Object.keys(scheme).join() !== 'name,presets,balls,savedAt') return 'scheme fields';
+    if (typeof scheme.name !== 'string' || scheme.name === '' || scheme.name !== scheme.name.trim()) {
+      return `scheme name ${JSON.stringify(scheme.name)}`;
+    }
+    const fault = checkPresets(scheme.presets) ?? checkEntries(scheme.balls);
+    if (fault) return fault;
+    if (!Number.isFinite(scheme.savedAt)) return 'savedAt not finite';
+    if (scheme.savedAt > previous) return 'schemes not newest first';
+    previous = scheme.savedAt;
+  }
+  return null;
+}
+
+const oneOf = (allowed: readonly unknown[]) => (value: unknown) =>
+  allowed.includes(value) ? null : `${String(value)} not one of ${allowed.join()}`;
+const intIn = (lo: number, hi: number) => (value: unknown) =>
+  isInt(value, lo, hi) ? null : `${String(value)} not an integer in ${lo}..${hi}`;
+
+export const storeReaders: readonly StoreReader[] = [
+  { key: storeKeys.presets, read: loadPresets, fallback: [...defaultPresets], check: checkPresets },
+  { key: storeKeys.schemes, read: loadSchemes, fallback: [], check: checkSchemes },
+  {
+    key: storeKeys.scene, read: loadStoredScene, fallback: null,
+    check: (value) => (value === null ? null : checkEntries(value)),
+  },
+  { key: storeKeys.language, read: loadStoredLanguage, fallback: 'en', check: oneOf(['en', 'es']) },
+  { key: storeKeys.materialsOpen, read: (s) => loadFlag(s, 'materialsOpen'), fallback: true, check: oneOf([true, false]) },
+  { key: storeKeys.material, read: (s) => loadNumberSetting(s, 'material'), fallback: 1, check: intIn(0, 11) },
+  { key: storeKeys.showTempo, read: (s) => loadFlag(s, 'showTempo'), fallback: false, check: oneOf([true, false]) },
+  { key: storeKeys.haptics, read: (s) => loadFlag(s, 'haptics'), fallback: true, check: oneOf([true, false]) },
+  { key: storeKeys.voicing, read: (s) => loadNumberSetting(s, 'voicing'), fallback: 0, check: intIn(0, 5) },
+  { key: storeKeys.paused, read: (s) => loadFlag(s, 'paused'), fallback: false, check: oneOf([true, false]) },
+  {
+    key: storeKeys.currentSet, read: loadCurrentSet, fallback: null,
+    check: (value) => {
+      if (value === null) return null;
+      const keys = Object.keys(value as object).join();
+      const set = value as { type: string; id?: unknown; name?: unknown };
+      if (set.type === 'builtin' && keys === 'type,id' && typeof set.id === 'string') return null;
+      if (set.type === 'scheme' && keys === 'type,name' && typeof set.name === 'string') return null;
+      return `current set ${JSON.stringify(value)}`;
+    },
+  },
+  { key: storeKeys.musical, read: (s) => loadFlag(s, 'musical'), fallback: false, check: oneOf([true, false]) },
+  { key: storeKeys.measure, read: (s) => loadNumberSetting(s, 'measure'), fallback: 4, check: intIn(1, 12) },
+  { key: storeKeys.accent, read: loadAccent, fallback: 'soft', check: oneOf(['ring', 'soft', 'off']) },
+];
