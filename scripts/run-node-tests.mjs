@@ -6,7 +6,11 @@ import { spawnSync } from 'node:child_process';
 
 function collect(dir, out) {
   let names;
-  try { names = readdirSync(dir).sort(); } catch { return out; }
+  try {
+    names = readdirSync(dir).sort();
+  } catch {
+    return out;
+  }
   for (const name of names) {
     const path = join(dir, name);
     if (statSync(path).isDirectory()) collect(path, out);
@@ -20,7 +24,9 @@ if (files.length === 0) {
   console.log('no test files in', process.argv.slice(2).join(' '));
   process.exit(0);
 }
-const result = spawnSync(process.execPath,
+const result = spawnSync(
+  process.execPath,
   ['--import', 'tsx', '--test', '--test-concurrency=1', '--test-reporter=spec', ...files],
-  { stdio: 'inherit' });
+  { stdio: 'inherit' },
+);
 process.exit(result.status ?? 1);

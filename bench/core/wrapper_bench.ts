@@ -26,17 +26,31 @@ export interface WrapperReport {
 
 // Plain-JS peers of the same functions.
 class JsMotion {
-  constructor(readonly start: number, readonly beat: number, readonly amplitude: number) {}
+  constructor(
+    readonly start: number,
+    readonly beat: number,
+    readonly amplitude: number,
+  ) {}
   angle_at(t: number): number {
-    return t <= this.start ? this.amplitude : this.amplitude * Math.cos((t - this.start) * Math.PI / this.beat);
+    return t <= this.start
+      ? this.amplitude
+      : this.amplitude * Math.cos(((t - this.start) * Math.PI) / this.beat);
   }
 }
 class JsSchedule {
   next = 0;
-  constructor(readonly start: number, readonly beat_duration: number, readonly bar: number) {}
+  constructor(
+    readonly start: number,
+    readonly beat_duration: number,
+    readonly bar: number,
+  ) {}
   beats_until(h: number): number[] {
     const out: number[] = [];
-    for (let t = this.start + this.beat_duration * this.next; t < h; t = this.start + this.beat_duration * this.next) {
+    for (
+      let t = this.start + this.beat_duration * this.next;
+      t < h;
+      t = this.start + this.beat_duration * this.next
+    ) {
       out.push(t, this.next % this.bar === 0 ? 1 : 0);
       this.next++;
     }
@@ -44,11 +58,16 @@ class JsSchedule {
   }
 }
 class JsGesture {
-  length = 300; angle = 0; bpm = 1; delete_proximity = 0; phase = 2;
+  length = 300;
+  angle = 0;
+  bpm = 1;
+  delete_proximity = 0;
+  phase = 2;
   on_move(x: number, y: number): number {
     this.delete_proximity = Math.min(Math.max((y - (800 - 64 - 112)) / 112, 0), 1);
     if (this.delete_proximity >= 0.02) return 6;
-    const dx = x - 640, dy = y + 24;
+    const dx = x - 640,
+      dy = y + 24;
     this.length = Math.min(Math.max(Math.hypot(dx, dy), 160), 600);
     let t = Math.PI / 2 - Math.atan2(dy, dx);
     if (t > Math.PI) t -= 2 * Math.PI;
@@ -83,7 +102,10 @@ function nsPer(n: number, loop: (n: number) => number, rounds = 7): number {
 
 function loopOf(body: (i: number) => number): (n: number) => number {
   // A fresh function per case: V8 specialises each copy for its own body.
-  return new Function('body', 'return function (n) { let a = 0; for (let i = 0; i < n; i++) a += body(i); return a; }')(body);
+  return new Function(
+    'body',
+    'return function (n) { let a = 0; for (let i = 0; i < n; i++) a += body(i); return a; }',
+  )(body);
 }
 
 export function runWrapperBench(api: CoreApi, n = 1_000_000): WrapperReport {
@@ -102,7 +124,9 @@ export function runWrapperBench(api: CoreApi, n = 1_000_000): WrapperReport {
     s: new api.WasmSchedule(40 + 20 * k, 0, 4),
   }));
   const jsBalls = Array.from({ length: 12 }, (_, k) => ({
-    g: new JsGesture(), m: new JsMotion(0, 60 / (40 + 20 * k), 0.5), s: new JsSchedule(0, 60 / (40 + 20 * k), 4),
+    g: new JsGesture(),
+    m: new JsMotion(0, 60 / (40 + 20 * k), 0.5),
+    s: new JsSchedule(0, 60 / (40 + 20 * k), 4),
   }));
   // One frame: every ball's swing angle, beat duration, tempo and thread length.
   const frame = (set: typeof balls | typeof jsBalls, t: number) => {
@@ -112,11 +136,61 @@ export function runWrapperBench(api: CoreApi, n = 1_000_000): WrapperReport {
   };
 
   const rows: Row[] = [
-    { name: 'getter (bpm)', wasmNs: nsPer(n, loopOf(() => g.bpm)), jsNs: nsPer(n, loopOf(() => jg.bpm)) },
-    { name: 'angle_at', wasmNs: nsPer(n, loopOf((i) => m.angle_at(i * 1e-3))), jsNs: nsPer(n, loopOf((i) => jm.angle_at(i * 1e-3))) },
-    { name: 'on_move', wasmNs: nsPer(n, loopOf((i) => g.on_move(400 + (i % 400), 300))), jsNs: nsPer(n, loopOf((i) => jg.on_move(400 + (i % 400), 300))) },
-    { name: 'beats_until (empty poll)', wasmNs: nsPer(n, loopOf((i) => s.beats_until(i * 1e-3).length)), jsNs: nsPer(n, loopOf((i) => js.beats_until(i * 1e-3).length)) },
-    { name: 'frame of 12 balls', wasmNs: nsPer(n / 10, loopOf((i) => frame(balls, i * 1e-3))), jsNs: nsPer(n / 10, loopOf((i) => frame(jsBalls, i * 1e-3))) },
+    {
+      name: 'getter (bpm)',
+      wasmNs: nsPer(
+        n,
+        loopOf(() => g.bpm),
+      ),
+      jsNs: nsPer(
+        n,
+        loopOf(() => jg.bpm),
+      ),
+    },
+    {
+      name: 'angle_at',
+      wasmNs: nsPer(
+        n,
+        loopOf((i) => m.angle_at(i * 1e-3)),
+      ),
+      jsNs: nsPer(
+        n,
+        loopOf((i) => jm.angle_at(i * 1e-3)),
+      ),
+    },
+    {
+      name: 'on_move',
+      wasmNs: nsPer(
+        n,
+        loopOf((i) => g.on_move(400 + (i % 400), 300)),
+      ),
+      jsNs: nsPer(
+        n,
+        loopOf((i) => jg.on_move(400 + (i % 400), 300)),
+      ),
+    },
+    {
+      name: 'beats_until (empty poll)',
+      wasmNs: nsPer(
+        n,
+        loopOf((i) => s.beats_until(i * 1e-3).length),
+      ),
+      jsNs: nsPer(
+        n,
+        loopOf((i) => js.beats_until(i * 1e-3).length),
+      ),
+    },
+    {
+      name: 'frame of 12 balls',
+      wasmNs: nsPer(
+        n / 10,
+        loopOf((i) => frame(balls, i * 1e-3)),
+      ),
+      jsNs: nsPer(
+        n / 10,
+        loopOf((i) => frame(jsBalls, i * 1e-3)),
+      ),
+    },
   ];
 
   // Memory over a million polls that each hand out one beat.
@@ -126,19 +200,32 @@ export function runWrapperBench(api: CoreApi, n = 1_000_000): WrapperReport {
   for (let i = 0; i < polls; i++) sink += polled.beats_until(0.2 * i + 0.1).length;
   const memoryBytesAfter = api.memory.buffer.byteLength;
 
-  for (const b of balls) { b.g.free(); b.m.free(); b.s.free(); }
-  g.free(); m.free(); s.free(); polled.free();
+  for (const b of balls) {
+    b.g.free();
+    b.m.free();
+    b.s.free();
+  }
+  g.free();
+  m.free();
+  s.free();
+  polled.free();
   if (sink === 42) console.log('');
   return { rows, memoryBytesBefore, memoryBytesAfter, polls };
 }
 
 export function formatReport(where: string, report: WrapperReport): string {
   const lines = [`core through the JS wrappers, ${where} (median ns per call; plain JS beside it)`];
-  lines.push(`  ${'operation'.padEnd(26)}${'wasm ns'.padStart(10)}${'plain JS ns'.padStart(13)}${'ratio'.padStart(8)}`);
+  lines.push(
+    `  ${'operation'.padEnd(26)}${'wasm ns'.padStart(10)}${'plain JS ns'.padStart(13)}${'ratio'.padStart(8)}`,
+  );
   for (const r of report.rows) {
-    lines.push(`  ${r.name.padEnd(26)}${r.wasmNs.toFixed(1).padStart(10)}${r.jsNs.toFixed(1).padStart(13)}` +
-      `${(r.wasmNs / r.jsNs).toFixed(2).padStart(8)}`);
+    lines.push(
+      `  ${r.name.padEnd(26)}${r.wasmNs.toFixed(1).padStart(10)}${r.jsNs.toFixed(1).padStart(13)}` +
+        `${(r.wasmNs / r.jsNs).toFixed(2).padStart(8)}`,
+    );
   }
-  lines.push(`  memory over ${report.polls} one-beat polls: ${report.memoryBytesBefore} -> ${report.memoryBytesAfter} bytes`);
+  lines.push(
+    `  memory over ${report.polls} one-beat polls: ${report.memoryBytesBefore} -> ${report.memoryBytesAfter} bytes`,
+  );
   return lines.join('\n');
 }

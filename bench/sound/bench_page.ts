@@ -3,7 +3,16 @@
 // where the samples are, and handed to the runner as plain numbers.
 
 import { initCore, WasmSchedule } from '../../ui/src/core/index.ts';
-import { SoundEngine, beatNotes, createNoise, playVoice, ringLength, type BeatSchedule, type SoundTone, type VoiceBus } from '../../ui/src/sound/index.ts';
+import {
+  SoundEngine,
+  beatNotes,
+  createNoise,
+  playVoice,
+  ringLength,
+  type BeatSchedule,
+  type SoundTone,
+  type VoiceBus,
+} from '../../ui/src/sound/index.ts';
 import { pitchGrid } from '../../ui/src/sound/pitch_grid.ts';
 import { firstOnset, tapOutput, type AudioTap } from '../../ui/e2e/harness/audio_tap.ts';
 
@@ -22,10 +31,16 @@ engine.tick = () => {
 };
 let tap: AudioTap;
 const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
-const until = async (time: number) => { while (engine.now() < time) await sleep(5); };
+const until = async (time: number) => {
+  while (engine.now() < time) await sleep(5);
+};
 const ONSET_THRESHOLD = 0.004;
 
-interface Intended { time: number; playedAt?: number; placedBy?: number }
+interface Intended {
+  time: number;
+  playedAt?: number;
+  placedBy?: number;
+}
 
 /** Frames from each intended time to the first onset at or after it (searched from `searchFrom`). */
 async function onsetErrors(intended: Intended[], reach: number): Promise<(number | null)[]> {
@@ -33,7 +48,12 @@ async function onsetErrors(intended: Intended[], reach: number): Promise<(number
   return intended.map(({ time, playedAt }) => {
     const at = time * sampleRate - startFrame;
     const from = (playedAt ?? time) * sampleRate - startFrame;
-    const found = firstOnset(samples, Math.floor(from) - 32, Math.ceil(from + reach * sampleRate), ONSET_THRESHOLD);
+    const found = firstOnset(
+      samples,
+      Math.floor(from) - 32,
+      Math.ceil(from + reach * sampleRate),
+      ONSET_THRESHOLD,
+    );
     return found < 0 ? null : found - at;
   });
 }
@@ -41,14 +61,22 @@ async function onsetErrors(intended: Intended[], reach: number): Promise<(number
 /** Twelve pendulums at mixed tempos, every beat time on a grid of 1/360 s so onsets never blur. */
 const TEMPOS = [60, 75, 90, 100, 120, 135, 150, 160, 180, 200, 240, 300];
 const MATERIALS = [5, 6, 7];
-const tone = (k: number): SoundTone => ({ material: MATERIALS[k % 3]!, fundamental: pitchGrid[k % 5]!.frequency, intervals: [] });
+const tone = (k: number): SoundTone => ({
+  material: MATERIALS[k % 3]!,
+  fundamental: pitchGrid[k % 5]!.frequency,
+  intervals: [],
+});
 
-async function scheduled(beatsWanted: number): Promise<{ errors: number[]; placedLate: number; fairErrors: number[] }> {
+async function scheduled(
+  beatsWanted: number,
+): Promise<{ errors: number[]; placedLate: number; fairErrors: number[] }> {
   const intended: Intended[] = [];
   const start = engine.now() + 0.06;
   const schedules = TEMPOS.map((bpm) => new WasmSchedule(bpm, start, 4));
   const logged = schedules.map((s): BeatSchedule => ({
-    get beat_duration() { return s.beat_duration; },
+    get beat_duration() {
+      return s.beat_duration;
+    },
     beats_until(h: number) {
       const out = s.beats_until(h);
       for (let i = 0; i < out.length; i += 2) {
@@ -85,14 +113,17 @@ async function timerDriven(beatsWanted: number): Promise<number[]> {
     const next = (i: number) => {
       if (!running) return;
       const time = start + i * beat;
-      setTimeout(() => {
-        if (!running) return;
-        const playedAt = engine.now();
-        if (intended.length < beatsWanted) intended.push({ time, playedAt });
-        else running = false;
-        engine.click(playedAt, false, tone(k), ringLength(beat));
-        next(i + 1);
-      }, Math.max(0, (time - engine.now()) * 1000));
+      setTimeout(
+        () => {
+          if (!running) return;
+          const playedAt = engine.now();
+          if (intended.length < beatsWanted) intended.push({ time, playedAt });
+          else running = false;
+          engine.click(playedAt, false, tone(k), ringLength(beat));
+          next(i + 1);
+        },
+        Math.max(0, (time - engine.now()) * 1000),
+      );
     };
     next(0);
   });
@@ -104,15 +135,29 @@ async function timerDriven(beatsWanted: number): Promise<number[]> {
 
 function block(ms: number): void {
   const end = performance.now() + ms;
-  while (performance.now() < end) { /* the page's thread is busy */ }
+  while (performance.now() < end) {
+    /* the page's thread is busy */
+  }
 }
 
 /** One pendulum at 120 bpm while the page's thread is blocked `ms` at a time, at random moments. */
-async function blocked(ms: number, blocks: number): Promise<{ beats: number; onTime: number; late: number; lost: number; worstLateMs: number; placedLate: number }> {
+async function blocked(
+  ms: number,
+  blocks: number,
+): Promise<{
+  beats: number;
+  onTime: number;
+  late: number;
+  lost: number;
+  worstLateMs: number;
+  placedLate: number;
+}> {
   const intended: Intended[] = [];
   const real = new WasmSchedule(120, engine.now() + 0.06, 4);
   const schedule: BeatSchedule = {
-    get beat_duration() { return real.beat_duration; },
+    get beat_duration() {
+      return real.beat_duration;
+    },
     beats_until(h: number) {
       const out = real.beats_until(h);
       for (let i = 0; i < out.length; i += 2) {
@@ -145,7 +190,10 @@ async function blocked(ms: number, blocks: number): Promise<{ beats: number; onT
     while (k < end && Math.abs(samples[k]!) < 1e-3) k++;
     if (k >= end) lost++;
     else if (k - at < 1) onTime++;
-    else { late++; worst = Math.max(worst, ((k - at) / sampleRate) * 1000); }
+    else {
+      late++;
+      worst = Math.max(worst, ((k - at) / sampleRate) * 1000);
+    }
   }
   const placedLate = intended.filter((b) => b.placedBy === undefined || b.placedBy >= b.time).length;
   return { beats: intended.length, onTime, late, lost, worstLateMs: worst, placedLate };
@@ -163,15 +211,25 @@ function buildLive(time: number, accented: boolean, tone: SoundTone): void {
  * live while their renderings are made and every later one struck from its rendering; `live`:
  * every beat built from live sources, as without renderings.
  */
-async function heaviest(beats: number, mode: 'rendered' | 'live'):
-  Promise<{ perBeatMs: number[]; fromRendering: number[]; underruns: number | null; stats: string }> {
-  const tones = TEMPOS.map((_, k): SoundTone => ({ material: 5, fundamental: pitchGrid[5 + k]!.frequency, intervals: [0, 4, 7] }));
+async function heaviest(
+  beats: number,
+  mode: 'rendered' | 'live',
+): Promise<{ perBeatMs: number[]; fromRendering: number[]; underruns: number | null; stats: string }> {
+  const tones = TEMPOS.map((_, k): SoundTone => ({
+    material: 5,
+    fundamental: pitchGrid[5 + k]!.frequency,
+    intervals: [0, 4, 7],
+  }));
   engine.rendered.clear();
   const take = engine.rendered.take.bind(engine.rendered);
   let struck = 0;
-  engine.rendered.take = (key) => { const hit = take(key); if (hit) struck++; return hit; };
+  engine.rendered.take = (key) => {
+    const hit = take(key);
+    if (hit) struck++;
+    return hit;
+  };
   const stats = (engine.ctx as any).playbackStats;
-  const before = stats ? { ...stats.toJSON?.() ?? stats } : null;
+  const before = stats ? { ...(stats.toJSON?.() ?? stats) } : null;
   const perBeatMs: number[] = [];
   const fromRendering: number[] = [];
   try {
@@ -193,7 +251,10 @@ async function heaviest(beats: number, mode: 'rendered' | 'live'):
   return {
     perBeatMs,
     fromRendering,
-    underruns: after && typeof after.underrunEvents === 'number' ? after.underrunEvents - (before?.underrunEvents ?? 0) : null,
+    underruns:
+      after && typeof after.underrunEvents === 'number'
+        ? after.underrunEvents - (before?.underrunEvents ?? 0)
+        : null,
     stats: after ? JSON.stringify(after) : 'AudioContext.playbackStats is not available',
   };
 }
@@ -202,8 +263,14 @@ async function heaviest(beats: number, mode: 'rendered' | 'live'):
  * Twelve Organ triads registered at once, as when a starter set is loaded: how many beats are
  * built live before their renderings are ready, and how long registering and each step take.
  */
-async function startingSet(seconds: number): Promise<{ registerMs: number; fromRendering: number; live: number;
-  lastLiveAfter: number; worstStepMs: number; medianStepMs: number }> {
+async function startingSet(seconds: number): Promise<{
+  registerMs: number;
+  fromRendering: number;
+  live: number;
+  lastLiveAfter: number;
+  worstStepMs: number;
+  medianStepMs: number;
+}> {
   engine.rendered.clear();
   const take = engine.rendered.take.bind(engine.rendered);
   let fromRendering = 0;
@@ -212,25 +279,43 @@ async function startingSet(seconds: number): Promise<{ registerMs: number; fromR
   engine.rendered.take = (key) => {
     const hit = take(key);
     if (hit) fromRendering++;
-    else { live++; lastLive = engine.now(); }
+    else {
+      live++;
+      lastLive = engine.now();
+    }
     return hit;
   };
   const steps: number[] = [];
   const tick = engine.tick;
-  engine.tick = () => { const t0 = performance.now(); tick(); steps.push(performance.now() - t0); };
+  engine.tick = () => {
+    const t0 = performance.now();
+    tick();
+    steps.push(performance.now() - t0);
+  };
   const start = engine.now();
   const schedules = TEMPOS.map((bpm) => new WasmSchedule(bpm, start + 0.06, 4));
   const t0 = performance.now();
-  schedules.forEach((s, k) => engine.register(s, { material: 5, fundamental: pitchGrid[5 + k]!.frequency, intervals: [0, 4, 7] }));
+  schedules.forEach((s, k) =>
+    engine.register(s, { material: 5, fundamental: pitchGrid[5 + k]!.frequency, intervals: [0, 4, 7] }),
+  );
   const registerMs = performance.now() - t0;
   await until(start + seconds);
-  schedules.forEach((s) => { engine.unregister(s); s.free(); });
+  schedules.forEach((s) => {
+    engine.unregister(s);
+    s.free();
+  });
   engine.rendered.take = take;
   engine.tick = tick;
   await until(engine.now() + 0.8);
   const sorted = [...steps].sort((a, b) => a - b);
-  return { registerMs, fromRendering, live, lastLiveAfter: live ? lastLive - start : 0,
-    worstStepMs: sorted[sorted.length - 1] ?? 0, medianStepMs: sorted[Math.floor(sorted.length / 2)] ?? 0 };
+  return {
+    registerMs,
+    fromRendering,
+    live,
+    lastLiveAfter: live ? lastLive - start : 0,
+    worstStepMs: sorted[sorted.length - 1] ?? 0,
+    medianStepMs: sorted[Math.floor(sorted.length / 2)] ?? 0,
+  };
 }
 
 /** Peak of the master's output when the eight bells of the pendulum wave strike together. */
@@ -242,12 +327,16 @@ async function waveChord(strong: boolean, octave: boolean, withRecording: boolea
   master.gain.value = 0.8;
   master.connect(ctx.destination);
   const buffers = new Array<AudioBuffer | null>(12).fill(null);
-  if (withRecording) buffers[1] = await ctx.decodeAudioData(await (await fetch('./samples/bell.wav')).arrayBuffer());
+  if (withRecording)
+    buffers[1] = await ctx.decodeAudioData(await (await fetch('./samples/bell.wav')).arrayBuffer());
   const bus: VoiceBus = { ctx, master, noise: createNoise(ctx), buffers };
-  tones.forEach((hz, i) => playVoice(bus, 0.1, strong, 1, hz * (octave ? 2 : 1), ringLength(60 / tempos[i]!), 1));
+  tones.forEach((hz, i) =>
+    playVoice(bus, 0.1, strong, 1, hz * (octave ? 2 : 1), ringLength(60 / tempos[i]!), 1),
+  );
   const out = await ctx.startRendering();
   let peak = 0;
-  for (let c = 0; c < out.numberOfChannels; c++) for (const v of out.getChannelData(c)) peak = Math.max(peak, Math.abs(v));
+  for (let c = 0; c < out.numberOfChannels; c++)
+    for (const v of out.getChannelData(c)) peak = Math.max(peak, Math.abs(v));
   return peak;
 }
 
@@ -258,6 +347,11 @@ async function waveChord(strong: boolean, octave: boolean, withRecording: boolea
     tap = await tapOutput(engine.ctx, engine.master);
     while (!engine.buffers.some((b) => b)) await sleep(20);
   },
-  scheduled, timerDriven, blocked, heaviest, startingSet, waveChord,
+  scheduled,
+  timerDriven,
+  blocked,
+  heaviest,
+  startingSet,
+  waveChord,
   sampleRate: () => engine.ctx.sampleRate,
 };

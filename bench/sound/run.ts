@@ -19,9 +19,11 @@ function summary(errors: number[], rate: number): string {
   const median = sorted[Math.floor(sorted.length / 2)] ?? NaN;
   const exact = found.filter((e) => e > -1e-6 && e < 1).length;
   const worst = sorted.length ? Math.max(Math.abs(sorted[0]!), Math.abs(sorted[sorted.length - 1]!)) : NaN;
-  return `${exact}/${errors.length} within 1 sample, median ${median.toFixed(1)} frames (${ms(median)} ms), ` +
+  return (
+    `${exact}/${errors.length} within 1 sample, median ${median.toFixed(1)} frames (${ms(median)} ms), ` +
     `worst ${worst.toFixed(1)} frames (${ms(worst)} ms), spread ${ms(sorted[0] ?? NaN)}..${ms(sorted[sorted.length - 1] ?? NaN)} ms` +
-    (found.length < errors.length ? `, ${errors.length - found.length} not found` : '');
+    (found.length < errors.length ? `, ${errors.length - found.length} not found` : '')
+  );
 }
 
 const browser = await launchBrowser(['--enable-blink-features=AudioContextPlaybackStats']);
@@ -33,16 +35,27 @@ try {
   await page.evaluate(() => (window as any).__bench.start());
   const rate: number = await page.evaluate(() => (window as any).__bench.sampleRate());
   const call = <T>(name: string, ...args: unknown[]): Promise<T> =>
-    page.evaluate(([n, a]) => (window as any).__bench[n as string](...(a as unknown[])), [name, args] as const) as Promise<T>;
+    page.evaluate(([n, a]) => (window as any).__bench[n as string](...(a as unknown[])), [
+      name,
+      args,
+    ] as const) as Promise<T>;
 
   const load = () => loadavg()[0]!.toFixed(1);
-  console.log(`sound benchmarks (headless Chromium, ${rate} Hz, ${new Date().toISOString()}, load average ${load()})`);
+  console.log(
+    `sound benchmarks (headless Chromium, ${rate} Hz, ${new Date().toISOString()}, load average ${load()})`,
+  );
   if (wanted('P1')) {
-    const { errors: scheduled, placedLate, fairErrors } = await call<{ errors: number[]; placedLate: number; fairErrors: number[] }>('scheduled', BEATS);
+    const {
+      errors: scheduled,
+      placedLate,
+      fairErrors,
+    } = await call<{ errors: number[]; placedLate: number; fairErrors: number[] }>('scheduled', BEATS);
     const timer = await call<number[]>('timerDriven', BEATS);
     console.log(`P1 onset error, 12 schedules at 60..300 bpm, ${BEATS} beats`);
     console.log(`   look-ahead engine  : ${summary(scheduled, rate)}`);
-    console.log(`                        ${placedLate} beats placed after their time by a starved scheduler step (load ${load()})`);
+    console.log(
+      `                        ${placedLate} beats placed after their time by a starved scheduler step (load ${load()})`,
+    );
     console.log(`     placed >= 20 ms ahead: ${summary(fairErrors, rate)}`);
     console.log(`   setTimeout per beat: ${summary(timer, rate)}`);
   }
@@ -50,9 +63,18 @@ try {
   if (wanted('P2')) {
     console.log('P2 one pendulum at 120 bpm, page thread blocked 12 times at random moments');
     for (const ms of [0, 60, 150, 250]) {
-      const r = await call<{ beats: number; onTime: number; late: number; lost: number; worstLateMs: number; placedLate: number }>('blocked', ms, 12);
-      console.log(`   ${String(ms).padStart(3)} ms blocks: ${r.beats} beats, ${r.onTime} on time, ${r.late} late (worst ${r.worstLateMs.toFixed(1)} ms), ` +
-        `${r.lost} lost; ${r.placedLate} placed after their time (load ${load()})`);
+      const r = await call<{
+        beats: number;
+        onTime: number;
+        late: number;
+        lost: number;
+        worstLateMs: number;
+        placedLate: number;
+      }>('blocked', ms, 12);
+      console.log(
+        `   ${String(ms).padStart(3)} ms blocks: ${r.beats} beats, ${r.onTime} on time, ${r.late} late (worst ${r.worstLateMs.toFixed(1)} ms), ` +
+          `${r.lost} lost; ${r.placedLate} placed after their time (load ${load()})`,
+      );
     }
   }
 
@@ -65,33 +87,49 @@ try {
       const heavy = await call<Heavy>('heaviest', 20, mode);
       const warm = heavy.perBeatMs.filter((_, i) => heavy.fromRendering[i] === 12);
       const cold = heavy.perBeatMs.filter((_, i) => heavy.fromRendering[i] !== 12);
-      const figures = mode === 'live'
-        ? `median ${perPendulum(median(heavy.perBeatMs))}, best ${heavy.perBeatMs.reduce((a, b) => Math.min(a, b)).toFixed(2)} ms`
-        : `${warm.length} beats struck from renderings: median ${warm.length ? perPendulum(median(warm)) : 'n/a'}, ` +
-          `worst ${warm.length ? Math.max(...warm).toFixed(2) : 'n/a'} ms; ${cold.length} built live while rendering: ` +
-          `${cold.map((ms) => ms.toFixed(1)).join(', ')} ms`;
-      console.log(`   ${mode === 'live' ? 'built live every beat' : 'as the engine plays  '}: ${figures} (load ${load()})`);
+      const figures =
+        mode === 'live'
+          ? `median ${perPendulum(median(heavy.perBeatMs))}, best ${heavy.perBeatMs.reduce((a, b) => Math.min(a, b)).toFixed(2)} ms`
+          : `${warm.length} beats struck from renderings: median ${warm.length ? perPendulum(median(warm)) : 'n/a'}, ` +
+            `worst ${warm.length ? Math.max(...warm).toFixed(2) : 'n/a'} ms; ${cold.length} built live while rendering: ` +
+            `${cold.map((ms) => ms.toFixed(1)).join(', ')} ms`;
+      console.log(
+        `   ${mode === 'live' ? 'built live every beat' : 'as the engine plays  '}: ${figures} (load ${load()})`,
+      );
       console.log(`      underruns: ${heavy.underruns ?? 'n/a'} (${heavy.stats})`);
     }
 
-    const set = await call<{ registerMs: number; fromRendering: number; live: number; lastLiveAfter: number; worstStepMs: number; medianStepMs: number }>('startingSet', 4);
-    console.log(`   12 Organ triads registered at once (60..300 bpm, 4 s): registering ${set.registerMs.toFixed(2)} ms; ` +
-      `${set.fromRendering} beats struck from renderings, ${set.live} built live (the last ${set.lastLiveAfter.toFixed(2)} s after registering); ` +
-      `scheduler step median ${set.medianStepMs.toFixed(2)} ms, worst ${set.worstStepMs.toFixed(2)} ms (load ${load()})`);
+    const set = await call<{
+      registerMs: number;
+      fromRendering: number;
+      live: number;
+      lastLiveAfter: number;
+      worstStepMs: number;
+      medianStepMs: number;
+    }>('startingSet', 4);
+    console.log(
+      `   12 Organ triads registered at once (60..300 bpm, 4 s): registering ${set.registerMs.toFixed(2)} ms; ` +
+        `${set.fromRendering} beats struck from renderings, ${set.live} built live (the last ${set.lastLiveAfter.toFixed(2)} s after registering); ` +
+        `scheduler step median ${set.medianStepMs.toFixed(2)} ms, worst ${set.worstStepMs.toFixed(2)} ms (load ${load()})`,
+    );
   }
 
   if (wanted('peak')) {
     const peaks: Record<string, number> = {};
     for (const [name, strong, octave, recording] of [
-      ['accented (soft), recording', true, false, true], ['accented (ring), recording', true, true, true],
-      ['weak, recording', false, false, true], ['accented, partials fallback', true, false, false],
+      ['accented (soft), recording', true, false, true],
+      ['accented (ring), recording', true, true, true],
+      ['weak, recording', false, false, true],
+      ['accented, partials fallback', true, false, false],
     ] as const) {
       let worst = 0;
-      for (let i = 0; i < 5; i++) worst = Math.max(worst, await call<number>('waveChord', strong, octave, recording));
+      for (let i = 0; i < 5; i++)
+        worst = Math.max(worst, await call<number>('waveChord', strong, octave, recording));
       peaks[name] = worst;
     }
-    console.log('Peak output of the pendulum wave\'s eight Bells striking together (master 0.8, no limiter):');
-    for (const [name, peak] of Object.entries(peaks)) console.log(`   ${name.padEnd(28)} ${peak.toFixed(3)} (${(20 * Math.log10(peak)).toFixed(1)} dBFS)`);
+    console.log("Peak output of the pendulum wave's eight Bells striking together (master 0.8, no limiter):");
+    for (const [name, peak] of Object.entries(peaks))
+      console.log(`   ${name.padEnd(28)} ${peak.toFixed(3)} (${(20 * Math.log10(peak)).toFixed(1)} dBFS)`);
   }
 
   if (opened.errors.length) console.log('page errors:', opened.errors);

@@ -5,7 +5,10 @@
 // many frames.
 
 interface StagePageSeam {
-  stage: { scene: { lastX: number; lastY: number; pivot: { x: number; y: number } }[]; layout: { width: number; height: number; ballRadius: number } };
+  stage: {
+    scene: { lastX: number; lastY: number; pivot: { x: number; y: number } }[];
+    layout: { width: number; height: number; ballRadius: number };
+  };
   loop: { renderer: { glintLevels: Map<number, number> } };
   tick(nowMs: number): void;
   stopLoop(): void;

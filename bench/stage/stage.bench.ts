@@ -35,7 +35,11 @@ const server = await serveDist();
 const browser = await launchBrowser();
 try {
   const framesOpened = await openPage(browser, server.url, {
-    storage: { 'metronome.scene.v1': JSON.stringify(scene), 'metronome.showtempo.v1': '1', 'metronome.materialsopen.v1': '0' },
+    storage: {
+      'metronome.scene.v1': JSON.stringify(scene),
+      'metronome.showtempo.v1': '1',
+      'metronome.materialsopen.v1': '0',
+    },
   });
   const { page } = framesOpened;
   await page.evaluate(() => (window as any).__pendalo.ready);
@@ -43,13 +47,23 @@ try {
   await page.waitForFunction(() => (window as any).__frameBench);
   type Figures = { median: number; p95: number; frames: number; reflections: number };
   const onFrames = (frames: number, peer: boolean) =>
-    page.evaluate(([n, p]) => (window as any).__frameBench.onFrames(n, p), [frames, peer] as const) as Promise<Figures>;
+    page.evaluate(([n, p]) => (window as any).__frameBench.onFrames(n, p), [
+      frames,
+      peer,
+    ] as const) as Promise<Figures>;
   const rasterised = (frames: number, peer: boolean) =>
-    page.evaluate(([n, p]) => (window as any).__frameBench.rasterised(n, p), [frames, peer] as const) as Promise<Figures>;
+    page.evaluate(([n, p]) => (window as any).__frameBench.rasterised(n, p), [
+      frames,
+      peer,
+    ] as const) as Promise<Figures>;
   const line = (what: string, f: Figures, extra = '') =>
-    console.log(`  ${what.padEnd(44)}${fmt(f.median)}  ${fmt(f.p95)}  ${String(f.frames).padStart(6)}${extra}`);
+    console.log(
+      `  ${what.padEnd(44)}${fmt(f.median)}  ${fmt(f.p95)}  ${String(f.frames).padStart(6)}${extra}`,
+    );
 
-  console.log(`P3 frame at 1280x800, 12 sounding balls, cards shown (Chromium ${browser.version()}, ms per frame)`);
+  console.log(
+    `P3 frame at 1280x800, 12 sounding balls, cards shown (Chromium ${browser.version()}, ms per frame)`,
+  );
   console.log(`  ${'what'.padEnd(44)} median      p95  frames`);
   await onFrames(120, false);
   const stage = await onFrames(1800, false);
@@ -62,15 +76,22 @@ try {
   const heapBefore = await heapUsed(page);
   await page.evaluate(() => (window as any).__frameBench.churn(10000));
   const heapAfter = await heapUsed(page);
-  console.log(`  JS heap after GC: ${(heapBefore / 1024).toFixed(0)} KiB before, ${(heapAfter / 1024).toFixed(0)} KiB after 10 000 frames ` +
-    `(${heapAfter - heapBefore >= 0 ? '+' : ''}${((heapAfter - heapBefore) / 1024).toFixed(1)} KiB)`);
+  console.log(
+    `  JS heap after GC: ${(heapBefore / 1024).toFixed(0)} KiB before, ${(heapAfter / 1024).toFixed(0)} KiB after 10 000 frames ` +
+      `(${heapAfter - heapBefore >= 0 ? '+' : ''}${((heapAfter - heapBefore) / 1024).toFixed(1)} KiB)`,
+  );
   if (framesOpened.errors.length) console.log('  page errors:', framesOpened.errors);
   await framesOpened.close();
 
   // Alignment: a Wood ball on a long thread, pulled by the mouse, recorded for about 12 s.
-  const av = await openPage(browser, server.url, { storage: { 'metronome.scene.v1': '[]', 'metronome.material.v1': '0' } });
+  const av = await openPage(browser, server.url, {
+    storage: { 'metronome.scene.v1': '[]', 'metronome.material.v1': '0' },
+  });
   await av.page.evaluate(() => (window as any).__pendalo.ready);
-  await av.page.addScriptTag({ content: await bundleForTest(here('../../ui/e2e/stage/av_probe.ts')), type: 'module' });
+  await av.page.addScriptTag({
+    content: await bundleForTest(here('../../ui/e2e/stage/av_probe.ts')),
+    type: 'module',
+  });
   await av.page.waitForFunction(() => (window as any).__avProbe);
   await av.page.evaluate(() => (window as any).__avProbe.start());
   await av.page.mouse.move(640, 380);
@@ -79,14 +100,20 @@ try {
   await av.page.mouse.move(960, 480, { steps: 4 });
   await av.page.mouse.up();
   await av.page.waitForTimeout(12000);
-  const { offsets } = await av.page.evaluate(() => (window as any).__avProbe.measure()) as { offsets: (number | null)[] };
+  const { offsets } = (await av.page.evaluate(() => (window as any).__avProbe.measure())) as {
+    offsets: (number | null)[];
+  };
   const found = offsets.filter((x): x is number => x !== null).map((x) => x * 1000);
   const abs = found.map(Math.abs).sort((a, b) => a - b);
   const bpm = await av.page.evaluate(() => (window as any).__pendalo.page.stage.scene[0].bpm as number);
-  console.log(`\naudio-visual alignment, one ball at ${bpm.toFixed(1)} bpm: onset minus drawn turning point over ${found.length} turns` +
-    ` (${offsets.length - found.length} without an onset within 60 ms)`);
+  console.log(
+    `\naudio-visual alignment, one ball at ${bpm.toFixed(1)} bpm: onset minus drawn turning point over ${found.length} turns` +
+      ` (${offsets.length - found.length} without an onset within 60 ms)`,
+  );
   if (abs.length) {
-    console.log(`  median |offset| ${abs[Math.floor(abs.length / 2)]!.toFixed(2)} ms, worst ${abs.at(-1)!.toFixed(2)} ms; signed: ${found.map((x) => x.toFixed(2)).join(' ')}`);
+    console.log(
+      `  median |offset| ${abs[Math.floor(abs.length / 2)]!.toFixed(2)} ms, worst ${abs.at(-1)!.toFixed(2)} ms; signed: ${found.map((x) => x.toFixed(2)).join(' ')}`,
+    );
   }
   await av.close();
 } finally {

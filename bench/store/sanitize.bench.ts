@@ -5,8 +5,16 @@
 import { sanitizeEntries } from '../../ui/src/store/scene_entries.ts';
 
 const scene = Array.from({ length: 12 }, (_, i) => ({
-  x: (i + 1) / 13, length: 0.1 + i * 0.05, material: i, note: 2 * i, offset: i / 12,
-  voicing: i % 6, bpm: 30 + 20 * i, angle: (i % 2 ? 1 : -1) * 0.02 * i, seq: i + 1, playing: true,
+  x: (i + 1) / 13,
+  length: 0.1 + i * 0.05,
+  material: i,
+  note: 2 * i,
+  offset: i / 12,
+  voicing: i % 6,
+  bpm: 30 + 20 * i,
+  angle: (i % 2 ? 1 : -1) * 0.02 * i,
+  seq: i + 1,
+  playing: true,
 }));
 const text = JSON.stringify(scene);
 const value: unknown = JSON.parse(text);
@@ -31,7 +39,9 @@ function measure(run: () => number): { median: number; min: number; max: number 
 const check = measure(() => sanitizeEntries(value).length);
 const parse = measure(() => (JSON.parse(text) as unknown[]).length);
 const show = (name: string, m: { median: number; min: number; max: number }) =>
-  console.log(`${name.padEnd(34)} ${m.median.toFixed(2)} µs/call (spread ${m.min.toFixed(2)}..${m.max.toFixed(2)})`);
+  console.log(
+    `${name.padEnd(34)} ${m.median.toFixed(2)} µs/call (spread ${m.min.toFixed(2)}..${m.max.toFixed(2)})`,
+  );
 show('sanitizeEntries, 12-ball scene', check);
 show(`JSON.parse of its ${text.length}-char text`, parse);
 console.log(`ratio sanitize/parse: ${(check.median / parse.median).toFixed(2)}${sink < 0 ? ' ' : ''}`);

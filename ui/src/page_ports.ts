@@ -7,7 +7,12 @@ import { materialName, noteName, uiText, voicingName } from './texts/localisatio
 import { loadPresets, storePresets } from './store/presets_store.ts';
 import { loadStoredScene, storeScene } from './store/scene_store.ts';
 import {
-  loadAccent, loadFlag, loadNumberSetting, storeAccent, storeFlag, storeNumberSetting,
+  loadAccent,
+  loadFlag,
+  loadNumberSetting,
+  storeAccent,
+  storeFlag,
+  storeNumberSetting,
 } from './store/settings_store.ts';
 import { starterSets } from './music/starter_sets.ts';
 import type { MaybeStorage } from './store/storage_access.ts';
@@ -25,7 +30,9 @@ export function storeReads(storage: MaybeStorage): StartupReads {
     measure: () => loadNumberSetting(storage, 'measure'),
     accent: () => loadAccent(storage),
     voicing: () => loadNumberSetting(storage, 'voicing'),
-    language: () => { loadLanguage(storage); },
+    language: () => {
+      loadLanguage(storage);
+    },
     currentSet: () => loadCurrentSet(storage),
     scene: () => loadStoredScene(storage),
     paused: () => loadFlag(storage, 'paused'),

@@ -59,7 +59,9 @@ test('no module reaches itself through its imports', () => {
   const visit = (file: string, trail: string[]) => {
     if (state.get(file) === 'done') return;
     if (state.get(file) === 'open') {
-      circles.push([...trail.slice(trail.indexOf(file)), file].map((f) => path.relative(src, f)).join(' -> '));
+      circles.push(
+        [...trail.slice(trail.indexOf(file)), file].map((f) => path.relative(src, f)).join(' -> '),
+      );
       return;
     }
     state.set(file, 'open');

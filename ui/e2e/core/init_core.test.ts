@@ -23,8 +23,12 @@ async function exerciseCore(page: import('playwright-core').Page) {
 
 describe('initCore in the browser', () => {
   let browser: Browser;
-  before(async () => { browser = await launchBrowser(); });
-  after(async () => { await browser.close(); });
+  before(async () => {
+    browser = await launchBrowser();
+  });
+  after(async () => {
+    await browser.close();
+  });
 
   test('streams the module served as application/wasm, once, from beside the script', async () => {
     const server = await serveDist();
@@ -60,7 +64,10 @@ describe('initCore in the browser', () => {
     try {
       const ok = await opened.page.evaluate(() => (window as any).__pendalo.ready);
       assert.equal(ok, false);
-      assert.ok(opened.errors.some((e) => e.includes('WASM init failed')), opened.errors.join('\n'));
+      assert.ok(
+        opened.errors.some((e) => e.includes('WASM init failed')),
+        opened.errors.join('\n'),
+      );
     } finally {
       await opened.close();
       await server.close();

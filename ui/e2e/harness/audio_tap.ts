@@ -82,7 +82,11 @@ async function register(ctx: BaseAudioContext): Promise<void> {
 /** Starts recording the output of `node` (which stays connected wherever it was). */
 export async function tapOutput(ctx: AudioContext, node: AudioNode): Promise<AudioTap> {
   await register(ctx);
-  const tap = new AudioWorkletNode(ctx, PROCESSOR, { numberOfInputs: 1, numberOfOutputs: 1, outputChannelCount: [1] });
+  const tap = new AudioWorkletNode(ctx, PROCESSOR, {
+    numberOfInputs: 1,
+    numberOfOutputs: 1,
+    outputChannelCount: [1],
+  });
   const chunks: { at: number; data: Float32Array }[] = [];
   const gaps: [number, number][] = [];
   let first = 0;
@@ -90,7 +94,10 @@ export async function tapOutput(ctx: AudioContext, node: AudioNode): Promise<Aud
   const started = new Promise<void>((resolve) => {
     tap.port.onmessage = (event: MessageEvent) => {
       const message = event.data;
-      if (typeof message.first === 'number') { first = message.first; resolve(); }
+      if (typeof message.first === 'number') {
+        first = message.first;
+        resolve();
+      }
       if (message.data) chunks.push(message);
       if (message.gap) gaps.push(message.gap);
       if (message.flushed) flushed?.();
@@ -101,7 +108,10 @@ export async function tapOutput(ctx: AudioContext, node: AudioNode): Promise<Aud
   await started;
   return {
     async read() {
-      await new Promise<void>((resolve) => { flushed = resolve; tap.port.postMessage('flush'); });
+      await new Promise<void>((resolve) => {
+        flushed = resolve;
+        tap.port.postMessage('flush');
+      });
       flushed = undefined;
       const length = chunks.reduce((end, c) => Math.max(end, c.at + c.data.length), 0);
       const samples = new Float32Array(length);

@@ -11,9 +11,16 @@ export function firstOnset(x: ArrayLike<number>, from: number, to: number, thres
 }
 
 /** Every onset in [from, to), at least `gap` frames apart. */
-export function onsets(x: ArrayLike<number>, from: number, to: number, threshold: number, gap: number): number[] {
+export function onsets(
+  x: ArrayLike<number>,
+  from: number,
+  to: number,
+  threshold: number,
+  gap: number,
+): number[] {
   const found: number[] = [];
-  for (let k = firstOnset(x, from, to, threshold); k >= 0; k = firstOnset(x, k + gap, to, threshold)) found.push(k);
+  for (let k = firstOnset(x, from, to, threshold); k >= 0; k = firstOnset(x, k + gap, to, threshold))
+    found.push(k);
   return found;
 }
 
@@ -24,7 +31,13 @@ export function peakAbs(x: ArrayLike<number>, from: number, to: number): number 
 }
 
 /** Amplitude of the sine at `frequency` in `length` frames from `from` (Hann window). */
-export function toneAmplitude(x: ArrayLike<number>, from: number, length: number, frequency: number, sampleRate: number): number {
+export function toneAmplitude(
+  x: ArrayLike<number>,
+  from: number,
+  length: number,
+  frequency: number,
+  sampleRate: number,
+): number {
   let re = 0;
   let im = 0;
   let weight = 0;

@@ -24,7 +24,8 @@ export async function bundleForTest(entry: string): Promise<string> {
  */
 export async function testPageRoutes(name: string, entry: string, body = ''): Promise<Record<string, Route>> {
   const script = await bundleForTest(entry);
-  const html = `<!doctype html><html><head><meta charset="utf-8"><link rel="icon" href="data:,">` +
+  const html =
+    `<!doctype html><html><head><meta charset="utf-8"><link rel="icon" href="data:,">` +
     `</head><body>${body}<script type="module" src="./assets/${name}.js"></script></body></html>`;
   return {
     [`/assets/${name}.js`]: { type: 'text/javascript', body: script },

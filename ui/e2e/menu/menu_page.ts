@@ -20,10 +20,14 @@ export interface SeededOptions extends Omit<OpenOptions, 'storage'> {
 
 /** Opens the booted page, runs the test body, and insists the page logged no error. */
 export async function withPage(
-  browser: Browser, url: string, options: SeededOptions, body: (page: Page) => Promise<void>,
+  browser: Browser,
+  url: string,
+  options: SeededOptions,
+  body: (page: Page) => Promise<void>,
 ): Promise<void> {
-  const storage = Object.fromEntries(Object.entries(options.storage ?? {})
-    .map(([k, v]) => [k, typeof v === 'string' ? v : JSON.stringify(v)]));
+  const storage = Object.fromEntries(
+    Object.entries(options.storage ?? {}).map(([k, v]) => [k, typeof v === 'string' ? v : JSON.stringify(v)]),
+  );
   const opened = await openPage(browser, url, { ...options, storage });
   try {
     const ok = await opened.page.evaluate(() => (window as any).__pendalo.ready);
@@ -37,7 +41,13 @@ export async function withPage(
 
 /** A stored scene of resting balls at the given tempos (and notes, where given). */
 export function sceneOf(...balls: { bpm: number; note?: number; playing?: true }[]): object[] {
-  return balls.map((b, i) => ({ x: (i + 1) / (balls.length + 1), length: 0.3, material: 1, ...b, seq: i + 1 }));
+  return balls.map((b, i) => ({
+    x: (i + 1) / (balls.length + 1),
+    length: 0.3,
+    material: 1,
+    ...b,
+    seq: i + 1,
+  }));
 }
 
 export interface LiveBall {
@@ -53,7 +63,12 @@ export function liveBalls(page: Page): Promise<LiveBall[]> {
   return page.evaluate(() => {
     const { stage } = (window as any).__pendalo.page;
     return stage.scene.map((b: any) => ({
-      bpm: b.bpm, note: b.note, material: b.material, voicing: b.voicing, offset: b.offsetBeats, sounding: b.sounding,
+      bpm: b.bpm,
+      note: b.note,
+      material: b.material,
+      voicing: b.voicing,
+      offset: b.offsetBeats,
+      sounding: b.sounding,
     }));
   });
 }

@@ -2,18 +2,27 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import type { Browser } from 'playwright-core';
 import { launchBrowser, serveDist, type DistServer } from '../harness/index.ts';
-import {
-  keys, liveBalls, menuShown, sceneOf, storedJson, texts, typeInto, withPage,
-} from './menu_page.ts';
+import { keys, liveBalls, menuShown, sceneOf, storedJson, texts, typeInto, withPage } from './menu_page.ts';
 
-const card = (n: number, row: number, tag: 'input' | 'select') => `#scene-grid .card >> nth=${n} >> .field-row >> nth=${row} >> ${tag}`;
-const TEMPO = 0, TONE = 1, INSTRUMENT = 2, CHORD = 3, ENTRY = 4;
+const card = (n: number, row: number, tag: 'input' | 'select') =>
+  `#scene-grid .card >> nth=${n} >> .field-row >> nth=${row} >> ${tag}`;
+const TEMPO = 0,
+  TONE = 1,
+  INSTRUMENT = 2,
+  CHORD = 3,
+  ENTRY = 4;
 
 describe('the Scene tab', () => {
   let browser: Browser;
   let server: DistServer;
-  before(async () => { browser = await launchBrowser(); server = await serveDist(); });
-  after(async () => { await browser.close(); await server.close(); });
+  before(async () => {
+    browser = await launchBrowser();
+    server = await serveDist();
+  });
+  after(async () => {
+    await browser.close();
+    await server.close();
+  });
 
   test('one card per ball shows its tempo, tone, instrument, chord and entry', async () => {
     const scene = [
@@ -23,29 +32,55 @@ describe('the Scene tab', () => {
     await withPage(browser, server.url, { storage: { [keys.scene]: scene } }, async (page) => {
       await page.click('#menu-toggle');
       assert.deepEqual(await texts(page, '#scene-grid .card-title'), ['Ball 1', 'Ball 2']);
-      assert.deepEqual(await texts(page, '#scene-grid .card >> nth=0 >> .field-label'), ['Tempo', 'Tone', 'Instrument', 'Chord', 'Entry']);
-      const shown = await Promise.all([TEMPO, TONE, INSTRUMENT, CHORD, ENTRY].map((row) =>
-        page.locator(card(0, row, row === TEMPO || row === ENTRY ? 'input' : 'select')).inputValue()));
+      assert.deepEqual(await texts(page, '#scene-grid .card >> nth=0 >> .field-label'), [
+        'Tempo',
+        'Tone',
+        'Instrument',
+        'Chord',
+        'Entry',
+      ]);
+      const shown = await Promise.all(
+        [TEMPO, TONE, INSTRUMENT, CHORD, ENTRY].map((row) =>
+          page.locator(card(0, row, row === TEMPO || row === ENTRY ? 'input' : 'select')).inputValue(),
+        ),
+      );
       assert.deepEqual(shown, ['60', '10', '8', '3', '0.25']);
       assert.equal(await page.locator(card(1, TONE, 'select')).inputValue(), '-1');
       const tones = await texts(page, `${card(0, TONE, 'select')} >> option`);
       assert.deepEqual([tones.length, tones[0], tones[1], tones[26]], [27, 'Auto', 'C2', 'C7']);
       assert.equal((await texts(page, `${card(0, INSTRUMENT, 'select')} >> option`)).length, 12);
-      assert.deepEqual(await texts(page, `${card(0, CHORD, 'select')} >> option`), ['Single', 'Octave', 'Power', 'Major', 'Minor', 'Sus4']);
+      assert.deepEqual(await texts(page, `${card(0, CHORD, 'select')} >> option`), [
+        'Single',
+        'Octave',
+        'Power',
+        'Major',
+        'Minor',
+        'Sus4',
+      ]);
     });
   });
 
   test('typed tempos are made whole and kept in range at once in the field; entry is held to 0..0.9', async () => {
     await withPage(browser, server.url, { storage: { [keys.scene]: sceneOf({ bpm: 60 }) } }, async (page) => {
       await page.click('#menu-toggle');
-      const typed: [string, string, number][] = [['0', '1', 1], ['301', '300', 300], ['99.5', '100', 100], ['', '1', 1], ['99999', '300', 300]];
+      const typed: [string, string, number][] = [
+        ['0', '1', 1],
+        ['301', '300', 300],
+        ['99.5', '100', 100],
+        ['', '1', 1],
+        ['99999', '300', 300],
+      ];
       for (const [text, shown, bpm] of typed) {
         await typeInto(page, card(0, TEMPO, 'input'), text);
         assert.equal(await page.locator(card(0, TEMPO, 'input')).inputValue(), shown, text);
         assert.equal((await liveBalls(page))[0]!.bpm, bpm, text);
         assert.equal((await storedJson(page, keys.scene))[0].bpm, bpm, text);
       }
-      for (const [text, offset] of [['2', 0.9], ['0.35', 0.35], ['-1', 0]] as const) {
+      for (const [text, offset] of [
+        ['2', 0.9],
+        ['0.35', 0.35],
+        ['-1', 0],
+      ] as const) {
         await typeInto(page, card(0, ENTRY, 'input'), text);
         assert.equal((await liveBalls(page))[0]!.offset, offset, text);
       }
@@ -54,44 +89,71 @@ describe('the Scene tab', () => {
   });
 
   test('in musical mode a typed tempo snaps on the ball while its field keeps the typed number', async () => {
-    await withPage(browser, server.url, { storage: { [keys.scene]: sceneOf({ bpm: 60 }), [keys.musical]: '1' } }, async (page) => {
-      await page.click('#menu-toggle');
-      await typeInto(page, card(0, TEMPO, 'input'), '107');
-      assert.equal((await liveBalls(page))[0]!.bpm, 108);
-      assert.equal(await page.locator(card(0, TEMPO, 'input')).inputValue(), '107');
-    });
+    await withPage(
+      browser,
+      server.url,
+      { storage: { [keys.scene]: sceneOf({ bpm: 60 }), [keys.musical]: '1' } },
+      async (page) => {
+        await page.click('#menu-toggle');
+        await typeInto(page, card(0, TEMPO, 'input'), '107');
+        assert.equal((await liveBalls(page))[0]!.bpm, 108);
+        assert.equal(await page.locator(card(0, TEMPO, 'input')).inputValue(), '107');
+      },
+    );
   });
 
   test('tone, instrument and chord reach the ball; Auto frees the note; the cards are not rebuilt', async () => {
-    await withPage(browser, server.url, { storage: { [keys.scene]: sceneOf({ bpm: 60, note: 10, playing: true }, { bpm: 90 }) } }, async (page) => {
-      await page.click('#menu-toggle');
-      await page.locator('#scene-grid .card >> nth=0').evaluate((el) => { (el as any).marked = true; });
-      await page.selectOption(card(0, TONE, 'select'), '20');
-      await page.selectOption(card(0, INSTRUMENT, 'select'), '11');
-      await page.selectOption(card(0, CHORD, 'select'), '4');
-      let [first] = await liveBalls(page);
-      assert.deepEqual([first!.note, first!.material, first!.voicing, first!.sounding], [20, 11, 4, true]);
-      assert.equal(await page.locator('#scene-grid .card >> nth=0').evaluate((el) => (el as any).marked), true);
-      assert.equal(await page.locator(card(0, TONE, 'select')).inputValue(), '20');
+    await withPage(
+      browser,
+      server.url,
+      { storage: { [keys.scene]: sceneOf({ bpm: 60, note: 10, playing: true }, { bpm: 90 }) } },
+      async (page) => {
+        await page.click('#menu-toggle');
+        await page.locator('#scene-grid .card >> nth=0').evaluate((el) => {
+          (el as any).marked = true;
+        });
+        await page.selectOption(card(0, TONE, 'select'), '20');
+        await page.selectOption(card(0, INSTRUMENT, 'select'), '11');
+        await page.selectOption(card(0, CHORD, 'select'), '4');
+        let [first] = await liveBalls(page);
+        assert.deepEqual([first!.note, first!.material, first!.voicing, first!.sounding], [20, 11, 4, true]);
+        assert.equal(
+          await page.locator('#scene-grid .card >> nth=0').evaluate((el) => (el as any).marked),
+          true,
+        );
+        assert.equal(await page.locator(card(0, TONE, 'select')).inputValue(), '20');
 
-      await page.selectOption(card(0, TONE, 'select'), '-1');
-      [first] = await liveBalls(page);
-      assert.equal(first!.note, null);
-      assert.equal((await storedJson(page, keys.scene))[0].note, undefined);
-      // The second ball was never touched.
-      assert.deepEqual((await liveBalls(page))[1], { bpm: 90, note: null, material: 1, voicing: 0, offset: 0, sounding: false });
-    });
+        await page.selectOption(card(0, TONE, 'select'), '-1');
+        [first] = await liveBalls(page);
+        assert.equal(first!.note, null);
+        assert.equal((await storedJson(page, keys.scene))[0].note, undefined);
+        // The second ball was never touched.
+        assert.deepEqual((await liveBalls(page))[1], {
+          bpm: 90,
+          note: null,
+          material: 1,
+          voicing: 0,
+          offset: 0,
+          sounding: false,
+        });
+      },
+    );
   });
 
   test('Clear scene empties the stage and the tab, and the sheet stays open', async () => {
-    await withPage(browser, server.url, { storage: { [keys.scene]: sceneOf({ bpm: 60 }, { bpm: 90 }) } }, async (page) => {
-      await page.click('#menu-toggle');
-      await page.click('#scene-clear');
-      assert.equal((await liveBalls(page)).length, 0);
-      assert.deepEqual(await storedJson(page, keys.scene), []);
-      assert.deepEqual(await texts(page, '#scene-grid > *'), ['Nothing saved yet.']);
-      assert.equal(await page.locator('#scene-clear').isVisible(), true);
-      assert.equal(await menuShown(page), true);
-    });
+    await withPage(
+      browser,
+      server.url,
+      { storage: { [keys.scene]: sceneOf({ bpm: 60 }, { bpm: 90 }) } },
+      async (page) => {
+        await page.click('#menu-toggle');
+        await page.click('#scene-clear');
+        assert.equal((await liveBalls(page)).length, 0);
+        assert.deepEqual(await storedJson(page, keys.scene), []);
+        assert.deepEqual(await texts(page, '#scene-grid > *'), ['Nothing saved yet.']);
+        assert.equal(await page.locator('#scene-clear').isVisible(), true);
+        assert.equal(await menuShown(page), true);
+      },
+    );
   });
 });

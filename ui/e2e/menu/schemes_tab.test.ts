@@ -3,11 +3,21 @@ import assert from 'node:assert/strict';
 import type { Browser, Page } from 'playwright-core';
 import { launchBrowser, serveDist, type DistServer } from '../harness/index.ts';
 import {
-  activeTab, keys, liveBalls, menuShown, openMenuOn, sceneOf, stored, storedJson, texts, withPage,
+  activeTab,
+  keys,
+  liveBalls,
+  menuShown,
+  openMenuOn,
+  sceneOf,
+  stored,
+  storedJson,
+  texts,
+  withPage,
 } from './menu_page.ts';
 
 const listed = (page: Page) => texts(page, '#config-grid .card-title');
-const storedNames = async (page: Page) => ((await storedJson(page, keys.schemes)) ?? []).map((s: any) => s.name);
+const storedNames = async (page: Page) =>
+  ((await storedJson(page, keys.schemes)) ?? []).map((s: any) => s.name);
 
 async function save(page: Page, name: string, how: 'button' | 'enter' = 'button'): Promise<void> {
   await page.fill('#config-name', name);
@@ -15,14 +25,22 @@ async function save(page: Page, name: string, how: 'button' | 'enter' = 'button'
   else await page.click('#config-save');
 }
 
-const removeScheme = (page: Page, name: string) => page.click(`#config-grid .card:has(.card-title:text-is("${name}")) button.remove`);
-const openScheme = (page: Page, name: string) => page.click(`#config-grid .card:has(.card-title:text-is("${name}")) button.open`);
+const removeScheme = (page: Page, name: string) =>
+  page.click(`#config-grid .card:has(.card-title:text-is("${name}")) button.remove`);
+const openScheme = (page: Page, name: string) =>
+  page.click(`#config-grid .card:has(.card-title:text-is("${name}")) button.open`);
 
 describe('the Schemes tab', () => {
   let browser: Browser;
   let server: DistServer;
-  before(async () => { browser = await launchBrowser(); server = await serveDist(); });
-  after(async () => { await browser.close(); await server.close(); });
+  before(async () => {
+    browser = await launchBrowser();
+    server = await serveDist();
+  });
+  after(async () => {
+    await browser.close();
+    await server.close();
+  });
 
   test('empty names number themselves without replacing a kept scheme; Enter saves; the field empties', async () => {
     await withPage(browser, server.url, {}, async (page) => {
@@ -45,31 +63,40 @@ describe('the Schemes tab', () => {
   });
 
   test('a trimmed name replaces its scheme, another letter case adds one, and names stop at 40 characters', async () => {
-    await withPage(browser, server.url, { storage: { [keys.scene]: sceneOf({ bpm: 60, playing: true }) } }, async (page) => {
-      await openMenuOn(page, 'schemes');
-      await save(page, '  Waltz  ');
-      await page.evaluate(() => (window as any).__pendalo.page.controls.onPresets([90, 30]));
-      await save(page, 'Waltz', 'enter');
-      await save(page, 'waltz');
-      assert.deepEqual(await listed(page), ['waltz', 'Waltz']);
-      const waltz = (await storedJson(page, keys.schemes))[1];
-      // The working favourites were taken when the sheet opened; the scene is stored as the stage writes it.
-      assert.deepEqual(waltz.presets, [20, 40, 60, 80, 100, 120, 140, 160, 180, 200]);
-      assert.equal(waltz.balls.length, 1);
-      assert.deepEqual([waltz.balls[0].bpm, waltz.balls[0].playing], [60, true]);
-      assert.equal((await texts(page, '#config-grid .card-meta'))[1], '1 balls');
+    await withPage(
+      browser,
+      server.url,
+      { storage: { [keys.scene]: sceneOf({ bpm: 60, playing: true }) } },
+      async (page) => {
+        await openMenuOn(page, 'schemes');
+        await save(page, '  Waltz  ');
+        await page.evaluate(() => (window as any).__pendalo.page.controls.onPresets([90, 30]));
+        await save(page, 'Waltz', 'enter');
+        await save(page, 'waltz');
+        assert.deepEqual(await listed(page), ['waltz', 'Waltz']);
+        const waltz = (await storedJson(page, keys.schemes))[1];
+        // The working favourites were taken when the sheet opened; the scene is stored as the stage writes it.
+        assert.deepEqual(waltz.presets, [20, 40, 60, 80, 100, 120, 140, 160, 180, 200]);
+        assert.equal(waltz.balls.length, 1);
+        assert.deepEqual([waltz.balls[0].bpm, waltz.balls[0].playing], [60, true]);
+        assert.equal((await texts(page, '#config-grid .card-meta'))[1], '1 balls');
 
-      const long = 'A long name for a scheme that goes on and on';
-      await page.locator('#config-name').pressSequentially(long);
-      await page.click('#config-save');
-      assert.equal((await storedNames(page))[0], long.slice(0, 40));
-    });
+        const long = 'A long name for a scheme that goes on and on';
+        await page.locator('#config-name').pressSequentially(long);
+        await page.click('#config-save');
+        assert.equal((await storedNames(page))[0], long.slice(0, 40));
+      },
+    );
   });
 
   test('opening a scheme starts every ball, sorts its favourites, labels the set and closes the sheet', async () => {
     const scheme = {
-      name: 'Evening', presets: [140, 60, 100],
-      balls: [{ x: 0.3, length: 0.3, material: 2, bpm: 72, seq: 1 }, { x: 0.6, length: 0.4, material: 4, bpm: 40, voicing: 3, seq: 2 }],
+      name: 'Evening',
+      presets: [140, 60, 100],
+      balls: [
+        { x: 0.3, length: 0.3, material: 2, bpm: 72, seq: 1 },
+        { x: 0.6, length: 0.4, material: 4, bpm: 40, voicing: 3, seq: 2 },
+      ],
       savedAt: 5,
     };
     await withPage(browser, server.url, { storage: { [keys.schemes]: [scheme] } }, async (page) => {
@@ -79,12 +106,20 @@ describe('the Schemes tab', () => {
       await openScheme(page, 'Evening');
       assert.equal(await menuShown(page), false);
       const balls = await liveBalls(page);
-      assert.deepEqual(balls.map((b) => [b.bpm, b.material, b.voicing, b.sounding]), [[72, 2, 0, true], [40, 4, 3, true]]);
+      assert.deepEqual(
+        balls.map((b) => [b.bpm, b.material, b.voicing, b.sounding]),
+        [
+          [72, 2, 0, true],
+          [40, 4, 3, true],
+        ],
+      );
       assert.equal(await page.locator('#set-name').textContent(), 'Evening');
       assert.deepEqual(await storedJson(page, keys.currentSet), { type: 'scheme', name: 'Evening' });
       assert.deepEqual(await storedJson(page, keys.presets), [60, 100, 140]);
       await openMenuOn(page, 'tempos');
-      const shown = await page.locator('#tempo-grid input').evaluateAll((els) => els.map((el) => (el as HTMLInputElement).value));
+      const shown = await page
+        .locator('#tempo-grid input')
+        .evaluateAll((els) => els.map((el) => (el as HTMLInputElement).value));
       assert.deepEqual(shown, ['60', '100', '140']);
     });
   });

@@ -2,9 +2,7 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import type { Browser, Page } from 'playwright-core';
 import { launchBrowser, serveDist, type DistServer } from '../harness/index.ts';
-import {
-  keys, liveBalls, openMenuOn, sceneOf, stored, typeInto, withPage,
-} from './menu_page.ts';
+import { keys, liveBalls, openMenuOn, sceneOf, stored, typeInto, withPage } from './menu_page.ts';
 
 // The page's performance clock stands still until the test moves it, so tap intervals are
 // exactly what the test says, however busy the machine is.
@@ -29,20 +27,35 @@ async function tapAt(page: Page, times: number[]): Promise<number[]> {
 describe('the Settings tab', () => {
   let browser: Browser;
   let server: DistServer;
-  before(async () => { browser = await launchBrowser(); server = await serveDist(); });
-  after(async () => { await browser.close(); await server.close(); });
+  before(async () => {
+    browser = await launchBrowser();
+    server = await serveDist();
+  });
+  after(async () => {
+    await browser.close();
+    await server.close();
+  });
 
   test('the check rows store their flag from a press anywhere on the row', async () => {
     await withPage(browser, server.url, {}, async (page) => {
       await openMenuOn(page, 'settings');
-      assert.deepEqual(await Promise.all(['#show-tempo', '#haptics', '#musical-mode'].map((s) => page.isChecked(s))), [false, true, false]);
+      assert.deepEqual(
+        await Promise.all(['#show-tempo', '#haptics', '#musical-mode'].map((s) => page.isChecked(s))),
+        [false, true, false],
+      );
       await page.click('#show-tempo-label');
       await page.click('#haptics');
-      assert.deepEqual([await stored(page, 'metronome.showtempo.v1'), await stored(page, 'metronome.haptics.v1')], ['1', '0']);
-      assert.deepEqual(await page.evaluate(() => {
-        const { controls } = (window as any).__pendalo.page;
-        return [controls.getShowTempo(), controls.getHaptics()];
-      }), [true, false]);
+      assert.deepEqual(
+        [await stored(page, 'metronome.showtempo.v1'), await stored(page, 'metronome.haptics.v1')],
+        ['1', '0'],
+      );
+      assert.deepEqual(
+        await page.evaluate(() => {
+          const { controls } = (window as any).__pendalo.page;
+          return [controls.getShowTempo(), controls.getHaptics()];
+        }),
+        [true, false],
+      );
     });
   });
 
@@ -54,9 +67,17 @@ describe('the Settings tab', () => {
       assert.deepEqual(await rowsShown(page), [true, true, true]);
       assert.equal(await stored(page, keys.musical), '1');
       assert.equal(await page.locator('#tempo-grid .scale-btn').count(), 39);
-      assert.deepEqual([await page.inputValue('#measure-input'), await page.inputValue('#accent-select')], ['4', 'soft']);
+      assert.deepEqual(
+        [await page.inputValue('#measure-input'), await page.inputValue('#accent-select')],
+        ['4', 'soft'],
+      );
 
-      for (const [text, measure] of [['0', '1'], ['2.5', '3'], ['', '1'], ['13', '12']]) {
+      for (const [text, measure] of [
+        ['0', '1'],
+        ['2.5', '3'],
+        ['', '1'],
+        ['13', '12'],
+      ]) {
         await typeInto(page, '#measure-input', text!);
         assert.equal(await stored(page, 'metronome.measure.v1'), measure, text);
       }
@@ -69,7 +90,10 @@ describe('the Settings tab', () => {
       assert.deepEqual(await rowsShown(page), [false, false, false]);
       assert.equal(await page.locator('#tempo-grid .scale-btn').count(), 0);
       await page.click('#musical-mode');
-      assert.deepEqual([await page.inputValue('#measure-input'), await page.inputValue('#accent-select')], ['12', 'ring']);
+      assert.deepEqual(
+        [await page.inputValue('#measure-input'), await page.inputValue('#accent-select')],
+        ['12', 'ring'],
+      );
       await page.click('#menu-close');
       await openMenuOn(page, 'settings');
       assert.deepEqual(await rowsShown(page), [true, true, true]);
@@ -83,15 +107,27 @@ describe('the Settings tab', () => {
         const { controls } = (window as any).__pendalo.page;
         const apply = controls.onTapTempo;
         (window as any).__tapped = [];
-        controls.onTapTempo = (tempo: number) => { (window as any).__tapped.push(tempo); apply(tempo); };
+        controls.onTapTempo = (tempo: number) => {
+          (window as any).__tapped.push(tempo);
+          apply(tempo);
+        };
       });
       await openMenuOn(page, 'settings');
       assert.deepEqual(await tapAt(page, [10_000, 10_500]), []);
       assert.deepEqual(await tapAt(page, [11_000]), [120]);
-      assert.deepEqual((await liveBalls(page)).map((b) => [b.bpm, b.sounding]), [[120, true], [120, false]]);
+      assert.deepEqual(
+        (await liveBalls(page)).map((b) => [b.bpm, b.sounding]),
+        [
+          [120, true],
+          [120, false],
+        ],
+      );
       // 500, 500 and 700 ms give 106, which musical mode snaps to 104 (the lower of two equally near marks).
       assert.deepEqual(await tapAt(page, [11_700]), [120, 106]);
-      assert.deepEqual((await liveBalls(page)).map((b) => b.bpm), [104, 104]);
+      assert.deepEqual(
+        (await liveBalls(page)).map((b) => b.bpm),
+        [104, 104],
+      );
 
       // Two taps, a 3 s pause, two more: the first two are forgotten.
       assert.deepEqual(await tapAt(page, [20_000, 20_500, 23_500, 24_000]), [120, 106]);
@@ -101,7 +137,10 @@ describe('the Settings tab', () => {
       assert.deepEqual(await tapAt(page, [24_500]), [120, 106, 120]);
       // Faster than 300 per minute is ignored.
       assert.deepEqual(await tapAt(page, [40_000, 40_150, 40_300, 40_450]), [120, 106, 120]);
-      assert.deepEqual((await liveBalls(page)).map((b) => b.bpm), [120, 120]);
+      assert.deepEqual(
+        (await liveBalls(page)).map((b) => b.bpm),
+        [120, 120],
+      );
     });
   });
 });

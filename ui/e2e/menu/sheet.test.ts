@@ -5,16 +5,31 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { DIST_DIR, launchBrowser, serveDist, type DistServer } from '../harness/index.ts';
 import {
-  activeTab, keys, liveBalls, menuShown, openMenuOn, sceneOf, stored, storedJson, texts, withPage,
+  activeTab,
+  keys,
+  liveBalls,
+  menuShown,
+  openMenuOn,
+  sceneOf,
+  stored,
+  storedJson,
+  texts,
+  withPage,
 } from './menu_page.ts';
 
 describe('the menu sheet', () => {
   let browser: Browser;
   let server: DistServer;
-  before(async () => { browser = await launchBrowser(); server = await serveDist(); });
-  after(async () => { await browser.close(); await server.close(); });
+  before(async () => {
+    browser = await launchBrowser();
+    server = await serveDist();
+  });
+  after(async () => {
+    await browser.close();
+    await server.close();
+  });
 
-  test('opens on the toggle\'s tab and closes by its button, a press beside it and the menu toggle', async () => {
+  test("opens on the toggle's tab and closes by its button, a press beside it and the menu toggle", async () => {
     await withPage(browser, server.url, {}, async (page) => {
       assert.equal(await menuShown(page), false);
       await page.click('#menu-toggle');
@@ -69,7 +84,10 @@ describe('the menu sheet', () => {
       await page.click('#sets-toggle');
       const titles = await texts(page, '#sets-grid .card-title');
       assert.equal(titles.length, 13);
-      assert.deepEqual([titles[0], titles[11], titles[12]], ['Metronome 60', 'Twinkle Twinkle', 'Pendulum wave (8)']);
+      assert.deepEqual(
+        [titles[0], titles[11], titles[12]],
+        ['Metronome 60', 'Twinkle Twinkle', 'Pendulum wave (8)'],
+      );
       const metas = await texts(page, '#sets-grid .card-meta');
       assert.deepEqual([metas[0], metas[6], metas[11]], ['1 balls', '5 balls', '7 balls']);
       assert.deepEqual(await texts(page, '#sets-grid .card >> nth=0 >> button'), ['Open']);
@@ -83,7 +101,7 @@ describe('the menu sheet', () => {
     });
   });
 
-  test('switching to Spanish keeps the tab, changes the sheet and the stage at once; a set\'s label follows, a scheme\'s does not', async () => {
+  test("switching to Spanish keeps the tab, changes the sheet and the stage at once; a set's label follows, a scheme's does not", async () => {
     const storage = {
       [keys.scene]: sceneOf({ bpm: 60 }),
       [keys.currentSet]: { type: 'builtin', id: 'metro60' },
@@ -96,12 +114,25 @@ describe('the menu sheet', () => {
       assert.equal(await activeTab(page), 'settings');
       assert.equal(await menuShown(page), true);
       assert.equal(await stored(page, keys.language), 'es');
-      assert.deepEqual(await texts(page, '#menu .tab'), ['Escena', 'Tempos', 'Conjuntos', 'Esquemas', 'Ajustes']);
+      assert.deepEqual(await texts(page, '#menu .tab'), [
+        'Escena',
+        'Tempos',
+        'Conjuntos',
+        'Esquemas',
+        'Ajustes',
+      ]);
       assert.deepEqual(
-        await Promise.all(['#show-tempo-label', '#lang-label', '#credits-title', '#tap-tempo'].map((s) => page.locator(s).textContent())),
+        await Promise.all(
+          ['#show-tempo-label', '#lang-label', '#credits-title', '#tap-tempo'].map((s) =>
+            page.locator(s).textContent(),
+          ),
+        ),
         ['Mostrar siempre tempo y tono', 'Idioma', 'Créditos', 'Pulsar tempo'],
       );
-      assert.match((await page.locator('#credits-body').textContent())!, /^Pendalo: un instrumento metrónomo.* Sonidos /);
+      assert.match(
+        (await page.locator('#credits-body').textContent())!,
+        /^Pendalo: un instrumento metrónomo.* Sonidos /,
+      );
       assert.equal(await page.locator('#config-name').getAttribute('placeholder'), 'nombre del esquema');
       assert.deepEqual(await texts(page, '#menu-title'), ['PE:NDALO']);
       // The stage's own texts and the set's label change with it.
@@ -109,7 +140,13 @@ describe('the menu sheet', () => {
       assert.equal(await page.locator('#set-name').textContent(), 'Metrónomo 60');
       // The other tabs were rebuilt in Spanish too.
       await page.click('#tab-scene');
-      assert.deepEqual(await texts(page, '#scene-grid .field-label'), ['Tempo', 'Tono', 'Instrumento', 'Acorde', 'Entrada']);
+      assert.deepEqual(await texts(page, '#scene-grid .field-label'), [
+        'Tempo',
+        'Tono',
+        'Instrumento',
+        'Acorde',
+        'Entrada',
+      ]);
       assert.equal(await page.locator('#scene-grid .card-title').textContent(), 'Bola 1');
 
       await page.click('#tab-schemes');
@@ -124,12 +161,17 @@ describe('the menu sheet', () => {
   });
 
   test('a stored Spanish language shows the sheet in Spanish from its first opening', async () => {
-    await withPage(browser, server.url, { storage: { [keys.language]: 'es', [keys.scene]: [] } }, async (page) => {
-      await page.click('#menu-toggle');
-      assert.deepEqual(await texts(page, '#scene-grid .empty'), ['Nada guardado todavía.']);
-      assert.equal(await page.locator('#scene-clear').textContent(), 'Limpiar escena');
-      assert.equal(await page.locator('#lang-select').inputValue(), 'es');
-    });
+    await withPage(
+      browser,
+      server.url,
+      { storage: { [keys.language]: 'es', [keys.scene]: [] } },
+      async (page) => {
+        await page.click('#menu-toggle');
+        assert.deepEqual(await texts(page, '#scene-grid .empty'), ['Nada guardado todavía.']);
+        assert.equal(await page.locator('#scene-clear').textContent(), 'Limpiar escena');
+        assert.equal(await page.locator('#lang-select').inputValue(), 'es');
+      },
+    );
   });
 
   test('a sheet missing some of its elements still opens and its other controls work', async () => {
@@ -140,7 +182,10 @@ describe('the menu sheet', () => {
     const damaged = await serveDist({ '/': { type: 'text/html', body: page } });
     try {
       await withPage(browser, damaged.url, {}, async (p) => {
-        assert.deepEqual(await Promise.all(['#lang-select', '#tempo-grid', '#menu-close'].map((s) => p.locator(s).count())), [0, 0, 0]);
+        assert.deepEqual(
+          await Promise.all(['#lang-select', '#tempo-grid', '#menu-close'].map((s) => p.locator(s).count())),
+          [0, 0, 0],
+        );
         await openMenuOn(p, 'tempos');
         await p.click('#tempo-add');
         assert.equal((await storedJson(p, keys.presets)).length, 11);

@@ -3,7 +3,14 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { fileURLToPath } from 'node:url';
 import type { Browser, Page } from 'playwright-core';
-import { launchBrowser, openPage, serveDist, testPageRoutes, type DistServer, type OpenedPage } from '../harness/index.ts';
+import {
+  launchBrowser,
+  openPage,
+  serveDist,
+  testPageRoutes,
+  type DistServer,
+  type OpenedPage,
+} from '../harness/index.ts';
 import type { ParityCase, ParityResult, RenderRequest, RenderResult } from './pages/voices_page.ts';
 import { Material } from '../../src/sound/materials.ts';
 
@@ -11,7 +18,10 @@ const ENTRY = fileURLToPath(new URL('./pages/voices_page.ts', import.meta.url));
 const FLOOR = 0.0001;
 
 const near = (actual: number, expected: number, tolerance: number, what: string) =>
-  assert.ok(Math.abs(actual - expected) <= tolerance, `${what}: ${actual} is not ${expected} (±${tolerance})`);
+  assert.ok(
+    Math.abs(actual - expected) <= tolerance,
+    `${what}: ${actual} is not ${expected} (±${tolerance})`,
+  );
 
 describe('voice recipes, rendered offline', () => {
   let browser: Browser;
@@ -40,16 +50,39 @@ describe('voice recipes, rendered offline', () => {
   test('a sampled strike holds its peak for a quarter of the ring, falls to the floor at its end and stops 50 ms later', async () => {
     const t = 0.5;
     // [strong, chord gain, ring length, level]: weak and strong, a triad note, 60 and 300 bpm.
-    const cases = [[false, 1, 2.2, 0.6], [true, 1, 2.2, 0.95], [false, 1 / Math.sqrt(3), 2.2, 0.6 / Math.sqrt(3)], [true, 1, 0.44, 0.95]] as const;
+    const cases = [
+      [false, 1, 2.2, 0.6],
+      [true, 1, 2.2, 0.95],
+      [false, 1 / Math.sqrt(3), 2.2, 0.6 / Math.sqrt(3)],
+      [true, 1, 0.44, 0.95],
+    ] as const;
     for (const [strong, gain, ring, level] of cases) {
       const hold = ring * 0.25;
       const what = `strong ${strong}, gain ${gain.toFixed(3)}, ring ${ring}`;
       const r = await render({
-        recipe: 'playSample', args: [t, strong, Material.Bell, 1046.5, ring, gain], seconds: 3,
-        probes: [t - 0.001, t, t + hold / 2, t + hold - 0.001, t + (hold + ring) / 2, t + ring, t + ring + 0.04],
+        recipe: 'playSample',
+        args: [t, strong, Material.Bell, 1046.5, ring, gain],
+        seconds: 3,
+        probes: [
+          t - 0.001,
+          t,
+          t + hold / 2,
+          t + hold - 0.001,
+          t + (hold + ring) / 2,
+          t + ring,
+          t + ring + 0.04,
+        ],
       });
       assert.equal(r.error, undefined);
-      const [before, onset, mid, endOfHold, fall, end, tail] = r.probes as [number, number, number, number, number, number, number];
+      const [before, onset, mid, endOfHold, fall, end, tail] = r.probes as [
+        number,
+        number,
+        number,
+        number,
+        number,
+        number,
+        number,
+      ];
       assert.equal(before, 0, what);
       for (const v of [onset, mid, endOfHold]) near(v, level, 1e-5, what);
       near(fall, level * (FLOOR / level) ** 0.5, 1e-4, `${what}, halfway down`);
@@ -61,7 +94,12 @@ describe('voice recipes, rendered offline', () => {
   });
 
   test('the edge case of 60 bpm: a weak strike holds 0.6 until 0.55 s, reaches 0.0001 at 2.2 s and stops at 2.25 s', async () => {
-    const r = await render({ recipe: 'playSample', args: [0, false, Material.Wood, 523.25, 2.2, 1], seconds: 2.5, probes: [0, 0.549, 2.2] });
+    const r = await render({
+      recipe: 'playSample',
+      args: [0, false, Material.Wood, 523.25, 2.2, 1],
+      seconds: 2.5,
+      probes: [0, 0.549, 2.2],
+    });
     near(r.probes[0]!, 0.6, 1e-5, 'start');
     near(r.probes[1]!, 0.6, 1e-5, 'end of hold');
     near(r.probes[2]!, FLOOR, 2e-6, 'end');
@@ -70,39 +108,92 @@ describe('voice recipes, rendered offline', () => {
 
   test('glass rings at least 0.6 s and at most 2.2 s whatever the tempo', async () => {
     const t = 0.2;
-    for (const [ring, length] of [[0.44, 0.6], [1.1, 1.1], [2.2, 2.2], [7, 2.2]] as const) {
-      const r = await render({ recipe: 'playGlass', args: [t, false, 440, ring, 1], seconds: 3, probes: [t + length / 2] });
+    for (const [ring, length] of [
+      [0.44, 0.6],
+      [1.1, 1.1],
+      [2.2, 2.2],
+      [7, 2.2],
+    ] as const) {
+      const r = await render({
+        recipe: 'playGlass',
+        args: [t, false, 440, ring, 1],
+        seconds: 3,
+        probes: [t + length / 2],
+      });
       assert.equal(count(r, 'oscillator'), 4, `${ring}`);
       assert.equal(count(r, 'buffer'), 0, 'glass plays no burst');
       near(r.lastSound, t + length + 0.05, 2 / 44100, `ring ${ring}: stop`);
       // Four tones at 0.32 x (1, 0.6, 0.12, 0.05) fall to the floor over the length.
       const bound = 0.32 * 1.77 * (FLOOR / 0.32) ** ((length / 2 - 0.02) / (length - 0.02));
-      assert.ok(Math.abs(r.probes[0]!) <= bound * 1.01, `ring ${ring}: ${r.probes[0]} above ${bound} halfway`);
+      assert.ok(
+        Math.abs(r.probes[0]!) <= bound * 1.01,
+        `ring ${ring}: ${r.probes[0]} above ${bound} halfway`,
+      );
     }
     const weak = await render({ recipe: 'playGlass', args: [t, false, 440, 1, 1], seconds: 1.5 });
     const rises = weak.nodes.filter((n) => n.kind === 'gain').map((n) => n.events.gain![1]);
-    assert.deepEqual(rises.map((e) => [e![0], +e![1].toFixed(4), e![2]]),
-      [[ 'linear', 0.32, t + 0.02], ['linear', 0.192, t + 0.02], ['linear', 0.0384, t + 0.02], ['linear', 0.016, t + 0.02]]);
+    assert.deepEqual(
+      rises.map((e) => [e![0], +e![1].toFixed(4), e![2]]),
+      [
+        ['linear', 0.32, t + 0.02],
+        ['linear', 0.192, t + 0.02],
+        ['linear', 0.0384, t + 0.02],
+        ['linear', 0.016, t + 0.02],
+      ],
+    );
     const freqs = weak.nodes.filter((n) => n.kind === 'oscillator').map((n) => n.events.frequency![0]![1]);
-    assert.deepEqual(freqs.map((f) => +f.toFixed(3)), [440, 441.76, 880, 1214.4]);
+    assert.deepEqual(
+      freqs.map((f) => +f.toFixed(3)),
+      [440, 441.76, 880, 1214.4],
+    );
   });
 
   test('Organ builds six partials and one burst; the partials rise over its 10 ms attack', async () => {
     const t = 0.1;
-    const r = await render({ recipe: 'playVoice', args: [t, false, Material.Organ, 200, 2.2, 1], seconds: 1, probes: [t + 0.2] });
+    const r = await render({
+      recipe: 'playVoice',
+      args: [t, false, Material.Organ, 200, 2.2, 1],
+      seconds: 1,
+      probes: [t + 0.2],
+    });
     const oscillators = r.nodes.filter((n) => n.kind === 'oscillator');
-    assert.deepEqual(oscillators.map((n) => n.events.frequency![0]![1]), [200, 400, 600, 800, 1200, 1600]);
-    assert.deepEqual(oscillators.map((n) => +(n.stop! - t).toFixed(6)), [0.55, 0.55, 0.5, 0.45, 0.4, 0.35]);
+    assert.deepEqual(
+      oscillators.map((n) => n.events.frequency![0]![1]),
+      [200, 400, 600, 800, 1200, 1600],
+    );
+    assert.deepEqual(
+      oscillators.map((n) => +(n.stop! - t).toFixed(6)),
+      [0.55, 0.55, 0.5, 0.45, 0.4, 0.35],
+    );
     assert.equal(count(r, 'buffer', 'noise'), 1);
     assert.equal(count(r, 'buffer'), 1);
-    const partialGains = r.nodes.filter((n) => n.kind === 'gain').slice(0, 6).map((n) => n.events.gain!.map(([kind, value, time]) => [kind, +value.toFixed(6), +(time - t).toFixed(6)]));
-    assert.deepEqual(partialGains[0], [['set', 0, 0], ['linear', 0.204, 0.01], ['exponential', FLOOR, 0.5]]);
-    assert.deepEqual(partialGains[5], [['set', 0, 0], ['linear', 0.0272, 0.01], ['exponential', FLOOR, 0.3]]);
+    const partialGains = r.nodes
+      .filter((n) => n.kind === 'gain')
+      .slice(0, 6)
+      .map((n) =>
+        n.events.gain!.map(([kind, value, time]) => [kind, +value.toFixed(6), +(time - t).toFixed(6)]),
+      );
+    assert.deepEqual(partialGains[0], [
+      ['set', 0, 0],
+      ['linear', 0.204, 0.01],
+      ['exponential', FLOOR, 0.5],
+    ]);
+    assert.deepEqual(partialGains[5], [
+      ['set', 0, 0],
+      ['linear', 0.0272, 0.01],
+      ['exponential', FLOOR, 0.3],
+    ]);
     const filter = r.nodes.find((n) => n.kind === 'filter')!;
     assert.equal(filter.filterType, 'highpass');
     assert.deepEqual(filter.events.frequency, [['set', 3000, t]]);
     const burstGain = r.nodes.filter((n) => n.kind === 'gain')[6]!.events.gain!;
-    assert.deepEqual(burstGain.map(([kind, value, time]) => [kind, +value.toFixed(6), +(time - t).toFixed(6)]), [['set', 0.042, 0], ['exponential', FLOOR, 0.016]]);
+    assert.deepEqual(
+      burstGain.map(([kind, value, time]) => [kind, +value.toFixed(6), +(time - t).toFixed(6)]),
+      [
+        ['set', 0.042, 0],
+        ['exponential', FLOOR, 0.016],
+      ],
+    );
     assert.ok(Math.abs(r.probes[0]!) > 0, 'still sounding at 200 ms');
     near(r.lastSound, t + 0.55, 2 / 44100, 'the longest partial stops 50 ms after its decay');
   });
@@ -121,7 +212,13 @@ describe('voice recipes, rendered offline', () => {
     const t = 0.1;
     for (const [material, hz, strong, level] of cases) {
       const what = `material ${material} at ${hz} Hz, strong ${strong}`;
-      const r = await render({ recipe: 'playVoice', args: [t, strong, material, hz, 2.2, 1], seconds: 0.3, recordings: [material], keep: [t, t + 0.03] });
+      const r = await render({
+        recipe: 'playVoice',
+        args: [t, strong, material, hz, 2.2, 1],
+        seconds: 0.3,
+        recordings: [material],
+        keep: [t, t + 0.03],
+      });
       assert.equal(count(r, 'buffer', 'recording'), 1, what);
       assert.equal(count(r, 'oscillator'), 0, what);
       assert.equal(count(r, 'buffer', 'noise'), level ? 1 : 0, what);
@@ -139,7 +236,11 @@ describe('voice recipes, rendered offline', () => {
   });
 
   test('playVoice plays the recording when decoded, else the partials model; glass and models without an entry', async () => {
-    const kinds = (r: RenderResult) => [count(r, 'buffer', 'recording'), count(r, 'oscillator'), count(r, 'buffer', 'noise')];
+    const kinds = (r: RenderResult) => [
+      count(r, 'buffer', 'recording'),
+      count(r, 'oscillator'),
+      count(r, 'buffer', 'noise'),
+    ];
     // [material, recordings present, [recordings, oscillators, bursts]]
     const cases = [
       [Material.Gong, [Material.Gong], [1, 0, 0]],
@@ -150,15 +251,35 @@ describe('voice recipes, rendered offline', () => {
       [-1, [], [0, 3, 1]],
     ] as const;
     for (const [material, recordings, expected] of cases) {
-      const r = await render({ recipe: 'playVoice', args: [0.1, false, material, 110, 1, 1], seconds: 0.2, recordings: [...recordings] });
+      const r = await render({
+        recipe: 'playVoice',
+        args: [0.1, false, material, 110, 1, 1],
+        seconds: 0.2,
+        recordings: [...recordings],
+      });
       assert.deepEqual(kinds(r), expected, `material ${material}, recordings ${recordings}`);
     }
   });
 
   test('the recording is pitched by its rate, clamped to 0.06..1.8', async () => {
-    for (const [material, hz, rate] of [[Material.Marimba, 261.63, 1.8], [Material.Bell, 65.41, 65.41 / 1046.5], [Material.Bell, 20, 0.06], [Material.Timpani, 130.81, 1]] as const) {
-      const r = await render({ recipe: 'playVoice', args: [0.1, false, material, hz, 1, 1], seconds: 0.2, recordings: [material] });
-      near(r.nodes.find((n) => n.buffer === 'recording')!.playbackRate!, rate, 1e-6, `material ${material} at ${hz}`);
+    for (const [material, hz, rate] of [
+      [Material.Marimba, 261.63, 1.8],
+      [Material.Bell, 65.41, 65.41 / 1046.5],
+      [Material.Bell, 20, 0.06],
+      [Material.Timpani, 130.81, 1],
+    ] as const) {
+      const r = await render({
+        recipe: 'playVoice',
+        args: [0.1, false, material, hz, 1, 1],
+        seconds: 0.2,
+        recordings: [material],
+      });
+      near(
+        r.nodes.find((n) => n.buffer === 'recording')!.playbackRate!,
+        rate,
+        1e-6,
+        `material ${material} at ${hz}`,
+      );
     }
   });
 
@@ -168,15 +289,30 @@ describe('voice recipes, rendered offline', () => {
     // [material, frequencies, strong, ring length]: partials, Glass, a recording at its longest
     // ring, and one slowed past an octave, which adds the burst.
     const cases = [
-      [Material.Organ, triad, true, 1], [Material.Glass, [880], false, 3], [Material.Gong, [99, 198], true, 7],
-      [Material.DeepBell, [32.7], false, 2.2], [Material.Wood, [523.25], true, 0.44],
+      [Material.Organ, triad, true, 1],
+      [Material.Glass, [880], false, 3],
+      [Material.Gong, [99, 198], true, 7],
+      [Material.DeepBell, [32.7], false, 2.2],
+      [Material.Wood, [523.25], true, 0.44],
     ] as const;
     for (const [material, frequencies, strong, ringLength] of cases) {
-      const request: ParityCase = { notes: { material, frequencies: [...frequencies], strong, ringLength, gain: 1 / Math.sqrt(frequencies.length) }, time: 0.25 };
-      const r = await page.evaluate((c) => (window as any).__voices.parity(c), request) as ParityResult;
+      const request: ParityCase = {
+        notes: {
+          material,
+          frequencies: [...frequencies],
+          strong,
+          ringLength,
+          gain: 1 / Math.sqrt(frequencies.length),
+        },
+        time: 0.25,
+      };
+      const r = (await page.evaluate((c) => (window as any).__voices.parity(c), request)) as ParityResult;
       const what = `material ${material}, ring ${ringLength}`;
       assert.ok(r.peak > 0.05, `${what}: the live build is silent`);
-      assert.ok(r.difference < 1e-5, `${what}: differs by ${r.difference} (rendering of ${r.renderedSeconds} s)`);
+      assert.ok(
+        r.difference < 1e-5,
+        `${what}: differs by ${r.difference} (rendering of ${r.renderedSeconds} s)`,
+      );
     }
   });
 
@@ -201,7 +337,11 @@ describe('voice recipes, rendered offline', () => {
       assert.equal(started, 0, `${recipe}(${args}) started a source`);
     }
     // A time before the clock's zero is the past: the note plays at once, cut by its own envelope.
-    const past = await render({ recipe: 'playVoice', args: [-0.1, true, Material.Organ, 220, 1, 1], seconds: 0.2 });
+    const past = await render({
+      recipe: 'playVoice',
+      args: [-0.1, true, Material.Organ, 220, 1, 1],
+      seconds: 0.2,
+    });
     assert.equal(past.error, undefined);
     assert.ok(past.nodes.every((n) => n.start === undefined || n.start === 0));
   });

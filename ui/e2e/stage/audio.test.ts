@@ -28,7 +28,8 @@ function clickAt(page: Page, id: string, t: number): Promise<number> {
   })`) as Promise<number>;
 }
 
-const waitClock = (page: Page, t: number) => page.waitForFunction((at) => (window as any).__pendalo.page.stage.engine.now() >= at, t, { polling: 20 });
+const waitClock = (page: Page, t: number) =>
+  page.waitForFunction((at) => (window as any).__pendalo.page.stage.engine.now() >= at, t, { polling: 20 });
 
 describe('what the stage sounds and shows', () => {
   let browser: Browser;
@@ -39,22 +40,34 @@ describe('what the stage sounds and shows', () => {
     server = await serveDist();
     probe = await bundleForTest(PROBE);
   });
-  after(async () => { await browser.close(); await server.close(); });
+  after(async () => {
+    await browser.close();
+    await server.close();
+  });
 
   test('a pulled ball sounds each beat when its drawn swing turns', async () => {
     // Wood on a long thread: a low note with a clear strike and a quiet ring.
-    const o = await openStage(browser, server.url, { storage: { 'metronome.scene.v1': '[]', 'metronome.material.v1': '0' } });
+    const o = await openStage(browser, server.url, {
+      storage: { 'metronome.scene.v1': '[]', 'metronome.material.v1': '0' },
+    });
     try {
       const { page } = o;
       await injectProbe(page, probe);
-      await pull(page, [[640, 380], [800, 460], [960, 480]]);
+      await pull(page, [
+        [640, 380],
+        [800, 460],
+        [960, 480],
+      ]);
       const [ball] = await balls(page);
       assert.ok(ball!.sounding && ball!.bpm > 60, String(ball!.bpm));
       await waitClock(page, ball!.start + 6 * (60 / ball!.bpm));
       const { turns, offsets } = await page.evaluate(() => (window as any).__avProbe.measure());
       assert.ok(turns.length >= 4, `turns ${turns}`);
       for (const offset of offsets) {
-        assert.ok(offset !== null && Math.abs(offset) <= 0.004, `onset − turn ${offsets.map((x: number | null) => x?.toFixed(4))}`);
+        assert.ok(
+          offset !== null && Math.abs(offset) <= 0.004,
+          `onset − turn ${offsets.map((x: number | null) => x?.toFixed(4))}`,
+        );
       }
       assert.deepEqual(o.errors, []);
     } finally {
@@ -64,7 +77,9 @@ describe('what the stage sounds and shows', () => {
 
   test('a 5 s pause is silent and moves the next beat 5 s later', async () => {
     const scene = [{ x: 0.5, length: 0.7, material: 0, bpm: 60, angle: 0.3, seq: 1, playing: true }];
-    const o = await openStage(browser, server.url, { storage: { 'metronome.scene.v1': JSON.stringify(scene) } });
+    const o = await openStage(browser, server.url, {
+      storage: { 'metronome.scene.v1': JSON.stringify(scene) },
+    });
     try {
       const { page } = o;
       await injectProbe(page, probe);
@@ -73,7 +88,10 @@ describe('what the stage sounds and shows', () => {
       assert.equal(await stored(page, 'metronome.paused.v1'), '1');
       const resumeAt = await clickAt(page, 'pause-btn', pauseAt + 5);
       await waitClock(page, resumeAt + 1.2);
-      const heard = await page.evaluate(([from, to]) => (window as any).__avProbe.onsetsBetween(from, to), [pauseAt + 0.15, resumeAt + 1.2]);
+      const heard = await page.evaluate(
+        ([from, to]) => (window as any).__avProbe.onsetsBetween(from, to),
+        [pauseAt + 0.15, resumeAt + 1.2],
+      );
       // The stage's own reading of the paused span: the swing's start moved by it.
       const [shifted] = await balls(page);
       const span = shifted!.start - ball!.start;
@@ -90,10 +108,11 @@ describe('what the stage sounds and shows', () => {
     const o = await openStage(browser, server.url);
     try {
       const { page } = o;
-      const setVisibility = (state: string) => page.evaluate((s) => {
-        Object.defineProperty(document, 'visibilityState', { value: s, configurable: true });
-        document.dispatchEvent(new Event('visibilitychange'));
-      }, state);
+      const setVisibility = (state: string) =>
+        page.evaluate((s) => {
+          Object.defineProperty(document, 'visibilityState', { value: s, configurable: true });
+          document.dispatchEvent(new Event('visibilitychange'));
+        }, state);
       const paused = () => page.evaluate(() => (window as any).__pendalo.page.stage.paused as boolean);
       await setVisibility('hidden');
       assert.equal(await paused(), true);

@@ -5,7 +5,12 @@
 import { firstOnset, tapOutput, type AudioTap } from '../harness/audio_tap.ts';
 
 interface Seam {
-  page: { stage: { engine: { ctx: AudioContext; master: AudioNode; now(): number; resume(): Promise<void> }; scene: { lastX: number }[] } };
+  page: {
+    stage: {
+      engine: { ctx: AudioContext; master: AudioNode; now(): number; resume(): Promise<void> };
+      scene: { lastX: number }[];
+    };
+  };
 }
 
 const seam = (window as unknown as { __pendalo: Seam }).__pendalo;
@@ -61,7 +66,9 @@ const probe = {
     requestAnimationFrame(sample);
   },
   /** For every drawn turning point, the nearest recorded onset within 60 ms (seconds, or null). */
-  async measure(threshold = 0.004): Promise<{ turns: number[]; offsets: (number | null)[]; onsetTimes: number[] }> {
+  async measure(
+    threshold = 0.004,
+  ): Promise<{ turns: number[]; offsets: (number | null)[]; onsetTimes: number[] }> {
     sampling = false;
     const { startFrame, sampleRate, samples } = await tap!.read();
     const turns = turningPoints();
@@ -70,7 +77,12 @@ const probe = {
     const onsetTimes: number[] = [];
     const offsets = inside.map((t) => {
       const at = t * sampleRate - startFrame;
-      const k = firstOnset(samples, Math.floor(at - 0.06 * sampleRate), Math.ceil(at + 0.06 * sampleRate), threshold);
+      const k = firstOnset(
+        samples,
+        Math.floor(at - 0.06 * sampleRate),
+        Math.ceil(at + 0.06 * sampleRate),
+        threshold,
+      );
       if (k < 0) return null;
       const onset = (k + startFrame) / sampleRate;
       onsetTimes.push(onset);

@@ -4,13 +4,20 @@ import type { Browser, Page } from 'playwright-core';
 import { launchBrowser, openPage, serveDist, type DistServer } from '../harness/index.ts';
 import { balls, openStage, pixel, pull, sceneClock, stored } from './stage_page.ts';
 
-const nextFrame = (page: Page) => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+const nextFrame = (page: Page) =>
+  page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
 
 describe('picker, dock and window size', () => {
   let browser: Browser;
   let server: DistServer;
-  before(async () => { browser = await launchBrowser(); server = await serveDist(); });
-  after(async () => { await browser.close(); await server.close(); });
+  before(async () => {
+    browser = await launchBrowser();
+    server = await serveDist();
+  });
+  after(async () => {
+    await browser.close();
+    await server.close();
+  });
 
   test('the picked material goes to the next ball only; the picker closes without storing it closed', async () => {
     const o = await openStage(browser, server.url);
@@ -20,8 +27,14 @@ describe('picker, dock and window size', () => {
       assert.equal(await page.locator('#materials-menu').isVisible(), false);
       assert.equal(await stored(page, 'metronome.materialsopen.v1'), null);
       assert.equal(await stored(page, 'metronome.material.v1'), '11');
-      await pull(page, [[300, 200], [340, 300]]);
-      assert.deepEqual((await balls(page)).map((b) => b.material), [1, 11]);
+      await pull(page, [
+        [300, 200],
+        [340, 300],
+      ]);
+      assert.deepEqual(
+        (await balls(page)).map((b) => b.material),
+        [1, 11],
+      );
       await page.click('#materials-toggle');
       assert.equal(await page.locator('#materials-menu .tool.active').textContent(), 'Gong');
       assert.equal(await stored(page, 'metronome.materialsopen.v1'), '1');
@@ -36,8 +49,13 @@ describe('picker, dock and window size', () => {
   });
 
   test('a ball shows its material on the canvas: wood is brown, glass is pale blue', async () => {
-    const scene = [{ x: 0.3, length: 0.3, material: 0, seq: 1 }, { x: 0.7, length: 0.3, material: 2, seq: 2 }];
-    const o = await openStage(browser, server.url, { storage: { 'metronome.scene.v1': JSON.stringify(scene), 'metronome.materialsopen.v1': '0' } });
+    const scene = [
+      { x: 0.3, length: 0.3, material: 0, seq: 1 },
+      { x: 0.7, length: 0.3, material: 2, seq: 2 },
+    ];
+    const o = await openStage(browser, server.url, {
+      storage: { 'metronome.scene.v1': JSON.stringify(scene), 'metronome.materialsopen.v1': '0' },
+    });
     try {
       const { page } = o;
       await nextFrame(page);
@@ -57,7 +75,9 @@ describe('picker, dock and window size', () => {
       { x: 0.8, length: 0.5, material: 0, bpm: 120, angle: 0.3, seq: 1, playing: true },
       { x: 0.2, length: 0.3, material: 0, bpm: 60, seq: 2 },
     ];
-    const o = await openStage(browser, server.url, { storage: { 'metronome.scene.v1': JSON.stringify(scene) } });
+    const o = await openStage(browser, server.url, {
+      storage: { 'metronome.scene.v1': JSON.stringify(scene) },
+    });
     try {
       const { page } = o;
       const before = await balls(page);
@@ -66,12 +86,21 @@ describe('picker, dock and window size', () => {
       await page.waitForFunction(() => (window as any).__pendalo.page.stage.layout.width === 900);
       const now = await sceneClock(page);
       const after = await balls(page);
-      assert.deepEqual(after.map((b) => b.pivotX), [600, 300]);
-      assert.deepEqual(after.map((b) => [b.tone, b.bpm, b.angle]), before.map((b) => [b.tone, b.bpm, b.angle]));
+      assert.deepEqual(
+        after.map((b) => b.pivotX),
+        [600, 300],
+      );
+      assert.deepEqual(
+        after.map((b) => [b.tone, b.bpm, b.angle]),
+        before.map((b) => [b.tone, b.bpm, b.angle]),
+      );
       assert.ok(after[0]!.start > before[0]!.start && after[0]!.start <= now + 0.06);
       assert.equal(after[1]!.sounding, false);
       assert.equal(await stored(page, 'metronome.scene.v1'), text);
-      const canvas = await page.evaluate(() => { const c = document.getElementById('stage') as HTMLCanvasElement; return [c.width, c.height]; });
+      const canvas = await page.evaluate(() => {
+        const c = document.getElementById('stage') as HTMLCanvasElement;
+        return [c.width, c.height];
+      });
       assert.deepEqual(canvas, [900, 600]);
     } finally {
       await o.close();
@@ -90,21 +119,37 @@ describe('picker, dock and window size', () => {
       assert.deepEqual(seen, ['Octave', 'Power', 'Major', 'Minor', 'Sus4', 'Single']);
       await page.click('#voicing-btn');
       assert.equal(await stored(page, 'metronome.voicing.v1'), '1');
-      await pull(page, [[300, 200], [340, 300]]);
-      assert.deepEqual((await balls(page)).map((b) => b.voicing), [0, 1]);
+      await pull(page, [
+        [300, 200],
+        [340, 300],
+      ]);
+      assert.deepEqual(
+        (await balls(page)).map((b) => b.voicing),
+        [0, 1],
+      );
     } finally {
       await o.close();
     }
   });
 
   test('in Spanish the dock, the hint and the picker speak Spanish with the same highlight', async () => {
-    const o = await openStage(browser, server.url, { storage: { 'metronome.lang.v1': 'es', 'metronome.material.v1': '2' } });
+    const o = await openStage(browser, server.url, {
+      storage: { 'metronome.lang.v1': 'es', 'metronome.material.v1': '2' },
+    });
     try {
       const { page } = o;
-      const texts = await page.evaluate(() => ['lock-btn', 'mute-btn', 'pause-btn', 'voicing-btn'].map((id) => document.getElementById(id)!.textContent));
+      const texts = await page.evaluate(() =>
+        ['lock-btn', 'mute-btn', 'pause-btn', 'voicing-btn'].map(
+          (id) => document.getElementById(id)!.textContent,
+        ),
+      );
       assert.deepEqual(texts, ['Bloquear', 'Silencio', 'Pausa', 'Nota']);
       assert.match((await page.locator('#hint').textContent())!, /^toca una bola/);
-      assert.deepEqual((await page.locator('#materials-menu .tool').allTextContents()).slice(0, 3), ['Madera', 'Campana', 'Vidrio']);
+      assert.deepEqual((await page.locator('#materials-menu .tool').allTextContents()).slice(0, 3), [
+        'Madera',
+        'Campana',
+        'Vidrio',
+      ]);
       assert.equal(await page.locator('#materials-menu .tool.active').textContent(), 'Vidrio');
     } finally {
       await o.close();
@@ -118,7 +163,9 @@ describe('picker, dock and window size', () => {
     const o = await openPage(browser, server.url, {
       noNavigate: true,
       storage: { 'metronome.scene.v1': JSON.stringify(scene) },
-      initScripts: ['window.__vibrations = []; navigator.vibrate = (ms) => { window.__vibrations.push(ms); return true; };'],
+      initScripts: [
+        'window.__vibrations = []; navigator.vibrate = (ms) => { window.__vibrations.push(ms); return true; };',
+      ],
     });
     try {
       const { page } = o;
@@ -131,7 +178,10 @@ describe('picker, dock and window size', () => {
       assert.ok(untouched.beat >= 4, `beat ${untouched.beat}`);
       assert.deepEqual(untouched.felt, []);
       await page.mouse.click(640, 700);
-      await page.waitForFunction((b) => (window as any).__pendalo.page.stage.scene[0].lastBeatIndex >= b + 8, untouched.beat);
+      await page.waitForFunction(
+        (b) => (window as any).__pendalo.page.stage.scene[0].lastBeatIndex >= b + 8,
+        untouched.beat,
+      );
       const felt = await page.evaluate(() => (window as any).__vibrations as number[]);
       assert.ok(felt.length >= 1 && felt.length <= 3 && felt.every((ms) => ms === 12), String(felt));
     } finally {

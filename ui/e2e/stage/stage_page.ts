@@ -22,7 +22,11 @@ export interface BallState {
   start: number;
 }
 
-export async function openStage(browser: Browser, url: string, options: OpenOptions = {}): Promise<OpenedPage> {
+export async function openStage(
+  browser: Browser,
+  url: string,
+  options: OpenOptions = {},
+): Promise<OpenedPage> {
   const opened = await openPage(browser, url, options);
   const ok = await opened.page.evaluate(() => (window as any).__pendalo.ready);
   if (ok !== true) throw new Error(`the page did not boot: ${opened.errors.join('\n')}`);
@@ -36,12 +40,26 @@ export function balls(page: Page): Promise<BallState[]> {
     const top = maxLength ** 1.5;
     // No named helpers in here: the test loader would wrap them in a function the page lacks.
     return stage.scene.map((b: any) => ({
-      pivotX: b.pivot.x, anchorX: b.anchor.x, anchorY: b.anchor.y, thread: b.thread, bpm: b.bpm,
-      angle: b.homeAngle, sounding: b.sounding, dragging: b.dragging, returning: b.returning,
-      material: b.material, voicing: b.voicing, note: b.note,
+      pivotX: b.pivot.x,
+      anchorX: b.anchor.x,
+      anchorY: b.anchor.y,
+      thread: b.thread,
+      bpm: b.bpm,
+      angle: b.homeAngle,
+      sounding: b.sounding,
+      dragging: b.dragging,
+      returning: b.returning,
+      material: b.material,
+      voicing: b.voicing,
+      note: b.note,
       // Tone of the thread as the pitch grid computes it (equal steps of length^1.5).
-      tone: b.note ?? Math.round(((top - Math.min(Math.max(b.thread, minLength), maxLength) ** 1.5) / (top - minLength ** 1.5)) * 25),
-      seq: b.seq, start: b.start,
+      tone:
+        b.note ??
+        Math.round(
+          ((top - Math.min(Math.max(b.thread, minLength), maxLength) ** 1.5) / (top - minLength ** 1.5)) * 25,
+        ),
+      seq: b.seq,
+      start: b.start,
     }));
   });
 }
@@ -73,17 +91,24 @@ export async function pull(page: Page, points: [number, number][]): Promise<void
 
 /** The canvas pixel (device pixels = layout pixels at ratio 1) as [r, g, b]. */
 export function pixel(page: Page, x: number, y: number): Promise<[number, number, number]> {
-  return page.evaluate(([px, py]) => {
-    const canvas = document.getElementById('stage') as HTMLCanvasElement;
-    const d = canvas.getContext('2d')!.getImageData(px!, py!, 1, 1).data;
-    return [d[0]!, d[1]!, d[2]!] as [number, number, number];
-  }, [x, y]);
+  return page.evaluate(
+    ([px, py]) => {
+      const canvas = document.getElementById('stage') as HTMLCanvasElement;
+      const d = canvas.getContext('2d')!.getImageData(px!, py!, 1, 1).data;
+      return [d[0]!, d[1]!, d[2]!] as [number, number, number];
+    },
+    [x, y],
+  );
 }
 
 /** Waits until the scene clock has passed `t`. */
 export async function waitForClock(page: Page, t: number): Promise<void> {
-  await page.waitForFunction((until) => {
-    const { stage } = (window as any).__pendalo.page;
-    return stage.engine.now() >= until;
-  }, t, { polling: 20 });
+  await page.waitForFunction(
+    (until) => {
+      const { stage } = (window as any).__pendalo.page;
+      return stage.engine.now() >= until;
+    },
+    t,
+    { polling: 20 },
+  );
 }

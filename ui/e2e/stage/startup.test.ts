@@ -7,8 +7,14 @@ import { balls, openStage, sceneClock, stored, storedScene } from './stage_page.
 describe('the page at start', () => {
   let browser: Browser;
   let server: DistServer;
-  before(async () => { browser = await launchBrowser(); server = await serveDist(); });
-  after(async () => { await browser.close(); await server.close(); });
+  before(async () => {
+    browser = await launchBrowser();
+    server = await serveDist();
+  });
+  after(async () => {
+    await browser.close();
+    await server.close();
+  });
 
   test('a fresh start shows one resting ball at the centre, the counter 1/12 and the open picker', async () => {
     const o = await openStage(browser, server.url);
@@ -17,11 +23,17 @@ describe('the page at start', () => {
       assert.equal(await page.title(), 'PE:NDALO');
       const [b, ...rest] = await balls(page);
       assert.equal(rest.length, 0);
-      assert.deepEqual([b!.pivotX, b!.anchorX, b!.anchorY, b!.thread, b!.bpm, b!.sounding], [640, 640, 152, 176, 1, false]);
+      assert.deepEqual(
+        [b!.pivotX, b!.anchorX, b!.anchorY, b!.thread, b!.bpm, b!.sounding],
+        [640, 640, 152, 176, 1, false],
+      );
       await page.waitForFunction(() => document.getElementById('ball-count')!.textContent === '1/12');
       assert.equal(await page.locator('#materials-menu .tool.active').textContent(), 'Bell');
       assert.ok(await page.locator('#materials-menu').isVisible());
-      assert.equal(await page.locator('#hint').textContent(), 'touch a ball and pull to set the tempo; drag down to delete');
+      assert.equal(
+        await page.locator('#hint').textContent(),
+        'touch a ball and pull to set the tempo; drag down to delete',
+      );
       assert.deepEqual(await storedScene(page), [{ x: 0.5, length: 0.22, material: 1, bpm: 1, seq: 1 }]);
       assert.deepEqual(o.errors, []);
     } finally {
@@ -35,11 +47,23 @@ describe('the page at start', () => {
       { x: 0.5, length: 0.4, material: 2, voicing: 3, bpm: 60, seq: 7 },
       { x: 7, length: 5, material: 99, note: 80, bpm: 9999, angle: 3, seq: 9 },
     ];
-    const o = await openStage(browser, server.url, { storage: { 'metronome.scene.v1': JSON.stringify(scene), 'metronome.voicing.v1': '3' } });
+    const o = await openStage(browser, server.url, {
+      storage: { 'metronome.scene.v1': JSON.stringify(scene), 'metronome.voicing.v1': '3' },
+    });
     try {
       const got = await balls(o.page);
-      assert.deepEqual(got.map((b) => [b.sounding, b.material, b.voicing, b.seq]), [[true, 0, 0, 4], [false, 2, 3, 7], [false, 11, 0, 9]]);
-      assert.deepEqual([got[2]!.pivotX, got[2]!.note, got[2]!.bpm, got[2]!.angle], [1240, 25, 300, Math.PI / 2]);
+      assert.deepEqual(
+        got.map((b) => [b.sounding, b.material, b.voicing, b.seq]),
+        [
+          [true, 0, 0, 4],
+          [false, 2, 3, 7],
+          [false, 11, 0, 9],
+        ],
+      );
+      assert.deepEqual(
+        [got[2]!.pivotX, got[2]!.note, got[2]!.bpm, got[2]!.angle],
+        [1240, 25, 300, Math.PI / 2],
+      );
       assert.ok(Math.abs(got[2]!.thread - 600) < 1e-9);
       await o.page.waitForFunction(() => document.getElementById('ball-count')!.textContent === '3/12');
       await o.page.waitForFunction(() => !document.getElementById('ball-info')!.hidden);
@@ -69,7 +93,9 @@ describe('the page at start', () => {
 
   test('a stored pause comes back: Pause is active and the swing stays frozen', async () => {
     const scene = [{ x: 0.5, length: 0.4, material: 0, bpm: 120, angle: 0.4, seq: 1, playing: true }];
-    const o = await openStage(browser, server.url, { storage: { 'metronome.scene.v1': JSON.stringify(scene), 'metronome.paused.v1': '1' } });
+    const o = await openStage(browser, server.url, {
+      storage: { 'metronome.scene.v1': JSON.stringify(scene), 'metronome.paused.v1': '1' },
+    });
     try {
       const { page } = o;
       assert.equal(await page.locator('#pause-btn').getAttribute('class'), 'active');
@@ -90,7 +116,10 @@ describe('the page at start', () => {
     });
     try {
       assert.equal(await o.page.evaluate(() => (window as any).__pendalo.ready), false);
-      assert.ok(o.errors.some((e) => e.includes('2D context unavailable')), o.errors.join('\n'));
+      assert.ok(
+        o.errors.some((e) => e.includes('2D context unavailable')),
+        o.errors.join('\n'),
+      );
     } finally {
       await o.close();
     }

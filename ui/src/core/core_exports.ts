@@ -10,9 +10,17 @@ export type ReleaseMode = 0 | 1;
 
 export interface CoreExports {
   readonly memory: WebAssembly.Memory;
-  wasmgesture_new(pivotX: number, pivotY: number, length: number, stopDistance: number,
-    minLength: number, maxLength: number, height: number, deleteMargin: number,
-    grabRadius: number): GestureHandle;
+  wasmgesture_new(
+    pivotX: number,
+    pivotY: number,
+    length: number,
+    stopDistance: number,
+    minLength: number,
+    maxLength: number,
+    height: number,
+    deleteMargin: number,
+    grabRadius: number,
+  ): GestureHandle;
   wasmgesture_on_down(h: GestureHandle, x: number, y: number): number;
   wasmgesture_on_move(h: GestureHandle, x: number, y: number): number;
   wasmgesture_on_up(h: GestureHandle): number;
@@ -44,13 +52,31 @@ export interface CoreExports {
 /** Every export the page relies on, checked once when the module loads. */
 export const EXPORT_NAMES: readonly (keyof CoreExports)[] = [
   'memory',
-  'wasmgesture_new', 'wasmgesture_on_down', 'wasmgesture_on_move', 'wasmgesture_on_up',
-  'wasmgesture_phase', 'wasmgesture_anchor_x', 'wasmgesture_anchor_y', 'wasmgesture_angle',
-  'wasmgesture_bpm', 'wasmgesture_delete_proximity', 'wasmgesture_length', 'wasmgesture_sounding',
-  'wasmgesture_set_angle', 'wasmgesture_set_reposition', 'wasmgesture_set_tempo',
-  'wasmgesture_start', 'wasmgesture_free',
-  'wasmmotion_new', 'wasmmotion_angle_at', 'wasmmotion_free',
-  'wasmschedule_new', 'wasmschedule_beat_duration', 'wasmschedule_beats_until',
-  'wasmschedule_shift', 'wasmschedule_free',
-  'adjust_stack_pointer', 'release_buffer',
+  'wasmgesture_new',
+  'wasmgesture_on_down',
+  'wasmgesture_on_move',
+  'wasmgesture_on_up',
+  'wasmgesture_phase',
+  'wasmgesture_anchor_x',
+  'wasmgesture_anchor_y',
+  'wasmgesture_angle',
+  'wasmgesture_bpm',
+  'wasmgesture_delete_proximity',
+  'wasmgesture_length',
+  'wasmgesture_sounding',
+  'wasmgesture_set_angle',
+  'wasmgesture_set_reposition',
+  'wasmgesture_set_tempo',
+  'wasmgesture_start',
+  'wasmgesture_free',
+  'wasmmotion_new',
+  'wasmmotion_angle_at',
+  'wasmmotion_free',
+  'wasmschedule_new',
+  'wasmschedule_beat_duration',
+  'wasmschedule_beats_until',
+  'wasmschedule_shift',
+  'wasmschedule_free',
+  'adjust_stack_pointer',
+  'release_buffer',
 ];

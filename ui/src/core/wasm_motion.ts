@@ -15,7 +15,9 @@ export class WasmMotion {
     watch(this, { handle: this.handle, release });
   }
 
-  angle_at(time: number): number { return core().wasmmotion_angle_at(this.handle, time); }
+  angle_at(time: number): number {
+    return core().wasmmotion_angle_at(this.handle, time);
+  }
 
   free(): void {
     const handle = this.handle;

@@ -5,8 +5,7 @@ import { unwatch, watch } from './finalizer.ts';
 import { core } from './init_core.ts';
 import { readBeats } from './read_beats.ts';
 
-const release = (handle: number, mode: 1) =>
-  core().wasmschedule_free(handle as ScheduleHandle, mode);
+const release = (handle: number, mode: 1) => core().wasmschedule_free(handle as ScheduleHandle, mode);
 
 export class WasmSchedule {
   private handle: ScheduleHandle;
@@ -16,12 +15,18 @@ export class WasmSchedule {
     watch(this, { handle: this.handle, release });
   }
 
-  get beat_duration(): number { return core().wasmschedule_beat_duration(this.handle); }
+  get beat_duration(): number {
+    return core().wasmschedule_beat_duration(this.handle);
+  }
 
   /** Every beat not yet handed out before the horizon: time, accent (1 or 0), time, ... */
-  beats_until(horizon: number): number[] { return readBeats(core(), this.handle, horizon); }
+  beats_until(horizon: number): number[] {
+    return readBeats(core(), this.handle, horizon);
+  }
 
-  shift(seconds: number): void { core().wasmschedule_shift(this.handle, seconds); }
+  shift(seconds: number): void {
+    core().wasmschedule_shift(this.handle, seconds);
+  }
 
   free(): void {
     const handle = this.handle;

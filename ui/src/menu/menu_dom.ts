@@ -1,7 +1,10 @@
 // Small builders for the menu's cards and fields, so each tab reads as what it shows.
 
 export function element<K extends keyof HTMLElementTagNameMap>(
-  doc: Document, tag: K, className = '', text = '',
+  doc: Document,
+  tag: K,
+  className = '',
+  text = '',
 ): HTMLElementTagNameMap[K] {
   const el = doc.createElement(tag);
   if (className) el.className = className;
@@ -9,7 +12,12 @@ export function element<K extends keyof HTMLElementTagNameMap>(
   return el;
 }
 
-export function button(doc: Document, className: string, text: string, onClick: () => void): HTMLButtonElement {
+export function button(
+  doc: Document,
+  className: string,
+  text: string,
+  onClick: () => void,
+): HTMLButtonElement {
   const el = element(doc, 'button', className, text);
   el.type = 'button';
   el.addEventListener('click', onClick);
@@ -56,7 +64,11 @@ export function numberField(doc: Document, options: NumberFieldOptions): HTMLInp
 }
 
 /** A choice of options given as [value, text], the one equal to `selected` chosen. */
-export function choice(doc: Document, options: readonly (readonly [number, string])[], selected: number): HTMLSelectElement {
+export function choice(
+  doc: Document,
+  options: readonly (readonly [number, string])[],
+  selected: number,
+): HTMLSelectElement {
   const select = element(doc, 'select');
   for (const [value, text] of options) {
     const option = element(doc, 'option', '', text);

@@ -7,8 +7,15 @@ import type { MenuHandle } from '../stage/menu_handle.ts';
 import type { StageControls } from '../stage/stage_controls.ts';
 import { applyMenuTexts } from './menu_texts.ts';
 import {
-  byId, closeMenu, createMenuSheet, isMenuOpen, selectTab, tabOf,
-  type MenuEnv, type MenuSheet, type MenuTab,
+  byId,
+  closeMenu,
+  createMenuSheet,
+  isMenuOpen,
+  selectTab,
+  tabOf,
+  type MenuEnv,
+  type MenuSheet,
+  type MenuTab,
 } from './menu_state.ts';
 import { renderSceneTab, wireSceneTab } from './scene_tab.ts';
 import { renderSchemesTab, wireSchemesTab } from './schemes_tab.ts';
@@ -37,7 +44,6 @@ export function openMenu(sheet: MenuSheet, tab: MenuTab): void {
   selectTab(sheet, tab);
   sheet.overlay.hidden = false;
 }
-
 
 function wireOpeners(sheet: MenuSheet): void {
   byId(sheet, 'menu-toggle')?.addEventListener('click', () => {

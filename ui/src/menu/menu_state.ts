@@ -33,7 +33,13 @@ export function createMenuSheet(controls: StageControls, env: MenuEnv): MenuShee
   const doc = env.document;
   const overlay = doc.getElementById('menu') ?? doc.createElement('div');
   return {
-    controls, doc, storage: env.storage, now: env.now, overlay, presets: controls.getPresets(), taps: [],
+    controls,
+    doc,
+    storage: env.storage,
+    now: env.now,
+    overlay,
+    presets: controls.getPresets(),
+    taps: [],
   };
 }
 

@@ -24,24 +24,41 @@ function ballCard(sheet: MenuSheet, ball: BallSummary, index: number): HTMLEleme
   const edit = (changes: Parameters<typeof controls.onEditBall>[1]) => controls.onEditBall(index, changes);
   const el = card(doc, `${uiText('ballLabel')} ${index + 1}`);
 
-  const tempo = numberField(doc, { min: TEMPO_MIN, max: TEMPO_MAX, step: 1, value: roundHalfUp(ball.bpm), numeric: true });
+  const tempo = numberField(doc, {
+    min: TEMPO_MIN,
+    max: TEMPO_MAX,
+    step: 1,
+    value: roundHalfUp(ball.bpm),
+    numeric: true,
+  });
   tempo.addEventListener('change', () => {
     const t = clampPresetTempo(fieldNumber(tempo));
     tempo.value = String(t);
     edit({ bpm: t });
   });
 
-  const toneOptions: [number, string][] = [[AUTO_TONE, uiText('toneAuto')], ...indexes(pitchGrid.length).map((i): [number, string] => [i, noteName(i)])];
+  const toneOptions: [number, string][] = [
+    [AUTO_TONE, uiText('toneAuto')],
+    ...indexes(pitchGrid.length).map((i): [number, string] => [i, noteName(i)]),
+  ];
   const tone = choice(doc, toneOptions, ball.note ?? AUTO_TONE);
   tone.addEventListener('change', () => {
     const v = Number(tone.value);
     edit({ note: v < 0 ? null : v });
   });
 
-  const instrument = choice(doc, indexes(materialNames.length).map((i) => [i, materialName(i)]), ball.material);
+  const instrument = choice(
+    doc,
+    indexes(materialNames.length).map((i) => [i, materialName(i)]),
+    ball.material,
+  );
   instrument.addEventListener('change', () => edit({ material: Number(instrument.value) }));
 
-  const chord = choice(doc, indexes(voicings.length).map((i) => [i, voicingName(i)]), ball.voicing);
+  const chord = choice(
+    doc,
+    indexes(voicings.length).map((i) => [i, voicingName(i)]),
+    ball.voicing,
+  );
   chord.addEventListener('change', () => edit({ voicing: Number(chord.value) }));
 
   const entry = numberField(doc, { min: 0, max: MAX_ENTRY, step: 0.05, value: ball.offset });

@@ -13,7 +13,11 @@ import { renderTemposTab } from './tempos_tab.ts';
 function openScheme(sheet: MenuSheet, scheme: Scheme): void {
   sheet.presets = [...scheme.presets];
   renderTemposTab(sheet);
-  sheet.controls.onLoadConfig([...scheme.presets], scheme.balls.map((entry) => ({ ...entry })), scheme.name);
+  sheet.controls.onLoadConfig(
+    [...scheme.presets],
+    scheme.balls.map((entry) => ({ ...entry })),
+    scheme.name,
+  );
   closeMenu(sheet);
 }
 
@@ -26,7 +30,13 @@ function schemeCard(sheet: MenuSheet, scheme: Scheme): HTMLElement {
     renderSchemesTab(sheet);
   });
   remove.setAttribute('aria-label', 'Remove scheme');
-  el.append(cardActions(doc, button(doc, 'open', uiText('open'), () => openScheme(sheet, scheme)), remove));
+  el.append(
+    cardActions(
+      doc,
+      button(doc, 'open', uiText('open'), () => openScheme(sheet, scheme)),
+      remove,
+    ),
+  );
   return el;
 }
 
@@ -34,9 +44,11 @@ export function renderSchemesTab(sheet: MenuSheet): void {
   const grid = byId(sheet, 'config-grid');
   if (!grid) return;
   const schemes = loadSchemes(sheet.storage);
-  grid.replaceChildren(...(schemes.length === 0
-    ? [emptyText(sheet.doc, uiText('noSchemes'))]
-    : schemes.map((scheme) => schemeCard(sheet, scheme))));
+  grid.replaceChildren(
+    ...(schemes.length === 0
+      ? [emptyText(sheet.doc, uiText('noSchemes'))]
+      : schemes.map((scheme) => schemeCard(sheet, scheme))),
+  );
 }
 
 export function saveCurrentScheme(sheet: MenuSheet): void {

@@ -13,12 +13,19 @@ export function ballCount(count: number): string {
 export function renderSetsTab(sheet: MenuSheet): void {
   const grid = byId(sheet, 'sets-grid');
   if (!grid) return;
-  grid.replaceChildren(...starterSets.map((set) => {
-    const el = card(sheet.doc, uiText(set.nameKey), ballCount(set.balls.length));
-    el.append(cardActions(sheet.doc, button(sheet.doc, 'open', uiText('open'), () => {
-      sheet.controls.onOpenSet(set);
-      closeMenu(sheet);
-    })));
-    return el;
-  }));
+  grid.replaceChildren(
+    ...starterSets.map((set) => {
+      const el = card(sheet.doc, uiText(set.nameKey), ballCount(set.balls.length));
+      el.append(
+        cardActions(
+          sheet.doc,
+          button(sheet.doc, 'open', uiText('open'), () => {
+            sheet.controls.onOpenSet(set);
+            closeMenu(sheet);
+          }),
+        ),
+      );
+      return el;
+    }),
+  );
 }

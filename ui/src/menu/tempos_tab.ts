@@ -18,7 +18,13 @@ function handBack(sheet: MenuSheet): void {
 
 function presetCard(sheet: MenuSheet, index: number): HTMLElement {
   const { doc } = sheet;
-  const field = numberField(doc, { min: TEMPO_MIN, max: TEMPO_MAX, step: 1, value: sheet.presets[index]!, numeric: true });
+  const field = numberField(doc, {
+    min: TEMPO_MIN,
+    max: TEMPO_MAX,
+    step: 1,
+    value: sheet.presets[index]!,
+    numeric: true,
+  });
   field.setAttribute('aria-label', uiText('tempoUnit'));
   // The entry keeps its place: the list is only sorted when read back at the next start.
   field.addEventListener('change', () => {
@@ -47,19 +53,22 @@ export function scaleLabel(mark: number): string {
 
 function scaleButtons(sheet: MenuSheet): HTMLElement[] {
   const hint = element(sheet.doc, 'div', 'panel-hint', uiText('scaleHint'));
-  const marks = tempoMarks.map((mark) => button(sheet.doc, 'scale-btn', scaleLabel(mark), () => {
-    // The controls's tap-tempo callback is the stage's one way to give every ball a tempo.
-    sheet.controls.onTapTempo(mark);
-  }));
+  const marks = tempoMarks.map((mark) =>
+    button(sheet.doc, 'scale-btn', scaleLabel(mark), () => {
+      // The controls's tap-tempo callback is the stage's one way to give every ball a tempo.
+      sheet.controls.onTapTempo(mark);
+    }),
+  );
   return [hint, ...marks];
 }
 
 export function renderTemposTab(sheet: MenuSheet): void {
   const grid = byId(sheet, 'tempo-grid');
   if (!grid) return;
-  const favourites = sheet.presets.length === 0
-    ? [emptyText(sheet.doc, uiText('noTempos'))]
-    : sheet.presets.map((_, i) => presetCard(sheet, i));
+  const favourites =
+    sheet.presets.length === 0
+      ? [emptyText(sheet.doc, uiText('noTempos'))]
+      : sheet.presets.map((_, i) => presetCard(sheet, i));
   grid.replaceChildren(...favourites, ...(sheet.controls.getMusical() ? scaleButtons(sheet) : []));
 }
 

@@ -21,8 +21,17 @@ export interface StarterSet {
 
 const { Wood: WOOD, Bell: BELL, DeepBell: DEEP_BELL, Organ: ORGAN, Strings: STRINGS } = Material;
 // Tone indexes on the pitch grid and voicing indexes, by name.
-const C3 = 5, G3 = 8, C4 = 10, G4 = 13, A4 = 14, C5 = 15, E5 = 17, G5 = 18, C6 = 20;
-const MAJOR = 3, MINOR = 4;
+const C3 = 5,
+  G3 = 8,
+  C4 = 10,
+  G4 = 13,
+  A4 = 14,
+  C5 = 15,
+  E5 = 17,
+  G5 = 18,
+  C6 = 20;
+const MAJOR = 3,
+  MINOR = 4;
 
 export const starterSets: readonly StarterSet[] = [
   { id: 'metro60', nameKey: 'setMetro60', balls: [{ bpm: 60, material: BELL }] },
@@ -31,13 +40,17 @@ export const starterSets: readonly StarterSet[] = [
   { id: 'metro160', nameKey: 'setMetro160', balls: [{ bpm: 160, material: BELL }] },
   { id: 'blagovest', nameKey: 'setBlagovest', balls: [{ bpm: 28, material: DEEP_BELL, note: C3 }] },
   {
-    id: 'dvuzvon', nameKey: 'setDvuzvon', balls: [
+    id: 'dvuzvon',
+    nameKey: 'setDvuzvon',
+    balls: [
       { bpm: 60, material: BELL, note: G3 },
       { bpm: 84, material: BELL, note: C5, offset: 0.5 },
     ],
   },
   {
-    id: 'trezvon', nameKey: 'setTrezvon', balls: [
+    id: 'trezvon',
+    nameKey: 'setTrezvon',
+    balls: [
       { bpm: 168, material: BELL, note: C5 },
       { bpm: 192, material: BELL, note: E5, offset: 0.3 },
       { bpm: 216, material: BELL, note: G5, offset: 0.6 },
@@ -46,7 +59,9 @@ export const starterSets: readonly StarterSet[] = [
     ],
   },
   {
-    id: 'perezvon', nameKey: 'setPerezvon', balls: [
+    id: 'perezvon',
+    nameKey: 'setPerezvon',
+    balls: [
       { bpm: 40, material: DEEP_BELL, note: C3 },
       { bpm: 176, material: BELL, note: C5, offset: 0 },
       { bpm: 196, material: BELL, note: E5, offset: 0.33 },
@@ -55,7 +70,9 @@ export const starterSets: readonly StarterSet[] = [
     ],
   },
   {
-    id: 'greek', nameKey: 'setGreek', balls: [
+    id: 'greek',
+    nameKey: 'setGreek',
+    balls: [
       { bpm: 90, material: WOOD, note: C5 },
       { bpm: 120, material: WOOD, note: E5, offset: 0.5 },
       { bpm: 150, material: WOOD, note: G5, offset: 0.25 },
@@ -66,7 +83,9 @@ export const starterSets: readonly StarterSet[] = [
   {
     // One shared tempo (a beat of about 1.75 s) with offsets in sevenths: the tune's seven
     // notes, one every quarter second.
-    id: 'twinkle', nameKey: 'setTwinkle', balls: [
+    id: 'twinkle',
+    nameKey: 'setTwinkle',
+    balls: [
       { bpm: 34.29, material: BELL, note: C4, offset: 0 },
       { bpm: 34.29, material: BELL, note: C4, offset: 0.142857 },
       { bpm: 34.29, material: BELL, note: G4, offset: 0.285714 },
@@ -78,7 +97,8 @@ export const starterSets: readonly StarterSet[] = [
   },
   {
     // Multiples of 30 bpm: all eight strike together every two seconds.
-    id: 'wave8', nameKey: 'setWave8', balls: [30, 60, 90, 120, 150, 180, 210, 240]
-      .map((bpm) => ({ bpm, material: BELL })),
+    id: 'wave8',
+    nameKey: 'setWave8',
+    balls: [30, 60, 90, 120, 150, 180, 210, 240].map((bpm) => ({ bpm, material: BELL })),
   },
 ];

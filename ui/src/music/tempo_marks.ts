@@ -5,8 +5,8 @@ import { clampTempo, clampWholeTempo } from '../shared/ranges.ts';
 
 /** 39 marks, ascending: steps of 2 up to 60, 3 up to 72, 4 up to 120, 6 up to 144, 8 up to 208. */
 export const tempoMarks: readonly number[] = [
-  40, 42, 44, 46, 48, 50, 52, 54, 56, 58, 60, 63, 66, 69, 72, 76, 80, 84, 88, 92, 96, 100, 104,
-  108, 112, 116, 120, 126, 132, 138, 144, 152, 160, 168, 176, 184, 192, 200, 208,
+  40, 42, 44, 46, 48, 50, 52, 54, 56, 58, 60, 63, 66, 69, 72, 76, 80, 84, 88, 92, 96, 100, 104, 108, 112, 116,
+  120, 126, 132, 138, 144, 152, 160, 168, 176, 184, 192, 200, 208,
 ];
 
 const FIRST_MARK = tempoMarks[0]!;

@@ -15,7 +15,12 @@ export interface BeatNotes {
 }
 
 /** One beat as notes: an empty voicing is a single note; "ring" lifts an accented beat an octave. */
-export function beatNotes(tone: SoundTone, accented: boolean, accent: AccentStyle, ringLength: number): BeatNotes {
+export function beatNotes(
+  tone: SoundTone,
+  accented: boolean,
+  accent: AccentStyle,
+  ringLength: number,
+): BeatNotes {
   const intervals = tone.intervals.length > 0 ? tone.intervals : [0];
   const octave = accented && accent === 'ring' ? 12 : 0;
   return {

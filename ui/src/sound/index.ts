@@ -1,8 +1,31 @@
-export { SoundEngine, ringLength, MASTER_LEVEL, LOOK_AHEAD, TICK_MS,
-  type BeatSchedule, type SoundEngineOptions } from './sound_engine.ts';
+export {
+  SoundEngine,
+  ringLength,
+  MASTER_LEVEL,
+  LOOK_AHEAD,
+  TICK_MS,
+  type BeatSchedule,
+  type SoundEngineOptions,
+} from './sound_engine.ts';
 export type { AccentStyle, SoundTone } from './sound_types.ts';
-export { playVoice, voiceLength, playSample, playGlass, playSynth, ring, strike, type VoiceBus } from './voices.ts';
-export { voiceModels, voiceModel, SILENCE_FLOOR, DEFAULT_ATTACK, type VoiceModel, type Partial } from './voice_models.ts';
+export {
+  playVoice,
+  voiceLength,
+  playSample,
+  playGlass,
+  playSynth,
+  ring,
+  strike,
+  type VoiceBus,
+} from './voices.ts';
+export {
+  voiceModels,
+  voiceModel,
+  SILENCE_FLOOR,
+  DEFAULT_ATTACK,
+  type VoiceModel,
+  type Partial,
+} from './voice_models.ts';
 export { sampleTable, playbackRate, slowedPastOctave, type SampleRef } from './sample_table.ts';
 export { clampMaterial, Material, MATERIAL_COUNT } from './materials.ts';
 export { createNoise } from './noise.ts';
@@ -10,6 +33,16 @@ export { beatNotes, beatKey, type BeatNotes } from './beat_notes.ts';
 export { RenderedBeats, renderBeat, strikeRendered, type RenderSource } from './rendered_beats.ts';
 export { decodeRecordings, type Recordings } from './recordings.ts';
 export { isWholeWav } from './wav_check.ts';
-export { pitchGrid, lengthToTone, toneToLength, lengthToFrequency, toneToFrequency, tempoToLength,
-  transpose, clampTone, TONE_MAX, type GridNote } from './pitch_grid.ts';
+export {
+  pitchGrid,
+  lengthToTone,
+  toneToLength,
+  lengthToFrequency,
+  toneToFrequency,
+  tempoToLength,
+  transpose,
+  clampTone,
+  TONE_MAX,
+  type GridNote,
+} from './pitch_grid.ts';
 export { voicings, clampVoicing, voicingIntervals, VOICING_MAX, type Voicing } from './voicings.ts';

@@ -19,8 +19,11 @@ export async function renderBeat(source: RenderSource, notes: BeatNotes): Promis
     throw new RangeError('a beat without a finite length, pitch or level has nothing to render');
   }
   const recording = source.buffers[notes.material];
-  const ctx = new OfflineAudioContext(recording?.numberOfChannels ?? 1,
-    Math.max(1, Math.ceil(seconds * source.sampleRate)), source.sampleRate);
+  const ctx = new OfflineAudioContext(
+    recording?.numberOfChannels ?? 1,
+    Math.max(1, Math.ceil(seconds * source.sampleRate)),
+    source.sampleRate,
+  );
   const bus: VoiceBus = { ctx, master: ctx.destination, noise: source.noise, buffers: source.buffers };
   for (const frequency of notes.frequencies) {
     playVoice(bus, 0, notes.strong, notes.material, frequency, notes.ringLength, notes.gain);
@@ -31,7 +34,9 @@ export async function renderBeat(source: RenderSource, notes: BeatNotes): Promis
 /** Runs a step later, as its own task; tests step it by hand. */
 export type Defer = (step: () => void) => void;
 
-const nextTask: Defer = (step) => { setTimeout(step, 0); };
+const nextTask: Defer = (step) => {
+  setTimeout(step, 0);
+};
 
 /**
  * Renderings kept, least recently struck first out. Building a rendering's graph costs the page's
@@ -48,8 +53,11 @@ export class RenderedBeats {
   private generation = 0;
 
   /** `render` makes a beat's buffer; `budgetFrames` bounds the frames held, over all channels. */
-  constructor(private readonly render: (notes: BeatNotes) => Promise<AudioBuffer>,
-    private readonly budgetFrames: number, private readonly defer: Defer = nextTask) {}
+  constructor(
+    private readonly render: (notes: BeatNotes) => Promise<AudioBuffer>,
+    private readonly budgetFrames: number,
+    private readonly defer: Defer = nextTask,
+  ) {}
 
   /** The rendering of this beat when it is ready; striking it keeps it longest. */
   take(key: string): AudioBuffer | undefined {
@@ -91,7 +99,12 @@ export class RenderedBeats {
     const generation = this.generation;
     // A render that throws at once fails like one that rejects, and the queue goes on.
     new Promise<AudioBuffer>((resolve) => resolve(this.render(notes)))
-      .then((buffer) => { if (generation === this.generation) this.keep(key, buffer); }, () => undefined)
+      .then(
+        (buffer) => {
+          if (generation === this.generation) this.keep(key, buffer);
+        },
+        () => undefined,
+      )
       .finally(() => this.defer(() => this.next()));
   }
 
@@ -111,7 +124,11 @@ export class RenderedBeats {
  * Strikes a rendered beat at `time`. A beat handed out after its time keeps its computed
  * times, as its live notes would: it joins its rendering where the clock already is.
  */
-export function strikeRendered(bus: Pick<VoiceBus, 'ctx' | 'master'>, buffer: AudioBuffer, time: number): void {
+export function strikeRendered(
+  bus: Pick<VoiceBus, 'ctx' | 'master'>,
+  buffer: AudioBuffer,
+  time: number,
+): void {
   if (!finite(time)) return;
   const source = bus.ctx.createBufferSource();
   source.buffer = buffer;

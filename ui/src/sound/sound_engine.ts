@@ -65,8 +65,10 @@ export class SoundEngine implements VoiceBus {
     this.master.connect(this.ctx.destination);
     this.noise = createNoise(this.ctx, options.random);
     this.rendered = new RenderedBeats(
-      (notes) => renderBeat({ noise: this.noise, buffers: this.buffers, sampleRate: this.ctx.sampleRate }, notes),
-      RENDERED_SECONDS * this.ctx.sampleRate);
+      (notes) =>
+        renderBeat({ noise: this.noise, buffers: this.buffers, sampleRate: this.ctx.sampleRate }, notes),
+      RENDERED_SECONDS * this.ctx.sampleRate,
+    );
     setInterval(() => this.tick(), TICK_MS);
     this.ctx.addEventListener('statechange', () => {
       if (!this.paused && this.ctx.state !== 'running') this.askToRun();
@@ -149,7 +151,8 @@ export class SoundEngine implements VoiceBus {
       return;
     }
     this.rendered.prepare(key, notes);
-    for (const frequency of notes.frequencies) playVoice(this, time, notes.strong, notes.material, frequency, ring, notes.gain);
+    for (const frequency of notes.frequencies)
+      playVoice(this, time, notes.strong, notes.material, frequency, ring, notes.gain);
   }
 
   private askToRun(): Promise<void> {

@@ -26,7 +26,12 @@ export const WEAK_PARTIAL = 0.68;
 export const WEAK_STRIKE = 0.7;
 
 /** Glass: (frequency multiple, relative level); the second tone beats slowly against the first. */
-const GLASS_TONES: readonly (readonly [number, number])[] = [[1, 1], [1.004, 0.6], [2, 0.12], [2.76, 0.05]];
+const GLASS_TONES: readonly (readonly [number, number])[] = [
+  [1, 1],
+  [1.004, 0.6],
+  [2, 0.12],
+  [2.76, 0.05],
+];
 const GLASS_RISE = 0.02;
 const GLASS_LENGTH = { min: 0.6, max: 2.2 } as const;
 /** Sources outlive their envelopes by this much, so the fall ends before the cut. */
@@ -56,8 +61,15 @@ function recordingOf(bus: Pick<VoiceBus, 'buffers'>, material: number): AudioBuf
 }
 
 /** Chooses the recipe: the recording when decoded, else Glass's own, else the partials. */
-export function playVoice(bus: VoiceBus, time: number, strong: boolean, material: number,
-  frequency: number, ringLength: number, gain: number): void {
+export function playVoice(
+  bus: VoiceBus,
+  time: number,
+  strong: boolean,
+  material: number,
+  frequency: number,
+  ringLength: number,
+  gain: number,
+): void {
   // A note without a usable pitch, time or level is not played at all, burst included.
   if (!finite(time, frequency, gain)) return;
   const recording = recordingOf(bus, material);
@@ -77,8 +89,16 @@ export function voiceLength(bus: Pick<VoiceBus, 'buffers'>, material: number, ri
   return Math.max(STRIKE_STOP, ...model.partials.map((p) => p.decay + TAIL));
 }
 
-export function playSample(bus: VoiceBus, recording: AudioBuffer, time: number, strong: boolean,
-  material: number, frequency: number, ringLength: number, gain: number): void {
+export function playSample(
+  bus: VoiceBus,
+  recording: AudioBuffer,
+  time: number,
+  strong: boolean,
+  material: number,
+  frequency: number,
+  ringLength: number,
+  gain: number,
+): void {
   const ref = sampleTable[material];
   if (!ref) return;
   const rate = playbackRate(frequency, ref.root);
@@ -98,8 +118,14 @@ export function playSample(bus: VoiceBus, recording: AudioBuffer, time: number, 
   }
 }
 
-export function playGlass(bus: VoiceBus, time: number, strong: boolean, frequency: number,
-  ringLength: number, gain: number): void {
+export function playGlass(
+  bus: VoiceBus,
+  time: number,
+  strong: boolean,
+  frequency: number,
+  ringLength: number,
+  gain: number,
+): void {
   const peak = (strong ? GLASS_PEAK.strong : GLASS_PEAK.weak) * gain;
   const length = clamp(ringLength, GLASS_LENGTH.min, GLASS_LENGTH.max);
   if (!finite(time, frequency, peak, length)) return;
@@ -116,8 +142,14 @@ export function playGlass(bus: VoiceBus, time: number, strong: boolean, frequenc
 }
 
 /** The partials model of a material; each partial rings for its own decay, whatever the tempo. */
-export function playSynth(bus: VoiceBus, time: number, strong: boolean, material: number,
-  frequency: number, gain: number): void {
+export function playSynth(
+  bus: VoiceBus,
+  time: number,
+  strong: boolean,
+  material: number,
+  frequency: number,
+  gain: number,
+): void {
   const model = voiceModel(material);
   const attack = model.attack ?? DEFAULT_ATTACK;
   const strength = strong ? 1 : WEAK_PARTIAL;
@@ -128,8 +160,14 @@ export function playSynth(bus: VoiceBus, time: number, strong: boolean, material
 }
 
 /** One sine partial: a linear rise over `attack`, then an exponential fall to the floor. */
-export function ring(bus: VoiceBus, time: number, frequency: number, peak: number, decay: number,
-  attack: number): void {
+export function ring(
+  bus: VoiceBus,
+  time: number,
+  frequency: number,
+  peak: number,
+  decay: number,
+  attack: number,
+): void {
   if (!finite(time, frequency, peak, decay, attack)) return;
   const osc = bus.ctx.createOscillator();
   tuneAt(osc, frequency, time);

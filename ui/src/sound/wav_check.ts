@@ -7,7 +7,12 @@ const FLOAT = 3;
 const EXTENSIBLE = 0xfffe;
 
 function tag(view: DataView, at: number): string {
-  return String.fromCharCode(view.getUint8(at), view.getUint8(at + 1), view.getUint8(at + 2), view.getUint8(at + 3));
+  return String.fromCharCode(
+    view.getUint8(at),
+    view.getUint8(at + 1),
+    view.getUint8(at + 2),
+    view.getUint8(at + 3),
+  );
 }
 
 function formatIsPlayable(view: DataView, at: number, size: number): boolean {

@@ -48,9 +48,23 @@ export interface Ball {
 }
 
 /** A gesture for this layout; made while paused it starts in reposition mode. */
-export function makeGesture(layout: StageLayout, pivotX: number, length: number, paused: boolean): WasmGesture {
-  const g = new WasmGesture(pivotX, layout.pivotY, clampLength(layout, length), layout.stopDistance,
-    layout.minLength, layout.maxLength, layout.height, layout.deleteMargin, layout.ballRadius * 0.4);
+export function makeGesture(
+  layout: StageLayout,
+  pivotX: number,
+  length: number,
+  paused: boolean,
+): WasmGesture {
+  const g = new WasmGesture(
+    pivotX,
+    layout.pivotY,
+    clampLength(layout, length),
+    layout.stopDistance,
+    layout.minLength,
+    layout.maxLength,
+    layout.height,
+    layout.deleteMargin,
+    layout.ballRadius * 0.4,
+  );
   g.set_reposition(paused);
   return g;
 }
@@ -71,8 +85,12 @@ export interface BallDefaults {
 }
 
 /** A new ball, not yet in the scene: it hangs straight down at tempo 1. */
-export function createBallRecord(defaults: BallDefaults, pivotX: number, length: number,
-  options: BallOptions = {}): Ball {
+export function createBallRecord(
+  defaults: BallDefaults,
+  pivotX: number,
+  length: number,
+  options: BallOptions = {},
+): Ball {
   const gesture = makeGesture(defaults.layout, pivotX, length, defaults.paused);
   const anchor = { x: gesture.anchor_x, y: gesture.anchor_y };
   const offset = options.offset;

@@ -34,13 +34,22 @@ export function formatInfoLine(p: InfoLineParts): string {
   return parts.join(' ');
 }
 
-export function ballInfoText(scene: readonly Ball[], layout: StageLayout, musical: boolean, texts: StageTexts): string {
-  return scene.map((ball, i) => formatInfoLine({
-    number: i + 1,
-    bpm: ball.gesture.bpm,
-    musical,
-    noteName: texts.note(toneIndexOf(ball, layout)),
-    materialName: texts.material(ball.material),
-    voicingName: ball.voicing !== 0 ? texts.voicing(ball.voicing) : '',
-  })).join('\n');
+export function ballInfoText(
+  scene: readonly Ball[],
+  layout: StageLayout,
+  musical: boolean,
+  texts: StageTexts,
+): string {
+  return scene
+    .map((ball, i) =>
+      formatInfoLine({
+        number: i + 1,
+        bpm: ball.gesture.bpm,
+        musical,
+        noteName: texts.note(toneIndexOf(ball, layout)),
+        materialName: texts.material(ball.material),
+        voicingName: ball.voicing !== 0 ? texts.voicing(ball.voicing) : '',
+      }),
+    )
+    .join('\n');
 }

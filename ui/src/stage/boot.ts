@@ -16,7 +16,13 @@ import { wirePicker, type Picker } from './picker.ts';
 import { wirePointer } from './pointer.ts';
 import { loadFreshScene, loadScene } from './scene.ts';
 import type {
-  AccentStyle, CurrentSet, SceneEntry, SoundPort, StageChrome, StagePersistence, StageTexts,
+  AccentStyle,
+  CurrentSet,
+  SceneEntry,
+  SoundPort,
+  StageChrome,
+  StagePersistence,
+  StageTexts,
 } from './services.ts';
 import { reflowOnResize } from './spacing.ts';
 import { createStage, type Stage } from './stage_state.ts';
@@ -142,7 +148,11 @@ export function startPage(deps: PageDeps): StagePage | null {
       }
     },
   };
-  const loop: FrameLoop = { lastFrameTime: win.performance.now(), lastInfoTime: 0, renderer: createRenderer() };
+  const loop: FrameLoop = {
+    lastFrameTime: win.performance.now(),
+    lastInfoTime: 0,
+    renderer: createRenderer(),
+  };
   const tick = (nowMs: number) => frameTick(stage, loop, targets, nowMs);
   let running = false;
   let reported = false;
@@ -167,15 +177,20 @@ export function startPage(deps: PageDeps): StagePage | null {
     const stored = reads.scene();
     if (stored === null) loadFreshScene(stage);
     else loadScene(stage, stored, false);
-    picker = wirePicker(els.materialsToggle, els.materialsMenu, {
-      getMaterial: () => stage.currentMaterial,
-      setMaterial(index) {
-        stage.currentMaterial = clampMaterial(index);
-        deps.persistence.storeMaterial(stage.currentMaterial);
+    picker = wirePicker(
+      els.materialsToggle,
+      els.materialsMenu,
+      {
+        getMaterial: () => stage.currentMaterial,
+        setMaterial(index) {
+          stage.currentMaterial = clampMaterial(index);
+          deps.persistence.storeMaterial(stage.currentMaterial);
+        },
+        materialName: (i) => texts.material(i),
+        storeOpen: (flag) => deps.persistence.storeMaterialsOpen(flag),
       },
-      materialName: (i) => texts.material(i),
-      storeOpen: (flag) => deps.persistence.storeMaterialsOpen(flag),
-    }, reads.materialsOpen());
+      reads.materialsOpen(),
+    );
     wireDock(stage, els, refreshInfo);
     menu = deps.buildMenu?.(controls) ?? undefined;
     refreshTexts();
@@ -207,7 +222,15 @@ export function startPage(deps: PageDeps): StagePage | null {
   loop.lastFrameTime = win.performance.now();
 
   return {
-    stage, els, loop, controls, ready, tick, refreshTexts,
-    stopLoop() { running = false; },
+    stage,
+    els,
+    loop,
+    controls,
+    ready,
+    tick,
+    refreshTexts,
+    stopLoop() {
+      running = false;
+    },
   };
 }

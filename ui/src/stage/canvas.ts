@@ -6,8 +6,13 @@ export function devicePixelScale(ratio: number | undefined): number {
   return Math.min(d, 2);
 }
 
-export function sizeCanvas(canvas: HTMLCanvasElement, ctx: CanvasRenderingContext2D,
-  width: number, height: number, ratio: number | undefined): void {
+export function sizeCanvas(
+  canvas: HTMLCanvasElement,
+  ctx: CanvasRenderingContext2D,
+  width: number,
+  height: number,
+  ratio: number | undefined,
+): void {
   const d = devicePixelScale(ratio);
   canvas.width = Math.floor(width * d);
   canvas.height = Math.floor(height * d);

@@ -33,7 +33,10 @@ export function cycleVoicing(stage: Stage, els: PageElements): void {
 }
 
 export function wireDock(stage: Stage, els: PageElements, afterLock: () => void): void {
-  els.lockBtn.addEventListener('click', () => { toggleLock(stage, els); afterLock(); });
+  els.lockBtn.addEventListener('click', () => {
+    toggleLock(stage, els);
+    afterLock();
+  });
   els.muteBtn.addEventListener('click', () => toggleMute(stage, els));
   els.pauseBtn.addEventListener('click', () => togglePause(stage));
   els.voicingBtn.addEventListener('click', () => cycleVoicing(stage, els));

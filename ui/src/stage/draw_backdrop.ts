@@ -25,7 +25,12 @@ export function deleteZoneBox(layout: StageLayout): DeleteZoneBox {
   return { left: (layout.width - w) / 2, top: layout.height - 64 - layout.deleteMargin + 6, w, h };
 }
 
-export function drawDeleteZone(ctx: CanvasRenderingContext2D, layout: StageLayout, armed: boolean, label: string): void {
+export function drawDeleteZone(
+  ctx: CanvasRenderingContext2D,
+  layout: StageLayout,
+  armed: boolean,
+  label: string,
+): void {
   const { left, top, w, h } = deleteZoneBox(layout);
   ctx.beginPath();
   ctx.roundRect(left, top, w, Math.max(0, h), 16);

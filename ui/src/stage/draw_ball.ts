@@ -30,10 +30,18 @@ function paintFloorShadow(ctx: CanvasRenderingContext2D, x: number, y: number, r
 }
 
 /** The picture never changes with the ball's state, so it is stamped from a cached sprite. */
-export function drawFloorShadow(ctx: CanvasRenderingContext2D, v: BallView, sprites?: SpriteCache, scale = 1): void {
+export function drawFloorShadow(
+  ctx: CanvasRenderingContext2D,
+  v: BallView,
+  sprites?: SpriteCache,
+  scale = 1,
+): void {
   const r = v.radius;
-  const sprite = sprites?.get(SHADOW_SLOT, r, scale,
-    () => renderSprite(1.8 * r + 2, 0.64 * r + 2, 0.9 * r + 1, -0.93 * r + 1, scale, (c) => paintFloorShadow(c, 0, 0, r)));
+  const sprite = sprites?.get(SHADOW_SLOT, r, scale, () =>
+    renderSprite(1.8 * r + 2, 0.64 * r + 2, 0.9 * r + 1, -0.93 * r + 1, scale, (c) =>
+      paintFloorShadow(c, 0, 0, r),
+    ),
+  );
   if (sprite) stamp(ctx, sprite, v.x, v.y);
   else paintFloorShadow(ctx, v.x, v.y, r);
 }
@@ -43,7 +51,13 @@ export function deletionStrength(v: BallView): number {
   return Math.max(v.tear, v.deleting ? 0.7 : 0);
 }
 
-function drawTexture(ctx: CanvasRenderingContext2D, look: MaterialLook, x: number, y: number, r: number): void {
+function drawTexture(
+  ctx: CanvasRenderingContext2D,
+  look: MaterialLook,
+  x: number,
+  y: number,
+  r: number,
+): void {
   switch (look.texture) {
     case 'wood': {
       ctx.beginPath();
@@ -100,7 +114,14 @@ function drawTexture(ctx: CanvasRenderingContext2D, look: MaterialLook, x: numbe
       return;
     }
     case 'sheen': {
-      const g = ctx.createRadialGradient(x - 0.3 * r, y - 0.45 * r, 0.05 * r, x - 0.05 * r, y - 0.1 * r, 1.15 * r);
+      const g = ctx.createRadialGradient(
+        x - 0.3 * r,
+        y - 0.45 * r,
+        0.05 * r,
+        x - 0.05 * r,
+        y - 0.1 * r,
+        1.15 * r,
+      );
       g.addColorStop(0, 'rgba(255, 250, 220, 0.5)');
       g.addColorStop(0.5, 'rgba(255, 236, 170, 0.1)');
       g.addColorStop(1, 'rgba(80, 55, 10, 0.28)');
@@ -116,7 +137,13 @@ function drawTexture(ctx: CanvasRenderingContext2D, look: MaterialLook, x: numbe
 }
 
 /** The ball's body in the look of its material: gradient, texture clipped to it, specular dot. */
-export function drawMaterialBall(ctx: CanvasRenderingContext2D, material: number, x: number, y: number, r: number): void {
+export function drawMaterialBall(
+  ctx: CanvasRenderingContext2D,
+  material: number,
+  x: number,
+  y: number,
+  r: number,
+): void {
   const look = materialLook(material);
   const g = ctx.createRadialGradient(x - 0.35 * r, y - 0.45 * r, 0.1 * r, x, y, r);
   g.addColorStop(0, look.light);
@@ -136,11 +163,17 @@ export function drawMaterialBall(ctx: CanvasRenderingContext2D, material: number
 }
 
 /** A material's body is the same picture on every frame; it is stamped from a cached sprite. */
-function drawBody(ctx: CanvasRenderingContext2D, v: BallView, sprites: SpriteCache | undefined, scale: number): void {
+function drawBody(
+  ctx: CanvasRenderingContext2D,
+  v: BallView,
+  sprites: SpriteCache | undefined,
+  scale: number,
+): void {
   const r = v.radius;
   const look = Number.isInteger(v.material) && v.material >= 0 && v.material < 12 ? v.material : 0;
-  const sprite = sprites?.get(look, r, scale,
-    () => renderSprite(2 * r + 2, 2 * r + 2, r + 1, r + 1, scale, (c) => drawMaterialBall(c, look, 0, 0, r)));
+  const sprite = sprites?.get(look, r, scale, () =>
+    renderSprite(2 * r + 2, 2 * r + 2, r + 1, r + 1, scale, (c) => drawMaterialBall(c, look, 0, 0, r)),
+  );
   if (sprite) stamp(ctx, sprite, v.x, v.y);
   else drawMaterialBall(ctx, look, v.x, v.y, r);
 }

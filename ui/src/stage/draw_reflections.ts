@@ -34,8 +34,7 @@ export function stepGlint(levels: GlintLevels, b: BallView, n: BallView, dt: num
   const dy = n.y - b.y;
   const s = Math.hypot(dx, dy);
   const target = glintTarget(b, n);
-  const u = s < 0.001 ? 0
-    : Math.max(0, finiteOr0(((b.vx - n.vx) * dx + (b.vy - n.vy) * dy) / s));
+  const u = s < 0.001 ? 0 : Math.max(0, finiteOr0(((b.vx - n.vx) * dx + (b.vy - n.vy) * dy) / s));
   const key = glintKey(b.seq, n.seq);
   let level = levels.get(key) ?? 0;
   const rate = target > level ? 3 + u / 140 : 1.7;
@@ -61,7 +60,15 @@ function paintContactShadow(ctx: CanvasRenderingContext2D, x: number, y: number,
 }
 
 /** The neighbour's image, brightest towards it: direction (ux, uy) from the ball to the neighbour. */
-function paintReflection(ctx: CanvasRenderingContext2D, cx: number, cy: number, ux: number, uy: number, rho: number, a: number): void {
+function paintReflection(
+  ctx: CanvasRenderingContext2D,
+  cx: number,
+  cy: number,
+  ux: number,
+  uy: number,
+  rho: number,
+  a: number,
+): void {
   const g = ctx.createRadialGradient(cx - 0.45 * rho * ux, cy - 0.45 * rho * uy, 0.25 * rho, cx, cy, rho);
   g.addColorStop(0, `rgba(246, 249, 254, ${0.26 * a})`);
   g.addColorStop(0.45, `rgba(178, 190, 210, ${0.13 * a})`);
@@ -92,22 +99,42 @@ interface ReflectionSprites {
  * stop's alpha by the level is the same as drawing at full strength with that global alpha,
  * so one sprite serves every level and a rotation serves every direction.
  */
-function reflectionSprites(sprites: SpriteCache | undefined, r: number, scale: number): ReflectionSprites | null {
+function reflectionSprites(
+  sprites: SpriteCache | undefined,
+  r: number,
+  scale: number,
+): ReflectionSprites | null {
   if (!sprites) return null;
   const rho = 0.62 * r;
   const contactR = 1.05 * r;
   const contact = sprites.get(CONTACT_SLOT, r, scale, () =>
-    renderSprite(2 * contactR + 2, 2 * contactR + 2, contactR + 1, contactR + 1, scale, (c) => paintContactShadow(c, 0, 0, contactR, 1)));
+    renderSprite(2 * contactR + 2, 2 * contactR + 2, contactR + 1, contactR + 1, scale, (c) =>
+      paintContactShadow(c, 0, 0, contactR, 1),
+    ),
+  );
   const reflection = sprites.get(REFLECTION_SLOT, r, scale, () =>
-    renderSprite(2 * rho + 2, 2 * rho + 2, rho + 1, rho + 1, scale, (c) => paintReflection(c, 0, 0, 1, 0, rho, 1)));
+    renderSprite(2 * rho + 2, 2 * rho + 2, rho + 1, rho + 1, scale, (c) =>
+      paintReflection(c, 0, 0, 1, 0, rho, 1),
+    ),
+  );
   const core = sprites.get(CORE_SLOT, r, scale, () =>
-    renderSprite(1.5 * rho + 2, 1.5 * rho + 2, 0.75 * rho + 1, 0.75 * rho + 1, scale, (c) => paintCore(c, 0, 0, 0.75 * rho)));
+    renderSprite(1.5 * rho + 2, 1.5 * rho + 2, 0.75 * rho + 1, 0.75 * rho + 1, scale, (c) =>
+      paintCore(c, 0, 0, 0.75 * rho),
+    ),
+  );
   return contact && reflection && core ? { contact, reflection, core } : null;
 }
 
 /** Updates every pair (b, other) and draws the visible reflections clipped to b. */
-export function drawReflections(ctx: CanvasRenderingContext2D, levels: GlintLevels, b: BallView,
-  views: readonly BallView[], dt: number, sprites?: SpriteCache, scale = 1): void {
+export function drawReflections(
+  ctx: CanvasRenderingContext2D,
+  levels: GlintLevels,
+  b: BallView,
+  views: readonly BallView[],
+  dt: number,
+  sprites?: SpriteCache,
+  scale = 1,
+): void {
   let clipped = false;
   for (const n of views) {
     if (n.seq === b.seq) continue;

@@ -42,8 +42,15 @@ export interface FrameInput {
 
 /** A view with a damaged position cannot be drawn; canvas gradients throw on non-finite input. */
 function drawable(v: BallView): boolean {
-  return Number.isFinite(v.x) && Number.isFinite(v.y) && Number.isFinite(v.radius) && v.radius > 0
-    && Number.isFinite(v.pivotX) && Number.isFinite(v.pivotY) && Number.isFinite(v.thread);
+  return (
+    Number.isFinite(v.x) &&
+    Number.isFinite(v.y) &&
+    Number.isFinite(v.radius) &&
+    v.radius > 0 &&
+    Number.isFinite(v.pivotX) &&
+    Number.isFinite(v.pivotY) &&
+    Number.isFinite(v.thread)
+  );
 }
 
 export function drawStage(ctx: CanvasRenderingContext2D, renderer: RendererState, input: FrameInput): void {

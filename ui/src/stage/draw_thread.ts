@@ -39,8 +39,9 @@ export function drawTornThread(ctx: CanvasRenderingContext2D, v: BallView, animT
   const h = (k: number) => tearNoise(n, k);
   const speed = Math.min(Math.hypot(v.vx, v.vy), 900);
   const vel = Number.isFinite(speed) ? speed : 0;
-  const sway = Math.sin(2.6 * animTime + 0.11 * n) * (5 + 0.02 * vel)
-    + Math.sin(6.9 * animTime + 0.23 * n) * (2.5 + 0.012 * vel);
+  const sway =
+    Math.sin(2.6 * animTime + 0.11 * n) * (5 + 0.02 * vel) +
+    Math.sin(6.9 * animTime + 0.23 * n) * (2.5 + 0.012 * vel);
   const tear = v.tear;
   const L = v.thread * (1 - 0.55 * tear) * (0.94 + 0.06 * (0.5 * h(2) + 0.5));
   const ex = v.pivotX + sway * (0.45 + 0.55 * tear) + 0.14 * L * h(1);

@@ -29,7 +29,12 @@ export function endReturns(stage: Stage, t: number): void {
  * One view per ball at scene time t. Updates the frame loop's own fields of each ball (last
  * position, velocity, last beat) and calls `vibrate` on each newly reached accented beat.
  */
-export function buildBallViews(stage: Stage, t: number, dt: number, vibrate: (ms: number) => void): FrameViews {
+export function buildBallViews(
+  stage: Stage,
+  t: number,
+  dt: number,
+  vibrate: (ms: number) => void,
+): FrameViews {
   const views: BallView[] = [];
   let someDragged = false;
   let someArmed = false;

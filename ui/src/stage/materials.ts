@@ -11,7 +11,13 @@ export interface MaterialLook {
   readonly texture: TextureFamily;
 }
 
-function look(light: string, mid: string, dark: string, highlight: string, texture: TextureFamily): MaterialLook {
+function look(
+  light: string,
+  mid: string,
+  dark: string,
+  highlight: string,
+  texture: TextureFamily,
+): MaterialLook {
   return { light, mid, dark, highlight, texture };
 }
 

@@ -3,7 +3,6 @@
 
 import { MATERIAL_COUNT } from '../sound/materials.ts';
 
-
 export interface PickerDeps {
   getMaterial(): number;
   /** Normalises, makes it the current material and stores it. */
@@ -16,7 +15,12 @@ export interface Picker {
   rebuild(): void;
 }
 
-export function wirePicker(toggle: HTMLElement, container: HTMLElement, deps: PickerDeps, open: boolean): Picker {
+export function wirePicker(
+  toggle: HTMLElement,
+  container: HTMLElement,
+  deps: PickerDeps,
+  open: boolean,
+): Picker {
   const doc = container.ownerDocument;
   const rebuild = () => {
     const current = deps.getMaterial();

@@ -32,17 +32,37 @@ export function hitTestBall(stage: Stage, p: Point): Ball | null {
 
 export function applyGestureEvent(stage: Stage, ball: Ball, e: number): void {
   switch (e) {
-    case GestureEvent.Grabbed: ball.notation = true; break;
-    case GestureEvent.Released: ball.notation = false; break;
-    case GestureEvent.Started: startSounding(stage, ball); break;
-    case GestureEvent.Stopped: stopSounding(stage, ball); ball.notation = false; break;
-    case GestureEvent.DeleteArmed: ball.deleting = true; break;
-    case GestureEvent.DeleteDisarmed: ball.deleting = false; break;
-    default: break;
+    case GestureEvent.Grabbed:
+      ball.notation = true;
+      break;
+    case GestureEvent.Released:
+      ball.notation = false;
+      break;
+    case GestureEvent.Started:
+      startSounding(stage, ball);
+      break;
+    case GestureEvent.Stopped:
+      stopSounding(stage, ball);
+      ball.notation = false;
+      break;
+    case GestureEvent.DeleteArmed:
+      ball.deleting = true;
+      break;
+    case GestureEvent.DeleteDisarmed:
+      ball.deleting = false;
+      break;
+    default:
+      break;
   }
 }
 
-export function beginDrag(stage: Stage, surface: PointerSurface, ball: Ball, pointerId: number, p: Point): void {
+export function beginDrag(
+  stage: Stage,
+  surface: PointerSurface,
+  ball: Ball,
+  pointerId: number,
+  p: Point,
+): void {
   surface.capture(pointerId);
   surface.setDragging(true);
   ball.pointerId = pointerId;
@@ -130,7 +150,9 @@ export function wirePointer(stage: Stage, canvas: HTMLCanvasElement, body: HTMLE
         // A pointer that is already gone cannot be captured; its up still arrives or never will.
       }
     },
-    setDragging(flag) { body.classList.toggle('dragging', flag); },
+    setDragging(flag) {
+      body.classList.toggle('dragging', flag);
+    },
   };
   const at = (e: PointerEvent): Point => {
     const box = canvas.getBoundingClientRect();

@@ -17,13 +17,18 @@ import { clampTempo } from '../shared/ranges.ts';
 
 /** A new ball with the stage's current material and voicing unless given; not yet in the scene. */
 export function createBall(stage: Stage, pivotX: number, length: number, options: BallOptions = {}): Ball {
-  const ball = createBallRecord({
-    layout: stage.layout,
-    paused: stage.paused,
-    currentMaterial: stage.currentMaterial,
-    currentVoicing: stage.currentVoicing,
-    seq: stage.nextSeq,
-  }, pivotX, length, options);
+  const ball = createBallRecord(
+    {
+      layout: stage.layout,
+      paused: stage.paused,
+      currentMaterial: stage.currentMaterial,
+      currentVoicing: stage.currentVoicing,
+      seq: stage.nextSeq,
+    },
+    pivotX,
+    length,
+    options,
+  );
   stage.nextSeq += 1;
   return ball;
 }
@@ -57,7 +62,11 @@ export interface BallSummary {
 
 export function sceneBallSummaries(stage: Stage): BallSummary[] {
   return stage.scene.map((b) => ({
-    bpm: b.bpm, note: b.note, material: b.material, voicing: b.voicing, offset: b.offsetBeats,
+    bpm: b.bpm,
+    note: b.note,
+    material: b.material,
+    voicing: b.voicing,
+    offset: b.offsetBeats,
   }));
 }
 
@@ -106,15 +115,19 @@ export function loadScene(stage: Stage, entries: readonly SceneEntry[], startAll
   const toStart: Ball[] = [];
   for (const entry of entries.slice(0, MAX_BALLS)) {
     const x = clamp(entry.x * width, ballRadius, width - ballRadius);
-    const ball = createBall(stage, Number.isFinite(x) ? x : width / 2,
-      clampLength(stage.layout, entry.length * height), {
+    const ball = createBall(
+      stage,
+      Number.isFinite(x) ? x : width / 2,
+      clampLength(stage.layout, entry.length * height),
+      {
         material: clampMaterial(entry.material),
         note: entry.note,
         offset: entry.offset,
         // A stored entry without a voicing was written by a Single ball: the dock's voicing
         // must not leak into saved data.
         voicing: entry.voicing ?? 0,
-      });
+      },
+    );
     if (entry.bpm !== undefined) ball.gesture.set_tempo(entry.bpm);
     if (entry.angle !== undefined) ball.gesture.set_angle(entry.angle);
     syncFromGesture(stage, ball);
@@ -176,7 +189,10 @@ export interface StarterSetLike {
 export function openStarterSet(stage: Stage, set: StarterSetLike): void {
   const { minLength, maxLength, height } = stage.layout;
   const built = set.balls.map((b) => {
-    const px = b.note !== undefined ? toneToLength(b.note, minLength, maxLength) : tempoToLength(b.bpm, minLength, maxLength);
+    const px =
+      b.note !== undefined
+        ? toneToLength(b.note, minLength, maxLength)
+        : tempoToLength(b.bpm, minLength, maxLength);
     const entry: SceneEntry = { x: 0, length: px / height, material: b.material };
     if (b.note !== undefined) entry.note = b.note;
     if (b.offset !== undefined) entry.offset = b.offset;
@@ -193,7 +209,12 @@ export function openStarterSet(stage: Stage, set: StarterSetLike): void {
   stage.chrome.refreshSetName();
 }
 
-export function loadSchemeScene(stage: Stage, tempos: readonly number[], entries: readonly SceneEntry[], name: string): void {
+export function loadSchemeScene(
+  stage: Stage,
+  tempos: readonly number[],
+  entries: readonly SceneEntry[],
+  name: string,
+): void {
   stage.presets = [...tempos];
   stage.persistence.storePresets([...stage.presets]);
   loadScene(stage, entries, true);

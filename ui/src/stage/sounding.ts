@@ -37,9 +37,8 @@ export function ballTone(stage: Stage, ball: Ball): SoundTone {
   const { minLength, maxLength } = stage.layout;
   return {
     material: ball.material,
-    fundamental: ball.note !== null
-      ? toneToFrequency(ball.note)
-      : lengthToFrequency(ball.thread, minLength, maxLength),
+    fundamental:
+      ball.note !== null ? toneToFrequency(ball.note) : lengthToFrequency(ball.thread, minLength, maxLength),
     intervals: voicingIntervals(ball.voicing),
   };
 }

@@ -23,8 +23,14 @@ export function spreadPositions(positions: readonly number[], lo: number, hi: nu
       if (d < gap) {
         let a = p[i]! - (gap - d) / 2;
         let b = p[i + 1]! + (gap - d) / 2;
-        if (a < lo) { a = lo; b = Math.max(b, lo + gap); }
-        if (b > hi) { b = hi; a = Math.min(a, b - gap); }
+        if (a < lo) {
+          a = lo;
+          b = Math.max(b, lo + gap);
+        }
+        if (b > hi) {
+          b = hi;
+          a = Math.min(a, b - gap);
+        }
         p[i] = a;
         p[i + 1] = b;
         moved = true;
@@ -49,7 +55,12 @@ function repositionBall(stage: Stage, ball: Ball, pivotX: number, length: number
 export function spreadPivots(stage: Stage): void {
   const { ballRadius: r, width } = stage.layout;
   const free = stage.scene.filter((b) => !b.dragging).sort((a, b) => a.pivot.x - b.pivot.x);
-  const xs = spreadPositions(free.map((b) => b.pivot.x), r, width - r, 2 * r);
+  const xs = spreadPositions(
+    free.map((b) => b.pivot.x),
+    r,
+    width - r,
+    2 * r,
+  );
   free.forEach((ball, i) => {
     const x = xs[i]!;
     if (Math.abs(x - ball.pivot.x) > 0.5) repositionBall(stage, ball, x, ball.thread);
@@ -64,7 +75,8 @@ export function reflowOnResize(stage: Stage, width: number, height: number): voi
   const old = stage.layout;
   const layout = makeLayout(width, height, old.ballRadius);
   stage.layout = layout;
-  const free = stage.scene.filter((b) => !b.dragging)
+  const free = stage.scene
+    .filter((b) => !b.dragging)
     .sort((a, b) => a.pivot.x / old.width - b.pivot.x / old.width);
   const n = free.length;
   free.forEach((ball, i) => {

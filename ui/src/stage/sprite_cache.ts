@@ -29,8 +29,14 @@ export interface Sprite {
  * A picture of `width` × `height` layout pixels about an origin, rendered at `scale` device
  * pixels per layout pixel by `paint`, which draws about (0, 0). Null where no canvas can be made.
  */
-export function renderSprite(width: number, height: number, originX: number, originY: number, scale: number,
-  paint: (ctx: CanvasRenderingContext2D) => void): Sprite | null {
+export function renderSprite(
+  width: number,
+  height: number,
+  originX: number,
+  originY: number,
+  scale: number,
+  paint: (ctx: CanvasRenderingContext2D) => void,
+): Sprite | null {
   const surface = makeSurface(Math.ceil(width * scale), Math.ceil(height * scale));
   const ctx = surface?.getContext('2d') as CanvasRenderingContext2D | null | undefined;
   if (!surface || !ctx) return null;

@@ -2,8 +2,17 @@
 // has no other way in.
 
 import {
-  applyTempoToAll, clearScene, editBall, loadSchemeScene, openStarterSet, restartSoundingBalls,
-  sceneBallSummaries, snapshotScene, type BallChanges, type BallSummary, type StarterSetLike,
+  applyTempoToAll,
+  clearScene,
+  editBall,
+  loadSchemeScene,
+  openStarterSet,
+  restartSoundingBalls,
+  sceneBallSummaries,
+  snapshotScene,
+  type BallChanges,
+  type BallSummary,
+  type StarterSetLike,
 } from './scene.ts';
 import type { AccentStyle, SceneEntry } from './services.ts';
 import type { Stage } from './stage_state.ts';

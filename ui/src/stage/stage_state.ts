@@ -4,7 +4,12 @@
 import type { Ball } from './ball.ts';
 import type { StageLayout } from './layout.ts';
 import type {
-  AccentStyle, CurrentSet, SoundPort, StageChrome, StagePersistence, StageTexts,
+  AccentStyle,
+  CurrentSet,
+  SoundPort,
+  StageChrome,
+  StagePersistence,
+  StageTexts,
 } from './services.ts';
 
 export interface StageSettings {
@@ -68,7 +73,11 @@ export function createStage(init: StageInit): Stage {
     booted: false,
     hintFaded: false,
     settings: {
-      showTempo: false, haptics: true, musical: false, measure: 4, accent: 'soft',
+      showTempo: false,
+      haptics: true,
+      musical: false,
+      measure: 4,
+      accent: 'soft',
       ...init.settings,
     },
     presets: init.presets ?? [],

@@ -2,13 +2,10 @@
 // the set-name label survives a restart; with no origin the key is deleted.
 
 import { storeKeys } from './store_keys.ts';
-import {
-  type MaybeStorage, isRecord, parseJson, readText, removeKey, writeJson,
-} from './storage_access.ts';
+import { type MaybeStorage, isRecord, parseJson, readText, removeKey, writeJson } from './storage_access.ts';
 
 export type CurrentSet =
-  | { readonly type: 'builtin'; readonly id: string }
-  | { readonly type: 'scheme'; readonly name: string };
+  { readonly type: 'builtin'; readonly id: string } | { readonly type: 'scheme'; readonly name: string };
 
 /** A fresh record of a stored value, or null for anything but the two well-formed kinds. */
 export function currentSetFromValue(value: unknown): CurrentSet | null {

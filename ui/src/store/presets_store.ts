@@ -4,14 +4,22 @@
 import { clampPresetTempo } from '../music/tempo_marks.ts';
 import { storeKeys } from './store_keys.ts';
 import {
-  type MaybeStorage, isFiniteNumber, parseJson, readText, removeKey, writeJson,
+  type MaybeStorage,
+  isFiniteNumber,
+  parseJson,
+  readText,
+  removeKey,
+  writeJson,
 } from './storage_access.ts';
 
 export const defaultPresets: readonly number[] = [20, 40, 60, 80, 100, 120, 140, 160, 180, 200];
 
 /** A stored tempo list as favourites: its finite numbers, each made a whole tempo, ascending; duplicates stay. */
 export function presetsFromList(list: readonly unknown[]): number[] {
-  return list.filter(isFiniteNumber).map(clampPresetTempo).sort((a, b) => a - b);
+  return list
+    .filter(isFiniteNumber)
+    .map(clampPresetTempo)
+    .sort((a, b) => a - b);
 }
 
 /** The stored favourites, or fresh defaults when there are none or they are not a JSON list. An empty list stays empty. */

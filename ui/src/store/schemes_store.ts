@@ -6,7 +6,12 @@ import { presetsFromList } from './presets_store.ts';
 import { type StoredSceneEntry, sanitizeEntries } from './scene_entries.ts';
 import { storeKeys } from './store_keys.ts';
 import {
-  type MaybeStorage, isFiniteNumber, isRecord, parseJson, readText, writeJson,
+  type MaybeStorage,
+  isFiniteNumber,
+  isRecord,
+  parseJson,
+  readText,
+  writeJson,
 } from './storage_access.ts';
 
 /** Fields in their stored order. `savedAt` is milliseconds since 1970-01-01 UTC. */

@@ -35,7 +35,8 @@ const numberRules = {
   material: { key: storeKeys.material, withoutText: 1, normalise: clampMaterial },
   voicing: { key: storeKeys.voicing, withoutText: 0, normalise: clampVoicing },
   measure: {
-    key: storeKeys.measure, withoutText: 4,
+    key: storeKeys.measure,
+    withoutText: 4,
     normalise: clampBarLength,
   },
 } as const;

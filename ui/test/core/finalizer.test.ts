@@ -19,9 +19,15 @@ test('a dropped wrapper is released by the finaliser, a freed one is not release
     const freed = new WasmMotion(60, 0, 0.1);
     freed.free(); // unregistered: the finaliser must not see it
   })();
-  const released = () => handles.filter((h) => {
-    try { core.wasmmotion_angle_at(h as MotionHandle, 0); return false; } catch { return true; }
-  }).length;
+  const released = () =>
+    handles.filter((h) => {
+      try {
+        core.wasmmotion_angle_at(h as MotionHandle, 0);
+        return false;
+      } catch {
+        return true;
+      }
+    }).length;
   for (let round = 0; round < 50 && released() < handles.length; round++) {
     gc();
     await new Promise((resolve) => setTimeout(resolve, 10));

@@ -6,8 +6,15 @@ import { fileURLToPath } from 'node:url';
 import { CORE_MODULE_NAME, initCore } from '../../src/core/index.ts';
 import type { CoreExports } from '../../src/core/core_exports.ts';
 
-export const WASM_PATH = join(dirname(fileURLToPath(import.meta.url)), '..', '..', '..', 'dist',
-  'assets', CORE_MODULE_NAME);
+export const WASM_PATH = join(
+  dirname(fileURLToPath(import.meta.url)),
+  '..',
+  '..',
+  '..',
+  'dist',
+  'assets',
+  CORE_MODULE_NAME,
+);
 
 export function wasmBytes(): Uint8Array<ArrayBuffer> {
   try {

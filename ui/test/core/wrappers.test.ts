@@ -1,13 +1,25 @@
 import { before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { loadCore } from './load_core.ts';
-import { GestureEvent, GesturePhase, WasmGesture, WasmMotion, WasmSchedule, initCore }
-  from '../../src/core/index.ts';
-import type { CoreExports, GestureHandle, MotionHandle, ScheduleHandle }
-  from '../../src/core/core_exports.ts';
+import {
+  GestureEvent,
+  GesturePhase,
+  WasmGesture,
+  WasmMotion,
+  WasmSchedule,
+  initCore,
+} from '../../src/core/index.ts';
+import type {
+  CoreExports,
+  GestureHandle,
+  MotionHandle,
+  ScheduleHandle,
+} from '../../src/core/core_exports.ts';
 
 let core: CoreExports;
-before(async () => { core = await loadCore(); });
+before(async () => {
+  core = await loadCore();
+});
 
 // A 1280 x 800 stage: pivot 640,-24, lengths 160..600, stop 128, delete ramp 112, grab 16.
 const stageGesture = () => new WasmGesture(640, -24, 300, 128, 160, 600, 800, 112, 16);
@@ -105,10 +117,21 @@ describe('handle discipline', () => {
     const g = stageGesture();
     const m = new WasmMotion(60, 0, 0.1);
     const s = new WasmSchedule(60, 0, 4);
-    g.free(); m.free(); s.free();
-    for (const call of [() => g.bpm, () => g.sounding, () => g.on_move(1, 1), () => g.free(),
-      () => m.angle_at(1), () => m.free(), () => s.beats_until(100), () => s.beat_duration,
-      () => s.shift(1), () => s.free()]) {
+    g.free();
+    m.free();
+    s.free();
+    for (const call of [
+      () => g.bpm,
+      () => g.sounding,
+      () => g.on_move(1, 1),
+      () => g.free(),
+      () => m.angle_at(1),
+      () => m.free(),
+      () => s.beats_until(100),
+      () => s.beat_duration,
+      () => s.shift(1),
+      () => s.free(),
+    ]) {
       assert.throws(call, (e: unknown) => e instanceof Error && NULL_HANDLE.test(e.message));
     }
   });
@@ -150,7 +173,13 @@ describe('handle discipline', () => {
   });
 
   test('release_buffer frees only blocks the core handed out', () => {
-    for (const [address, length] of [[0, 0], [0, 16], [8, 16], [0xfffffff8, 16], [12345, 8]]) {
+    for (const [address, length] of [
+      [0, 0],
+      [0, 16],
+      [8, 16],
+      [0xfffffff8, 16],
+      [12345, 8],
+    ]) {
       assert.doesNotThrow(() => core.release_buffer(address!, length!, 8));
     }
   });
@@ -172,8 +201,13 @@ describe('bad numbers', () => {
   test('every export takes NaN, infinities and negatives without hanging or trapping', () => {
     for (const x of odd) {
       const g = new WasmGesture(x, x, x, x, x, x, x, x, x);
-      g.on_down(x, x); g.on_move(x, x); g.on_up();
-      g.set_angle(x); g.set_tempo(x); g.set_reposition(x); g.start();
+      g.on_down(x, x);
+      g.on_move(x, x);
+      g.on_up();
+      g.set_angle(x);
+      g.set_tempo(x);
+      g.set_reposition(x);
+      g.start();
       void [g.anchor_x, g.anchor_y, g.angle, g.bpm, g.delete_proximity, g.length, g.phase, g.sounding];
       g.free();
       const m = new WasmMotion(x, x, x);

@@ -16,8 +16,15 @@ function describe(ball: (typeof starterSets)[number]['balls'][number]): string {
 }
 
 test('the thirteen sets in menu order with their balls, in order, by tempo, material, note, offset and voicing', () => {
-  const twinkle = [['C4', '0'], ['C4', '0.142857'], ['G4', '0.285714'], ['G4', '0.428571'], ['A4', '0.571429'], ['A4', '0.714286'], ['G4', '0.857143']]
-    .map(([note, offset]) => `34.29 Bell ${note} +${offset}`);
+  const twinkle = [
+    ['C4', '0'],
+    ['C4', '0.142857'],
+    ['G4', '0.285714'],
+    ['G4', '0.428571'],
+    ['A4', '0.571429'],
+    ['A4', '0.714286'],
+    ['G4', '0.857143'],
+  ].map(([note, offset]) => `34.29 Bell ${note} +${offset}`);
   const expected: Record<string, string[]> = {
     metro60: ['60 Bell'],
     metro90: ['90 Bell'],
@@ -26,7 +33,13 @@ test('the thirteen sets in menu order with their balls, in order, by tempo, mate
     blagovest: ['28 Deep Bell C3'],
     dvuzvon: ['60 Bell G3', '84 Bell C5 +0.5'],
     trezvon: ['168 Bell C5', '192 Bell E5 +0.3', '216 Bell G5 +0.6', '240 Bell C6 +0.15', '144 Bell G5 +0.8'],
-    perezvon: ['40 Deep Bell C3', '176 Bell C5 +0', '196 Bell E5 +0.33', '212 Bell G5 +0.66', '228 Bell C6 +0.15'],
+    perezvon: [
+      '40 Deep Bell C3',
+      '176 Bell C5 +0',
+      '196 Bell E5 +0.33',
+      '212 Bell G5 +0.66',
+      '228 Bell C6 +0.15',
+    ],
     greek: ['90 Wood C5', '120 Wood E5 +0.5', '150 Wood G5 +0.25'],
     organ: ['60 Organ C4 Major'],
     strings: ['72 Strings C4 Minor'],
@@ -34,16 +47,34 @@ test('the thirteen sets in menu order with their balls, in order, by tempo, mate
     wave8: ['30 Bell', '60 Bell', '90 Bell', '120 Bell', '150 Bell', '180 Bell', '210 Bell', '240 Bell'],
   };
   assert.deepEqual(Object.fromEntries(starterSets.map((set) => [set.id, set.balls.map(describe)])), expected);
-  assert.deepEqual(starterSets.map((set) => set.id), Object.keys(expected));
+  assert.deepEqual(
+    starterSets.map((set) => set.id),
+    Object.keys(expected),
+  );
 });
 
-test('each set is named by its own key, and its tone indexes are the grid\'s', () => {
+test("each set is named by its own key, and its tone indexes are the grid's", () => {
   const englishNames = starterSets.map((set) => uiTexts.en[set.nameKey]);
   assert.deepEqual(englishNames, [
-    'Metronome 60', 'Metronome 90', 'Metronome 120', 'Metronome 160', 'Blagovest (single bell)',
-    'Dvuzvon (two bells)', 'Trezvon (all bells)', 'Perezvon (festive chime)', 'Greek rhythm (semantron)',
-    'Organ chord (major)', 'Strings (minor)', 'Twinkle Twinkle', 'Pendulum wave (8)',
+    'Metronome 60',
+    'Metronome 90',
+    'Metronome 120',
+    'Metronome 160',
+    'Blagovest (single bell)',
+    'Dvuzvon (two bells)',
+    'Trezvon (all bells)',
+    'Perezvon (festive chime)',
+    'Greek rhythm (semantron)',
+    'Organ chord (major)',
+    'Strings (minor)',
+    'Twinkle Twinkle',
+    'Pendulum wave (8)',
   ]);
-  const notes = starterSets.flatMap((set) => set.balls.flatMap((ball) => (ball.note === undefined ? [] : [ball.note])));
-  assert.deepEqual([...new Set(notes)].sort((a, b) => a - b), [5, 8, 10, 13, 14, 15, 17, 18, 20]);
+  const notes = starterSets.flatMap((set) =>
+    set.balls.flatMap((ball) => (ball.note === undefined ? [] : [ball.note])),
+  );
+  assert.deepEqual(
+    [...new Set(notes)].sort((a, b) => a - b),
+    [5, 8, 10, 13, 14, 15, 17, 18, 20],
+  );
 });

@@ -15,7 +15,11 @@ function tapAt(gaps: readonly number[], start = 10_000): (number | null)[] {
 }
 
 const cases: [string, number[], (number | null)[]][] = [
-  ['three taps 500 ms apart give 120, a fourth 700 ms later the mean 106', [500, 500, 700], [null, null, 120, 106]],
+  [
+    'three taps 500 ms apart give 120, a fourth 700 ms later the mean 106',
+    [500, 500, 700],
+    [null, null, 120, 106],
+  ],
   ['two taps, a 3 s pause and two more apply nothing', [500, 3000, 500], [null, null, null, null]],
   ['a tap exactly 2.5 s old is forgotten', [1250, 1250], [null, null, null]],
   ['the slowest tempo that can be tapped is 48', [1249, 1249], [null, null, 48]],

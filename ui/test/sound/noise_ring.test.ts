@@ -16,7 +16,11 @@ function fakeContext(sampleRate: number) {
 
 describe('the noise burst', () => {
   test('lasts 10 ms at the usual rates', () => {
-    for (const [rate, frames] of [[44100, 441], [48000, 480], [22050, 221]]) {
+    for (const [rate, frames] of [
+      [44100, 441],
+      [48000, 480],
+      [22050, 221],
+    ]) {
       assert.equal(createNoise(fakeContext(rate!)).length, frames, `${rate} Hz`);
     }
   });
@@ -34,7 +38,13 @@ describe('the noise burst', () => {
 
 describe('ringLength', () => {
   test('is 2.2 beats within 0.25..7 s', () => {
-    for (const [bpm, seconds] of [[300, 0.44], [60, 2.2], [20, 6.6], [18.85, 7], [1, 7]]) {
+    for (const [bpm, seconds] of [
+      [300, 0.44],
+      [60, 2.2],
+      [20, 6.6],
+      [18.85, 7],
+      [1, 7],
+    ]) {
       assert.ok(Math.abs(ringLength(60 / bpm!) - seconds!) < 1e-9, `${bpm} bpm`);
     }
     assert.equal(ringLength(0.05), 0.25);

@@ -1,7 +1,13 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  lengthToFrequency, lengthToTone, pitchGrid, tempoToLength, toneToFrequency, toneToLength, transpose,
+  lengthToFrequency,
+  lengthToTone,
+  pitchGrid,
+  tempoToLength,
+  toneToFrequency,
+  toneToLength,
+  transpose,
 } from '../../src/sound/pitch_grid.ts';
 import { voicings } from '../../src/sound/voicings.ts';
 
@@ -17,7 +23,10 @@ describe('the pitch grid', () => {
       65.41, 73.42, 82.41, 98, 110, 130.81, 146.83, 164.81, 196, 220, 261.63, 293.66, 329.63, 392, 440,
       523.25, 587.33, 659.25, 783.99, 880, 1046.5, 1174.66, 1318.51, 1567.98, 1760, 2093,
     ];
-    assert.deepEqual(pitchGrid.map((n) => n.frequency), expected);
+    assert.deepEqual(
+      pitchGrid.map((n) => n.frequency),
+      expected,
+    );
     const letters = ['C', 'D', 'E', 'G', 'A'];
     const solfege = ['Do', 'Re', 'Mi', 'Sol', 'La'];
     pitchGrid.forEach((n, k) => {
@@ -27,7 +36,14 @@ describe('the pitch grid', () => {
   });
 
   test('toneToFrequency rounds halves up and clamps into the grid', () => {
-    for (const [tone, hz] of [[25.4, 2093], [30, 2093], [-1, 65.41], [9.5, 261.63], [NaN, 65.41], [17, 659.25]]) {
+    for (const [tone, hz] of [
+      [25.4, 2093],
+      [30, 2093],
+      [-1, 65.41],
+      [9.5, 261.63],
+      [NaN, 65.41],
+      [17, 659.25],
+    ]) {
       assert.equal(toneToFrequency(tone!), hz, `tone ${tone}`);
     }
   });
@@ -35,14 +51,26 @@ describe('the pitch grid', () => {
 
 describe('thread length and tone', () => {
   test('toneToLength places the layout example tones', () => {
-    for (const [tone, length] of [[0, 600], [10, 452.566], [15, 369.168], [24, 185.71], [25, 160]]) {
+    for (const [tone, length] of [
+      [0, 600],
+      [10, 452.566],
+      [15, 369.168],
+      [24, 185.71],
+      [25, 160],
+    ]) {
       near(toneToLength(tone!, MIN, MAX), length!);
     }
   });
 
   test('lengthToTone inverts toneToLength for every tone on several layouts', () => {
-    for (const [min, max] of [[MIN, MAX], [40, 260], [100, 101], [300, 2000]]) {
-      for (let k = 0; k <= 25; k++) assert.equal(lengthToTone(toneToLength(k, min!, max!), min!, max!), k, `${min}..${max} tone ${k}`);
+    for (const [min, max] of [
+      [MIN, MAX],
+      [40, 260],
+      [100, 101],
+      [300, 2000],
+    ]) {
+      for (let k = 0; k <= 25; k++)
+        assert.equal(lengthToTone(toneToLength(k, min!, max!), min!, max!), k, `${min}..${max} tone ${k}`);
     }
   });
 
@@ -54,7 +82,10 @@ describe('thread length and tone', () => {
   });
 
   test('a layout whose shortest thread is not shorter than its longest maps everything to one end', () => {
-    for (const [min, max] of [[300, 300], [400, 300]]) {
+    for (const [min, max] of [
+      [300, 300],
+      [400, 300],
+    ]) {
       assert.equal(lengthToTone(250, min!, max!), 25);
       assert.equal(toneToLength(3, min!, max!), max);
       assert.equal(tempoToLength(120, min!, max!), max);
@@ -62,7 +93,15 @@ describe('thread length and tone', () => {
   });
 
   test('tempoToLength hangs slow tempos long and fast ones short', () => {
-    const cases = [[10, 600, 0], [60, 504.116, 7], [120, 400.067, 13], [240, 228.009, 22], [300, 160, 25], [5, 600, 0], [400, 160, 25]];
+    const cases = [
+      [10, 600, 0],
+      [60, 504.116, 7],
+      [120, 400.067, 13],
+      [240, 228.009, 22],
+      [300, 160, 25],
+      [5, 600, 0],
+      [400, 160, 25],
+    ];
     for (const [bpm, length, tone] of cases) {
       const l = tempoToLength(bpm!, MIN, MAX);
       near(l, length!);
@@ -74,7 +113,8 @@ describe('thread length and tone', () => {
 describe('chords', () => {
   test('are built from the fundamental without snapping to the grid', () => {
     const c4 = toneToFrequency(10);
-    const chord = (index: number) => voicings[index]!.intervals.map((p) => Math.round(transpose(c4, p) * 100) / 100);
+    const chord = (index: number) =>
+      voicings[index]!.intervals.map((p) => Math.round(transpose(c4, p) * 100) / 100);
     assert.deepEqual(chord(3), [261.63, 329.63, 392]);
     assert.deepEqual(chord(4), [261.63, 311.13, 392]);
   });

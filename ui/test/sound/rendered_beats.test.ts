@@ -14,18 +14,35 @@ function harness(budgetFrames = 1000) {
   const asked: { key: string; resolve: (b: AudioBuffer) => void; reject: (e: unknown) => void }[] = [];
   const steps: (() => void)[] = [];
   const keyOf = new Map<BeatNotes, string>();
-  const beats = new RenderedBeats((n) => {
-    if (n.gain < 0) throw new Error('thrown at once');
-    return new Promise((resolve, reject) => asked.push({ key: keyOf.get(n)!, resolve, reject }));
-  }, budgetFrames, (step) => steps.push(step));
+  const beats = new RenderedBeats(
+    (n) => {
+      if (n.gain < 0) throw new Error('thrown at once');
+      return new Promise((resolve, reject) => asked.push({ key: keyOf.get(n)!, resolve, reject }));
+    },
+    budgetFrames,
+    (step) => steps.push(step),
+  );
   const settle = () => new Promise((r) => setTimeout(r, 0));
   /** Runs every deferred step, letting renders that were answered settle in between. */
-  const drain = async () => { await settle(); while (steps.length) { steps.shift()!(); await settle(); } };
-  return { beats, asked, steps, settle, drain, prepare(key: string, n: BeatNotes = notes) {
-    const own = { ...n };
-    keyOf.set(own, key);
-    beats.prepare(key, own);
-  } };
+  const drain = async () => {
+    await settle();
+    while (steps.length) {
+      steps.shift()!();
+      await settle();
+    }
+  };
+  return {
+    beats,
+    asked,
+    steps,
+    settle,
+    drain,
+    prepare(key: string, n: BeatNotes = notes) {
+      const own = { ...n };
+      keyOf.set(own, key);
+      beats.prepare(key, own);
+    },
+  };
 }
 
 describe('RenderedBeats', () => {
@@ -36,10 +53,17 @@ describe('RenderedBeats', () => {
     h.prepare('a');
     assert.equal(h.asked.length, 0, 'the scheduler step that asks pays nothing');
     await h.drain();
-    assert.deepEqual(h.asked.map((r) => r.key), ['a'], 'the second waits for the first');
+    assert.deepEqual(
+      h.asked.map((r) => r.key),
+      ['a'],
+      'the second waits for the first',
+    );
     h.asked[0]!.resolve(buffer(10));
     await h.drain();
-    assert.deepEqual(h.asked.map((r) => r.key), ['a', 'b']);
+    assert.deepEqual(
+      h.asked.map((r) => r.key),
+      ['a', 'b'],
+    );
     assert.equal(h.beats.take('a')?.length, 10);
     assert.equal(h.beats.take('b'), undefined, 'not ready yet');
     h.prepare('a');
@@ -82,7 +106,11 @@ describe('RenderedBeats', () => {
 
   test('over its budget it lets go of the beat struck longest ago', async () => {
     const h = harness(100);
-    for (const [key, frames, channels] of [['a', 30, 1], ['b', 20, 2], ['c', 20, 1]] as const) {
+    for (const [key, frames, channels] of [
+      ['a', 30, 1],
+      ['b', 20, 2],
+      ['c', 20, 1],
+    ] as const) {
       h.prepare(key);
       await h.drain();
       h.asked.at(-1)!.resolve(buffer(frames, channels));
@@ -93,7 +121,10 @@ describe('RenderedBeats', () => {
     await h.drain();
     h.asked.at(-1)!.resolve(buffer(20));
     await h.drain();
-    assert.deepEqual(['a', 'b', 'c', 'd'].map((k) => h.beats.take(k) !== undefined), [true, false, true, true]);
+    assert.deepEqual(
+      ['a', 'b', 'c', 'd'].map((k) => h.beats.take(k) !== undefined),
+      [true, false, true, true],
+    );
   });
 });
 

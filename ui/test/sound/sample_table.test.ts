@@ -10,20 +10,41 @@ const noteNames = (material: number, test: (rate: number) => boolean) =>
 
 describe('the sample table', () => {
   test('names the eight recordings beside the page; Glass, Organ, Reed and Strings have none', () => {
-    assert.deepEqual(sampleTable.map((ref) => ref?.url ?? null), [
-      './samples/woodblock.wav', './samples/bell.wav', null, './samples/triangle.wav', './samples/deep-bell.wav',
-      null, null, null, './samples/marimba.wav', './samples/cowbell.wav', './samples/timpani.wav', './samples/gong.wav',
-    ]);
+    assert.deepEqual(
+      sampleTable.map((ref) => ref?.url ?? null),
+      [
+        './samples/woodblock.wav',
+        './samples/bell.wav',
+        null,
+        './samples/triangle.wav',
+        './samples/deep-bell.wav',
+        null,
+        null,
+        null,
+        './samples/marimba.wav',
+        './samples/cowbell.wav',
+        './samples/timpani.wav',
+        './samples/gong.wav',
+      ],
+    );
   });
 
   test('caps each recording at 1.8 times its root, so every note from the first capped one up sounds alike', () => {
     const cases = [
-      [Material.Wood, 941.85, 'C6'], [Material.Cowbell, 941.85, 'C6'], [Material.Bell, 1883.7, 'C7'],
-      [Material.Triangle, 1883.7, 'C7'], [Material.DeepBell, 160.56, 'E3'], [Material.Marimba, 235.458, 'C4'],
-      [Material.Timpani, 235.458, 'C4'], [Material.Gong, 178.2, 'G3'],
+      [Material.Wood, 941.85, 'C6'],
+      [Material.Cowbell, 941.85, 'C6'],
+      [Material.Bell, 1883.7, 'C7'],
+      [Material.Triangle, 1883.7, 'C7'],
+      [Material.DeepBell, 160.56, 'E3'],
+      [Material.Marimba, 235.458, 'C4'],
+      [Material.Timpani, 235.458, 'C4'],
+      [Material.Gong, 178.2, 'G3'],
     ] as const;
     for (const [material, cap, firstCapped] of cases) {
-      assert.ok(Math.abs(playbackRate(5000, root(material)) * root(material) - cap) < 1e-9, `material ${material}`);
+      assert.ok(
+        Math.abs(playbackRate(5000, root(material)) * root(material) - cap) < 1e-9,
+        `material ${material}`,
+      );
       assert.equal(noteNames(material, (rate) => rate === 1.8)[0], firstCapped, `material ${material}`);
     }
     assert.equal(playbackRate(1, root(Material.Bell)), 0.06);

@@ -11,23 +11,47 @@ const layout = makeLayout(1280, 800, 40);
 
 function view(over: Partial<BallView> = {}): BallView {
   return {
-    x: 640, y: 300, radius: 40, pivotX: 640, pivotY: -24, thread: 324, notation: false, bpm: 60,
-    pulse: 0, accent: false, deleting: false, tear: 0, material: 1, note: 'C4', materialName: 'Bell',
-    seq: 1, vx: 0, vy: 0, toneIndex: 10, showTones: false, ...over,
+    x: 640,
+    y: 300,
+    radius: 40,
+    pivotX: 640,
+    pivotY: -24,
+    thread: 324,
+    notation: false,
+    bpm: 60,
+    pulse: 0,
+    accent: false,
+    deleting: false,
+    tear: 0,
+    material: 1,
+    note: 'C4',
+    materialName: 'Bell',
+    seq: 1,
+    vx: 0,
+    vy: 0,
+    toneIndex: 10,
+    showTones: false,
+    ...over,
   };
 }
 
 function frame(views: BallView[], flags: { someDragged?: boolean; someArmed?: boolean } = {}): Call[] {
   const { ctx, calls } = fakeContext();
   drawStage(ctx, createRenderer(), {
-    layout, views, someDragged: flags.someDragged ?? false, someArmed: flags.someArmed ?? false, dt: 1 / 60, trashLabel: 'Delete',
+    layout,
+    views,
+    someDragged: flags.someDragged ?? false,
+    someArmed: flags.someArmed ?? false,
+    dt: 1 / 60,
+    trashLabel: 'Delete',
   });
   return calls;
 }
 
 const texts = (calls: Call[]) => calls.filter((c) => c.op === 'fillText').map((c) => c.args[0]);
 const fills = (calls: Call[]) => calls.filter((c) => c.op === 'fill').map((c) => c.fillStyle);
-const redFills = (calls: Call[]) => fills(calls).filter((s) => typeof s === 'string' && s.startsWith('rgba(239, 91, 91'));
+const redFills = (calls: Call[]) =>
+  fills(calls).filter((s) => typeof s === 'string' && s.startsWith('rgba(239, 91, 91'));
 
 describe('the delete zone', () => {
   const cases: [string, boolean, boolean, string | null, number][] = [
@@ -44,7 +68,10 @@ describe('the delete zone', () => {
         assert.ok(!texts(calls).includes('Delete'));
         return;
       }
-      assert.deepEqual((calls[box]!.args as number[]).map((v) => Math.round(v * 1e6) / 1e6), [520, 630, 240, 100, 16]);
+      assert.deepEqual(
+        (calls[box]!.args as number[]).map((v) => Math.round(v * 1e6) / 1e6),
+        [520, 630, 240, 100, 16],
+      );
       assert.equal(calls[box + 1]!.fillStyle, fill);
       assert.equal(calls[box + 2]!.lineWidth, width);
     });
@@ -58,7 +85,10 @@ describe('deletion look', () => {
   test('an armed ball glows and is tinted at strength 0.7 at least', () => {
     const reds = redFills(frame([view({ deleting: true, tear: 0.1 })]));
     const alphas = reds.map((s) => Number(/([\d.e-]+)\)$/.exec(String(s))![1]));
-    assert.ok(alphas.some((a) => Math.abs(a - 0.49) < 1e-9), String(reds));
+    assert.ok(
+      alphas.some((a) => Math.abs(a - 0.49) < 1e-9),
+      String(reds),
+    );
   });
   test('a torn thread replaces the thread above a tear of 0.01', () => {
     const quad = (calls: Call[]) => calls.filter((c) => c.op === 'quadraticCurveTo').length;
@@ -69,7 +99,8 @@ describe('deletion look', () => {
 
 describe('tone arcs and labels', () => {
   test('every tone while the ball shows its tones, only its own otherwise', () => {
-    const arcsUnderPivot = (calls: Call[]) => calls.filter((c) => c.op === 'arc' && c.args[3] === 0 && c.args[4] === Math.PI).length;
+    const arcsUnderPivot = (calls: Call[]) =>
+      calls.filter((c) => c.op === 'arc' && c.args[3] === 0 && c.args[4] === Math.PI).length;
     assert.equal(arcsUnderPivot(frame([view()])), 1);
     assert.equal(arcsUnderPivot(frame([view({ showTones: true })])), 26);
   });
@@ -81,9 +112,22 @@ describe('tone arcs and labels', () => {
 
 describe('layers', () => {
   test('cards lie over every ball, balls over every thread, newer balls over older', () => {
-    const calls = frame([view({ seq: 5, x: 900, pivotX: 900, notation: true, material: 0, materialName: 'Wood' }), view({ seq: 2, material: 2 })]);
-    const bodies = calls.filter((c) => c.op === 'fill' && typeof c.fillStyle === 'object' && (c.fillStyle as { stops: [number, string][] }).stops[0]?.[1] === '#e2b070');
-    const glass = calls.findIndex((c) => c.op === 'fill' && typeof c.fillStyle === 'object' && (c.fillStyle as { stops: [number, string][] }).stops[0]?.[1] === '#eef8ff');
+    const calls = frame([
+      view({ seq: 5, x: 900, pivotX: 900, notation: true, material: 0, materialName: 'Wood' }),
+      view({ seq: 2, material: 2 }),
+    ]);
+    const bodies = calls.filter(
+      (c) =>
+        c.op === 'fill' &&
+        typeof c.fillStyle === 'object' &&
+        (c.fillStyle as { stops: [number, string][] }).stops[0]?.[1] === '#e2b070',
+    );
+    const glass = calls.findIndex(
+      (c) =>
+        c.op === 'fill' &&
+        typeof c.fillStyle === 'object' &&
+        (c.fillStyle as { stops: [number, string][] }).stops[0]?.[1] === '#eef8ff',
+    );
     const wood = calls.indexOf(bodies[0]!);
     const lastThread = calls.map((c) => c.op).lastIndexOf('quadraticCurveTo');
     const card = calls.findIndex((c) => c.op === 'fillText' && c.args[0] === '\u2669');
@@ -93,7 +137,17 @@ describe('layers', () => {
 
   test('a view with damaged numbers is skipped and the frame still completes', () => {
     const calls = frame([
-      view({ x: Number.NaN }), view({ seq: 2, radius: Number.NaN }), view({ seq: 3, vx: Number.NaN, vy: Number.POSITIVE_INFINITY, tear: Number.NaN, pulse: Number.NaN, bpm: Number.NaN, notation: true }),
+      view({ x: Number.NaN }),
+      view({ seq: 2, radius: Number.NaN }),
+      view({
+        seq: 3,
+        vx: Number.NaN,
+        vy: Number.POSITIVE_INFINITY,
+        tear: Number.NaN,
+        pulse: Number.NaN,
+        bpm: Number.NaN,
+        notation: true,
+      }),
       view({ seq: 4, y: 320, x: 660 }),
     ]);
     assert.ok(calls.length > 0);
@@ -107,7 +161,8 @@ describe('cards', () => {
     ['are pushed down to 8 near the top', { x: 400, y: 20 }, { left: 454, top: 8 }],
     ['stay above the bottom', { x: 400, y: 790 }, { left: 454, top: 720 }],
   ];
-  for (const [name, over, expected] of cases) test(name, () => assert.deepEqual(cardPosition(layout, view(over)), expected));
+  for (const [name, over, expected] of cases)
+    test(name, () => assert.deepEqual(cardPosition(layout, view(over)), expected));
 });
 
 describe('reflections', () => {
@@ -130,7 +185,9 @@ describe('reflections', () => {
     const n = view({ seq: 2, x: 660, y: 300 });
     const up = stepGlint(levels, b, n, 0.1);
     const target = glintTarget(b, n);
-    assert.ok(Math.abs(up - target * (1 - Math.exp(-(3 + 300 * (60 / Math.hypot(60, 20)) / 140) * 0.1))) < 1e-12);
+    assert.ok(
+      Math.abs(up - target * (1 - Math.exp(-(3 + (300 * (60 / Math.hypot(60, 20))) / 140) * 0.1))) < 1e-12,
+    );
     const far = view({ seq: 2, x: 1000, y: 300 });
     const down = stepGlint(levels, b, far, 0.1);
     assert.ok(Math.abs(down - up * Math.exp(-1.7 * 0.1)) < 1e-12);

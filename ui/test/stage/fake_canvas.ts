@@ -16,25 +16,42 @@ const COLOUR = /^(#[0-9a-f]{6}|rgba\(\d+, \d+, \d+, -?[\d.e-]+\))$/i;
 
 export function fakeContext(): { ctx: CanvasRenderingContext2D; calls: Call[] } {
   const calls: Call[] = [];
-  const state = { fillStyle: '' as unknown, strokeStyle: '' as unknown, lineWidth: 1, font: '', clipDepth: 0 };
+  const state = {
+    fillStyle: '' as unknown,
+    strokeStyle: '' as unknown,
+    lineWidth: 1,
+    font: '',
+    clipDepth: 0,
+  };
   const stack: (typeof state)[] = [];
   const record = (op: string, args: unknown[]) => calls.push({ op, args, ...state });
   const gradient = (op: string, args: number[]) => {
     if (!args.every(Number.isFinite)) throw new TypeError(`${op}: non-finite`);
-    if (op === 'createRadialGradient' && (args[2]! < 0 || args[5]! < 0)) throw new RangeError('negative radius');
+    if (op === 'createRadialGradient' && (args[2]! < 0 || args[5]! < 0))
+      throw new RangeError('negative radius');
     const stops: [number, string][] = [];
     return {
-      op, args, stops,
+      op,
+      args,
+      stops,
       addColorStop(offset: number, colour: string) {
-        if (!COLOUR.test(colour) || /NaN|Infinity/.test(colour)) throw new SyntaxError(`bad colour ${colour}`);
+        if (!COLOUR.test(colour) || /NaN|Infinity/.test(colour))
+          throw new SyntaxError(`bad colour ${colour}`);
         stops.push([offset, colour]);
       },
     };
   };
   const target: Record<string, unknown> = {
-    save() { stack.push({ ...state }); },
-    restore() { Object.assign(state, stack.pop()); },
-    clip() { state.clipDepth++; record('clip', []); },
+    save() {
+      stack.push({ ...state });
+    },
+    restore() {
+      Object.assign(state, stack.pop());
+    },
+    clip() {
+      state.clipDepth++;
+      record('clip', []);
+    },
     createLinearGradient: (...a: number[]) => gradient('createLinearGradient', a),
     createRadialGradient: (...a: number[]) => gradient('createRadialGradient', a),
     arc(...a: number[]) {

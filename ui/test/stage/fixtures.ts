@@ -25,7 +25,9 @@ export class FakeEngine {
   readonly log: string[] = [];
   resumes = 0;
 
-  now(): number { return this.time; }
+  now(): number {
+    return this.time;
+  }
   register(schedule: WasmSchedule, tone: SoundTone): void {
     this.registry.set(schedule, tone);
     this.log.push('register');
@@ -36,10 +38,19 @@ export class FakeEngine {
     this.registry.delete(schedule);
     this.log.push('unregister');
   }
-  setPaused(flag: boolean): void { this.paused = flag; }
-  setMuted(flag: boolean): void { this.muted = flag; }
-  setAccent(style: AccentStyle): void { this.accent = style; }
-  resume(): Promise<void> { this.resumes++; return Promise.resolve(); }
+  setPaused(flag: boolean): void {
+    this.paused = flag;
+  }
+  setMuted(flag: boolean): void {
+    this.muted = flag;
+  }
+  setAccent(style: AccentStyle): void {
+    this.accent = style;
+  }
+  resume(): Promise<void> {
+    this.resumes++;
+    return Promise.resolve();
+  }
 }
 
 export interface RecordingStore extends StagePersistence {
@@ -50,11 +61,16 @@ export interface RecordingStore extends StagePersistence {
 export function recordingStore(): RecordingStore {
   const writes: string[] = [];
   const scenes: SceneEntry[][] = [];
-  const note = (name: string) => (value: unknown) => { writes.push(`${name}=${JSON.stringify(value)}`); };
+  const note = (name: string) => (value: unknown) => {
+    writes.push(`${name}=${JSON.stringify(value)}`);
+  };
   return {
     scenes,
     writes,
-    storeScene(entries) { scenes.push(structuredClone(entries)); writes.push('scene'); },
+    storeScene(entries) {
+      scenes.push(structuredClone(entries));
+      writes.push('scene');
+    },
     storePaused: note('paused'),
     storeMaterial: note('material'),
     storeVoicing: note('voicing'),
@@ -77,8 +93,15 @@ export interface TestStage {
 }
 
 /** A booted 1280 × 800 stage (ball radius 40) unless told otherwise. */
-export function makeStage(options: { width?: number; height?: number; settings?: Partial<StageSettings>;
-  currentVoicing?: number; currentMaterial?: number } = {}): TestStage {
+export function makeStage(
+  options: {
+    width?: number;
+    height?: number;
+    settings?: Partial<StageSettings>;
+    currentVoicing?: number;
+    currentMaterial?: number;
+  } = {},
+): TestStage {
   const engine = new FakeEngine();
   const store = recordingStore();
   const chrome = { hintFades: 0, setNameRefreshes: 0, paused: [] as boolean[] };
@@ -88,9 +111,15 @@ export function makeStage(options: { width?: number; height?: number; settings?:
     persistence: store,
     texts: pageTexts,
     chrome: {
-      fadeHint: () => { chrome.hintFades++; },
-      refreshSetName: () => { chrome.setNameRefreshes++; },
-      showPaused: (flag) => { chrome.paused.push(flag); },
+      fadeHint: () => {
+        chrome.hintFades++;
+      },
+      refreshSetName: () => {
+        chrome.setNameRefreshes++;
+      },
+      showPaused: (flag) => {
+        chrome.paused.push(flag);
+      },
     },
     settings: options.settings,
     currentVoicing: options.currentVoicing,

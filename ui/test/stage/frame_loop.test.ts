@@ -32,9 +32,21 @@ describe('beatPulse', () => {
 
 describe('ball-info lines', () => {
   const cases: [string, Parameters<typeof formatInfoLine>[0], string][] = [
-    ['pads number, tempo and tone', { number: 1, bpm: 60, musical: false, noteName: 'C4', materialName: 'Wood', voicingName: '' }, ' 1  60 BPM C4   Wood'],
-    ['adds the voicing when not single', { number: 1, bpm: 60, musical: false, noteName: 'C4', materialName: 'Wood', voicingName: 'Major' }, ' 1  60 BPM C4   Wood Major'],
-    ['names the tempo in musical mode and never cuts', { number: 12, bpm: 1199.6, musical: true, noteName: 'Sol4x', materialName: 'Gong', voicingName: '' }, '12 1200 Prestissimo Sol4x Gong'],
+    [
+      'pads number, tempo and tone',
+      { number: 1, bpm: 60, musical: false, noteName: 'C4', materialName: 'Wood', voicingName: '' },
+      ' 1  60 BPM C4   Wood',
+    ],
+    [
+      'adds the voicing when not single',
+      { number: 1, bpm: 60, musical: false, noteName: 'C4', materialName: 'Wood', voicingName: 'Major' },
+      ' 1  60 BPM C4   Wood Major',
+    ],
+    [
+      'names the tempo in musical mode and never cuts',
+      { number: 12, bpm: 1199.6, musical: true, noteName: 'Sol4x', materialName: 'Gong', voicingName: '' },
+      '12 1200 Prestissimo Sol4x Gong',
+    ],
   ];
   for (const [name, parts, line] of cases) test(name, () => assert.equal(formatInfoLine(parts), line));
 });
@@ -59,7 +71,10 @@ describe('buildBallViews', () => {
     b.lastX = 630;
     const { views, someDragged } = buildBallViews(stage, 10, 0.02, () => {});
     const v = views[0]!;
-    assert.deepEqual([v.x, v.y, v.vx, v.vy, v.notation, v.showTones, v.materialName, v.seq], [640, 152, 500, 0, true, false, 'Bell', 1]);
+    assert.deepEqual(
+      [v.x, v.y, v.vx, v.vy, v.notation, v.showTones, v.materialName, v.seq],
+      [640, 152, 500, 0, true, false, 'Bell', 1],
+    );
     assert.equal(v.note, stage.texts.note(v.toneIndex));
     assert.equal(someDragged, false);
   });
@@ -73,8 +88,22 @@ describe('frameTick', () => {
     const counts: number[] = [];
     let infos = 0;
     const loop: FrameLoop = { lastFrameTime: 1000, lastInfoTime: 0, renderer: createRenderer() };
-    const targets = { ctx, updateCount: (n: number) => counts.push(n), updateInfo: () => { infos++; }, vibrate: () => {} };
-    return { ...t, calls, loop, tick: (ms: number) => frameTick(t.stage, loop, targets, ms), counts, infos: () => infos };
+    const targets = {
+      ctx,
+      updateCount: (n: number) => counts.push(n),
+      updateInfo: () => {
+        infos++;
+      },
+      vibrate: () => {},
+    };
+    return {
+      ...t,
+      calls,
+      loop,
+      tick: (ms: number) => frameTick(t.stage, loop, targets, ms),
+      counts,
+      infos: () => infos,
+    };
   }
 
   test('clamps the step to 1..50 ms and refreshes the read-out at most every 100 ms', () => {
@@ -93,10 +122,29 @@ describe('frameTick', () => {
 
   test('does not throw on a ball whose stored numbers are damaged', () => {
     const f = run();
-    loadScene(f.stage, [{ x: 0.3, length: 0.3, material: 0, bpm: 60 }, { x: 0.7, length: 0.3, material: 2 }], true);
+    loadScene(
+      f.stage,
+      [
+        { x: 0.3, length: 0.3, material: 0, bpm: 60 },
+        { x: 0.7, length: 0.3, material: 2 },
+      ],
+      true,
+    );
     const [swinging, resting] = f.stage.scene;
-    Object.assign(swinging!, { thread: Number.NaN, lastX: Number.NaN, tear: Number.NaN, start: Number.NaN, notation: true });
-    Object.assign(resting!, { returning: true, retStart: Number.NaN, vx: Number.NaN, note: Number.NaN, material: Number.NaN });
+    Object.assign(swinging!, {
+      thread: Number.NaN,
+      lastX: Number.NaN,
+      tear: Number.NaN,
+      start: Number.NaN,
+      notation: true,
+    });
+    Object.assign(resting!, {
+      returning: true,
+      retStart: Number.NaN,
+      vx: Number.NaN,
+      note: Number.NaN,
+      material: Number.NaN,
+    });
     resting!.anchor = { x: Number.NaN, y: Number.NaN };
     resting!.gesture.set_tempo(Number.NaN);
     assert.doesNotThrow(() => f.tick(1016));

@@ -32,7 +32,10 @@ describe('pause and resume', () => {
     assert.equal(later.length, 2);
     [17.06, 18.06].forEach((expected, i) => assert.ok(Math.abs(later[i]! - expected) < 1e-9, String(later)));
     assert.ok(Math.abs(ball.start - 15.06) < 1e-9);
-    assert.deepEqual(store.writes.filter((w) => w.startsWith('paused')), ['paused=true', 'paused=false']);
+    assert.deepEqual(
+      store.writes.filter((w) => w.startsWith('paused')),
+      ['paused=true', 'paused=false'],
+    );
     assert.deepEqual(chrome.paused, [true, false]);
   });
 

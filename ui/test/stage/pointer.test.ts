@@ -2,7 +2,13 @@ import { before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { ballPositionAt } from '../../src/stage/ball.ts';
 import { endReturns } from '../../src/stage/frame_loop.ts';
-import { endDrag, hitTestBall, pointerDown, pointerMove, type PointerSurface } from '../../src/stage/pointer.ts';
+import {
+  endDrag,
+  hitTestBall,
+  pointerDown,
+  pointerMove,
+  type PointerSurface,
+} from '../../src/stage/pointer.ts';
 import { loadFreshScene, loadScene } from '../../src/stage/scene.ts';
 import { pauseScene, resumeScene } from '../../src/stage/pause.ts';
 import { sceneClock } from '../../src/stage/stage_state.ts';
@@ -14,14 +20,23 @@ function surface(): PointerSurface & { dragging: boolean; captured: number[] } {
   const h = {
     dragging: false,
     captured: [] as number[],
-    capture(id: number) { h.captured.push(id); },
-    setDragging(flag: boolean) { h.dragging = flag; },
+    capture(id: number) {
+      h.captured.push(id);
+    },
+    setDragging(flag: boolean) {
+      h.dragging = flag;
+    },
   };
   return h;
 }
 
 /** Press, move through the points, release; returns the held ball's identity at the press. */
-function drag(t: ReturnType<typeof makeStage>, h: PointerSurface, id: number, points: [number, number][]): void {
+function drag(
+  t: ReturnType<typeof makeStage>,
+  h: PointerSurface,
+  id: number,
+  points: [number, number][],
+): void {
   const [first, ...rest] = points;
   pointerDown(t.stage, h, id, { x: first![0], y: first![1] });
   for (const [x, y] of rest) pointerMove(t.stage, id, { x, y });
@@ -34,7 +49,10 @@ describe('pressing the stage', () => {
     const h = surface();
     pointerDown(t.stage, h, 7, { x: 5, y: 300 });
     const b = t.stage.scene[0]!;
-    assert.deepEqual([b.pivot.x, b.thread, b.dragging, b.pointerId, b.notation, b.material], [5, 324, true, 7, true, 1]);
+    assert.deepEqual(
+      [b.pivot.x, b.thread, b.dragging, b.pointerId, b.notation, b.material],
+      [5, 324, true, 7, true, 1],
+    );
     assert.deepEqual([h.dragging, h.captured], [true, [7]]);
     assert.equal(t.store.scenes.length, 1);
     assert.equal(t.engine.resumes, 1);
@@ -42,8 +60,20 @@ describe('pressing the stage', () => {
 
   const ignored: [string, (s: ReturnType<typeof makeStage>) => void, number][] = [
     ['below 55 % of the height', () => {}, 0.56 * 800],
-    ['before boot', (s) => { s.stage.booted = false; }, 200],
-    ['while locked', (s) => { s.stage.locked = true; }, 200],
+    [
+      'before boot',
+      (s) => {
+        s.stage.booted = false;
+      },
+      200,
+    ],
+    [
+      'while locked',
+      (s) => {
+        s.stage.locked = true;
+      },
+      200,
+    ],
   ];
   for (const [name, setup, y] of ignored) {
     test(`a press ${name} does nothing`, () => {
@@ -56,7 +86,11 @@ describe('pressing the stage', () => {
 
   test('with 12 balls empty space does nothing but a ball is still grabbed', () => {
     const t = makeStage();
-    loadScene(t.stage, Array.from({ length: 12 }, (_, i) => ({ x: (i + 0.5) / 12, length: 0.3, material: 0 })), false);
+    loadScene(
+      t.stage,
+      Array.from({ length: 12 }, (_, i) => ({ x: (i + 0.5) / 12, length: 0.3, material: 0 })),
+      false,
+    );
     const h = surface();
     pointerDown(t.stage, h, 1, { x: 640, y: 500 });
     assert.equal(t.stage.scene.length, 12);
@@ -78,8 +112,15 @@ describe('releasing', () => {
   test('a pull starts the ball at the angle of the release, faster the wider the angle, and saves it playing', () => {
     const t = makeStage();
     const h = surface();
-    drag(t, h, 1, [[640, 200], [760, 300], [840, 350]]);
-    drag(t, h, 2, [[200, 200], [150, 330]]);
+    drag(t, h, 1, [
+      [640, 200],
+      [760, 300],
+      [840, 350],
+    ]);
+    drag(t, h, 2, [
+      [200, 200],
+      [150, 330],
+    ]);
     const [b, narrow] = t.stage.scene;
     assert.equal(b!.sounding, true);
     assert.ok(Math.abs(b!.homeAngle - Math.atan2(200, 374)) < 1e-9);
@@ -103,12 +144,16 @@ describe('releasing', () => {
     for (let i = 0; i < 60; i++) {
       const a = (lo + hi) / 2;
       pointerMove(t.stage, 1, { x: 640 + 300 * Math.sin(a), y: -24 + 300 * Math.cos(a) });
-      if (b.gesture.bpm < 101) lo = a; else hi = a;
+      if (b.gesture.bpm < 101) lo = a;
+      else hi = a;
     }
     assert.ok(Math.abs(b.gesture.bpm - 101) < 0.01);
     endDrag(t.stage, h, 1);
     assert.equal(b.bpm, 100);
-    assert.deepEqual([...t.engine.registry.keys()].map((s) => s.beat_duration), [0.6]);
+    assert.deepEqual(
+      [...t.engine.registry.keys()].map((s) => s.beat_duration),
+      [0.6],
+    );
   });
 
   test('a tap shows the card while pressed and glides home from the release point in 0.28 s', () => {
@@ -161,7 +206,14 @@ describe('releasing', () => {
 
   test('released in the delete zone the ball is removed and the saved scene no longer holds it', () => {
     const t = makeStage();
-    loadScene(t.stage, [{ x: 0.3, length: 0.3, material: 0, bpm: 60, playing: true }, { x: 0.7, length: 0.3, material: 2 }], false);
+    loadScene(
+      t.stage,
+      [
+        { x: 0.3, length: 0.3, material: 0, bpm: 60, playing: true },
+        { x: 0.7, length: 0.3, material: 2 },
+      ],
+      false,
+    );
     const b = t.stage.scene[0]!;
     const h = surface();
     pointerDown(t.stage, h, 1, { x: b.anchor.x, y: b.anchor.y });
@@ -171,7 +223,10 @@ describe('releasing', () => {
     endDrag(t.stage, h, 1);
     assert.equal(t.stage.scene.length, 1);
     assert.equal(t.engine.registry.size, 0);
-    assert.deepEqual(t.store.scenes.at(-1)!.map((e) => e.material), [2]);
+    assert.deepEqual(
+      t.store.scenes.at(-1)!.map((e) => e.material),
+      [2],
+    );
   });
 
   test('moving out of the zone disarms; events for pointers that hold nothing are ignored', () => {
@@ -192,7 +247,14 @@ describe('releasing', () => {
 describe('several pointers', () => {
   test('two pointers pull two balls at once; lifting one clears the dragging class', () => {
     const t = makeStage();
-    loadScene(t.stage, [{ x: 0.25, length: 0.3, material: 0 }, { x: 0.75, length: 0.3, material: 0 }], false);
+    loadScene(
+      t.stage,
+      [
+        { x: 0.25, length: 0.3, material: 0 },
+        { x: 0.75, length: 0.3, material: 0 },
+      ],
+      false,
+    );
     const [a, b] = t.stage.scene;
     const h = surface();
     pointerDown(t.stage, h, 1, { x: a!.anchor.x, y: a!.anchor.y });

@@ -3,8 +3,15 @@ import assert from 'node:assert/strict';
 import { lengthToTone, toneToLength } from '../../src/sound/pitch_grid.ts';
 import { ballPositionAt } from '../../src/stage/ball.ts';
 import {
-  applyTempoToAll, clearScene, createBall, editBall, loadFreshScene, loadScene, openStarterSet,
-  sceneBallSummaries, snapshotScene,
+  applyTempoToAll,
+  clearScene,
+  createBall,
+  editBall,
+  loadFreshScene,
+  loadScene,
+  openStarterSet,
+  sceneBallSummaries,
+  snapshotScene,
 } from '../../src/stage/scene.ts';
 import type { SceneEntry } from '../../src/stage/services.ts';
 import { removeBall, startSounding } from '../../src/stage/sounding.ts';
@@ -37,8 +44,30 @@ describe('snapshotScene', () => {
     startSounding(stage, full);
     const [a, b] = snapshotScene(stage);
     assert.deepEqual(Object.keys(a!), ['x', 'length', 'material', 'bpm', 'seq']);
-    assert.deepEqual(Object.keys(b!), ['x', 'length', 'material', 'note', 'offset', 'voicing', 'bpm', 'angle', 'seq', 'playing']);
-    assert.deepEqual(b, { x: 0.75, length: 0.5, material: 7, note: 12, offset: 0.25, voicing: 3, bpm: 120, angle: -0.3, seq: 2, playing: true });
+    assert.deepEqual(Object.keys(b!), [
+      'x',
+      'length',
+      'material',
+      'note',
+      'offset',
+      'voicing',
+      'bpm',
+      'angle',
+      'seq',
+      'playing',
+    ]);
+    assert.deepEqual(b, {
+      x: 0.75,
+      length: 0.5,
+      material: 7,
+      note: 12,
+      offset: 0.25,
+      voicing: 3,
+      bpm: 120,
+      angle: -0.3,
+      seq: 2,
+      playing: true,
+    });
   });
 });
 
@@ -46,11 +75,18 @@ describe('loadScene', () => {
   test('keeps the first 12 entries and starts only those marked playing when not starting all', () => {
     const { stage, engine } = makeStage();
     const entries: SceneEntry[] = Array.from({ length: 13 }, (_, i) => ({
-      x: (i + 1) / 14, length: 0.3, material: 0, bpm: 60, ...(i % 2 === 0 ? { playing: true as const } : {}),
+      x: (i + 1) / 14,
+      length: 0.3,
+      material: 0,
+      bpm: 60,
+      ...(i % 2 === 0 ? { playing: true as const } : {}),
     }));
     loadScene(stage, entries, false);
     assert.equal(stage.scene.length, 12);
-    assert.deepEqual(stage.scene.map((b) => b.sounding), entries.slice(0, 12).map((e) => e.playing === true));
+    assert.deepEqual(
+      stage.scene.map((b) => b.sounding),
+      entries.slice(0, 12).map((e) => e.playing === true),
+    );
     assert.equal(engine.registry.size, 6);
   });
 
@@ -66,12 +102,19 @@ describe('loadScene', () => {
   test('stored seqs stay unique and rising', () => {
     const { stage } = makeStage();
     stage.nextSeq = 5;
-    loadScene(stage, [
-      { x: 0.2, length: 0.3, material: 0, seq: 2 },
-      { x: 0.5, length: 0.3, material: 0, seq: 9 },
-      { x: 0.8, length: 0.3, material: 0, seq: 3 },
-    ], false);
-    assert.deepEqual(stage.scene.map((b) => b.seq), [5, 9, 10]);
+    loadScene(
+      stage,
+      [
+        { x: 0.2, length: 0.3, material: 0, seq: 2 },
+        { x: 0.5, length: 0.3, material: 0, seq: 9 },
+        { x: 0.8, length: 0.3, material: 0, seq: 3 },
+      ],
+      false,
+    );
+    assert.deepEqual(
+      stage.scene.map((b) => b.seq),
+      [5, 9, 10],
+    );
     assert.equal(stage.nextSeq, 11);
   });
 
@@ -84,14 +127,34 @@ describe('loadScene', () => {
 
   test('two balls at the same x are pushed apart symmetrically to two radii', () => {
     const { stage } = makeStage();
-    loadScene(stage, [{ x: 0.5, length: 0.3, material: 0 }, { x: 0.5, length: 0.4, material: 0 }], false);
-    assert.deepEqual(stage.scene.map((b) => b.pivot.x).sort((a, b) => a - b), [600, 680]);
+    loadScene(
+      stage,
+      [
+        { x: 0.5, length: 0.3, material: 0 },
+        { x: 0.5, length: 0.4, material: 0 },
+      ],
+      false,
+    );
+    assert.deepEqual(
+      stage.scene.map((b) => b.pivot.x).sort((a, b) => a - b),
+      [600, 680],
+    );
   });
 
   test('an entry without a voicing loads as Single whatever the dock shows', () => {
     const { stage } = makeStage({ currentVoicing: 3 });
-    loadScene(stage, [{ x: 0.3, length: 0.3, material: 1 }, { x: 0.7, length: 0.3, material: 1, voicing: 4 }], false);
-    assert.deepEqual(stage.scene.map((b) => b.voicing), [0, 4]);
+    loadScene(
+      stage,
+      [
+        { x: 0.3, length: 0.3, material: 1 },
+        { x: 0.7, length: 0.3, material: 1, voicing: 4 },
+      ],
+      false,
+    );
+    assert.deepEqual(
+      stage.scene.map((b) => b.voicing),
+      [0, 4],
+    );
     assert.equal(snapshotScene(stage)[0]!.voicing, undefined);
   });
 
@@ -107,18 +170,40 @@ describe('loadScene', () => {
 describe('openStarterSet', () => {
   test('lays tempo-only balls out slowest (longest thread, lowest tone) leftmost and starts all', () => {
     const { stage } = makeStage();
-    openStarterSet(stage, { id: 'wave', balls: [{ bpm: 120, material: 1 }, { bpm: 30, material: 1 }, { bpm: 240, material: 1 }] });
+    openStarterSet(stage, {
+      id: 'wave',
+      balls: [
+        { bpm: 120, material: 1 },
+        { bpm: 30, material: 1 },
+        { bpm: 240, material: 1 },
+      ],
+    });
     const byX = [...stage.scene].sort((a, b) => a.pivot.x - b.pivot.x);
-    assert.deepEqual(byX.map((b) => b.bpm), [30, 120, 240]);
-    assert.deepEqual(byX.map((b) => b.pivot.x), [320, 640, 960]);
+    assert.deepEqual(
+      byX.map((b) => b.bpm),
+      [30, 120, 240],
+    );
+    assert.deepEqual(
+      byX.map((b) => b.pivot.x),
+      [320, 640, 960],
+    );
     assert.ok(stage.scene.every((b) => b.sounding));
     assert.deepEqual(stage.currentSet, { type: 'builtin', id: 'wave' });
   });
 
   test('balls without a voicing take the dock voicing; given voicings are kept', () => {
     const { stage } = makeStage({ currentVoicing: 3 });
-    openStarterSet(stage, { id: 's', balls: [{ bpm: 60, material: 5, note: 10 }, { bpm: 60, material: 5, note: 12, voicing: 4 }] });
-    assert.deepEqual(stage.scene.map((b) => b.voicing), [3, 4]);
+    openStarterSet(stage, {
+      id: 's',
+      balls: [
+        { bpm: 60, material: 5, note: 10 },
+        { bpm: 60, material: 5, note: 12, voicing: 4 },
+      ],
+    });
+    assert.deepEqual(
+      stage.scene.map((b) => b.voicing),
+      [3, 4],
+    );
   });
 });
 
@@ -131,7 +216,10 @@ describe('editBall', () => {
     const b = stage.scene[0]!;
     assert.equal(b.material, 9);
     assert.equal(b.start, 20 + 0.06 + 0.5);
-    assert.deepEqual([...engine.registry.values()].map((t) => t.material), [9]);
+    assert.deepEqual(
+      [...engine.registry.values()].map((t) => t.material),
+      [9],
+    );
     assert.deepEqual(beatTimes(b.schedule!, 22), [20.56, 21.56]);
   });
 
@@ -163,13 +251,26 @@ describe('editBall', () => {
 });
 
 describe('applyTempoToAll', () => {
-  for (const [musical, expected] of [[true, 138], [false, 137]] as const) {
+  for (const [musical, expected] of [
+    [true, 138],
+    [false, 137],
+  ] as const) {
     test(`tempo 137 gives ${expected} with musical mode ${musical ? 'on' : 'off'}, restarting sounding balls`, () => {
       const { stage, engine } = makeStage({ settings: { musical } });
-      loadScene(stage, [{ x: 0.3, length: 0.3, material: 0, bpm: 60, playing: true }, { x: 0.7, length: 0.3, material: 0 }], false);
+      loadScene(
+        stage,
+        [
+          { x: 0.3, length: 0.3, material: 0, bpm: 60, playing: true },
+          { x: 0.7, length: 0.3, material: 0 },
+        ],
+        false,
+      );
       engine.time = 15;
       applyTempoToAll(stage, 137);
-      assert.deepEqual(stage.scene.map((b) => b.bpm), [expected, expected]);
+      assert.deepEqual(
+        stage.scene.map((b) => b.bpm),
+        [expected, expected],
+      );
       assert.equal(stage.scene[0]!.start, 15.06);
       assert.equal(stage.scene[1]!.sounding, false);
     });
@@ -197,7 +298,11 @@ describe('clearScene and removal', () => {
 
   test('summaries list each ball for the menu', () => {
     const { stage } = makeStage();
-    loadScene(stage, [{ x: 0.5, length: 0.3, material: 4, note: 3, offset: 0.2, voicing: 2, bpm: 75 }], false);
+    loadScene(
+      stage,
+      [{ x: 0.5, length: 0.3, material: 4, note: 3, offset: 0.2, voicing: 2, bpm: 75 }],
+      false,
+    );
     assert.deepEqual(sceneBallSummaries(stage), [{ bpm: 75, note: 3, material: 4, voicing: 2, offset: 0.2 }]);
   });
 });
@@ -205,7 +310,14 @@ describe('clearScene and removal', () => {
 describe('the hint', () => {
   test('fades once, with the first ball that starts sounding', () => {
     const { stage, chrome } = makeStage();
-    loadScene(stage, [{ x: 0.3, length: 0.3, material: 0, bpm: 60 }, { x: 0.7, length: 0.3, material: 0, bpm: 60 }], true);
+    loadScene(
+      stage,
+      [
+        { x: 0.3, length: 0.3, material: 0, bpm: 60 },
+        { x: 0.7, length: 0.3, material: 0, bpm: 60 },
+      ],
+      true,
+    );
     assert.equal(chrome.hintFades, 1);
   });
 });

@@ -15,8 +15,15 @@ describe('layout', () => {
     assert.equal(r, 40);
     const layout = makeLayout(1280, 800, r);
     const expected = {
-      width: 1280, height: 800, pivotY: -24, initialLength: 176, minLength: 160, maxLength: 600,
-      deleteMargin: 112, ballRadius: 40, stopDistance: 128,
+      width: 1280,
+      height: 800,
+      pivotY: -24,
+      initialLength: 176,
+      minLength: 160,
+      maxLength: 600,
+      deleteMargin: 112,
+      ballRadius: 40,
+      stopDistance: 128,
     };
     for (const [key, value] of Object.entries(expected)) {
       assert.ok(Math.abs(layout[key as keyof typeof layout] - value) < 1e-9, key);
@@ -26,7 +33,14 @@ describe('layout', () => {
 });
 
 describe('the canvas backing store', () => {
-  const cases: [number | undefined, number][] = [[undefined, 1], [Number.NaN, 1], [0, 1], [1.5, 1.5], [2, 2], [3, 2]];
+  const cases: [number | undefined, number][] = [
+    [undefined, 1],
+    [Number.NaN, 1],
+    [0, 1],
+    [1.5, 1.5],
+    [2, 2],
+    [3, 2],
+  ];
   for (const [ratio, scale] of cases) {
     test(`a device pixel ratio of ${ratio} draws at ${scale} device pixels per layout pixel`, () => {
       assert.equal(devicePixelScale(ratio), scale);
@@ -46,17 +60,24 @@ describe('spreadPositions', () => {
   }
   test('a window too narrow for all ends within its borders, in order', () => {
     const p = spreadPositions([50, 50, 50, 50], 40, 160, 80);
-    assert.ok(p.every((x, i) => x >= 40 && x <= 160 && (i === 0 || x >= p[i - 1]!)), String(p));
+    assert.ok(
+      p.every((x, i) => x >= 40 && x <= 160 && (i === 0 || x >= p[i - 1]!)),
+      String(p),
+    );
   });
 });
 
 describe('spreadPivots', () => {
   test('rebuilds a moved ball keeping its tempo, start angle and sound, and leaves a held ball alone', () => {
     const { stage, store } = makeStage();
-    loadScene(stage, [
-      { x: 0.5, length: 0.3, material: 0, bpm: 90, angle: -0.4, playing: true },
-      { x: 0.52, length: 0.3, material: 0, bpm: 60 },
-    ], false);
+    loadScene(
+      stage,
+      [
+        { x: 0.5, length: 0.3, material: 0, bpm: 90, angle: -0.4, playing: true },
+        { x: 0.52, length: 0.3, material: 0, bpm: 60 },
+      ],
+      false,
+    );
     const [a, b] = stage.scene;
     assert.ok(b!.pivot.x - a!.pivot.x >= 80 - 1e-9);
     assert.deepEqual([a!.bpm, a!.homeAngle, a!.sounding], [90, -0.4, true]);
@@ -73,22 +94,36 @@ describe('spreadPivots', () => {
 describe('reflowOnResize', () => {
   test('spaces balls evenly in their order, keeps tones, tempos and angles, restarts the sounding, stores nothing', () => {
     const { stage, engine, store } = makeStage();
-    loadScene(stage, [
-      { x: 0.9, length: 0.5, material: 0, bpm: 120, angle: 0.3, playing: true },
-      { x: 0.1, length: 0.3, material: 0, bpm: 60 },
-      { x: 0.4, length: 0.2, material: 0, bpm: 30, note: 7 },
-    ], false);
+    loadScene(
+      stage,
+      [
+        { x: 0.9, length: 0.5, material: 0, bpm: 120, angle: 0.3, playing: true },
+        { x: 0.1, length: 0.3, material: 0, bpm: 60 },
+        { x: 0.4, length: 0.2, material: 0, bpm: 30, note: 7 },
+      ],
+      false,
+    );
     const before = stage.scene.map((b) => ({
-      tone: b.note ?? lengthToTone(b.thread, stage.layout.minLength, stage.layout.maxLength), bpm: b.bpm, angle: b.homeAngle,
+      tone: b.note ?? lengthToTone(b.thread, stage.layout.minLength, stage.layout.maxLength),
+      bpm: b.bpm,
+      angle: b.homeAngle,
     }));
     const writes = store.scenes.length;
     engine.time = 30;
     reflowOnResize(stage, 800, 600);
     const { minLength, maxLength } = stage.layout;
-    assert.deepEqual(stage.scene.map((b) => b.pivot.x), [600, 200, 400]);
-    assert.deepEqual(stage.scene.map((b) => ({
-      tone: b.note ?? lengthToTone(b.thread, minLength, maxLength), bpm: b.bpm, angle: b.homeAngle,
-    })), before);
+    assert.deepEqual(
+      stage.scene.map((b) => b.pivot.x),
+      [600, 200, 400],
+    );
+    assert.deepEqual(
+      stage.scene.map((b) => ({
+        tone: b.note ?? lengthToTone(b.thread, minLength, maxLength),
+        bpm: b.bpm,
+        angle: b.homeAngle,
+      })),
+      before,
+    );
     assert.equal(stage.scene[0]!.start, 30.06);
     assert.equal(stage.layout.ballRadius, 40);
     assert.equal(store.scenes.length, writes);
@@ -96,7 +131,14 @@ describe('reflowOnResize', () => {
 
   test('a ball held during a resize keeps its pivot and its gesture', () => {
     const { stage } = makeStage();
-    loadScene(stage, [{ x: 0.2, length: 0.3, material: 0 }, { x: 0.8, length: 0.3, material: 0 }], false);
+    loadScene(
+      stage,
+      [
+        { x: 0.2, length: 0.3, material: 0 },
+        { x: 0.8, length: 0.3, material: 0 },
+      ],
+      false,
+    );
     const held = stage.scene[1]!;
     held.dragging = true;
     const gesture = held.gesture;

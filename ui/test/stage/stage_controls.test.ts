@@ -10,7 +10,14 @@ function controlled(musical = false) {
   const t = makeStage({ settings: { musical } });
   loadScene(t.stage, [{ x: 0.5, length: 0.3, material: 0, bpm: 60, playing: true }], false);
   const calls = { menu: 0, texts: 0 };
-  const controls = createStageControls(t.stage, { refreshMenu: () => { calls.menu++; }, refreshTexts: () => { calls.texts++; } });
+  const controls = createStageControls(t.stage, {
+    refreshMenu: () => {
+      calls.menu++;
+    },
+    refreshTexts: () => {
+      calls.texts++;
+    },
+  });
   return { ...t, controls, calls, ball: t.stage.scene[0]! };
 }
 
@@ -45,10 +52,16 @@ describe('the stage controls the menu holds', () => {
     controls.onHapticsChange(false);
     controls.onAccentChange('ring');
     controls.onPresets([90, 60]);
-    assert.deepEqual([controls.getShowTempo(), controls.getHaptics(), controls.getAccent(), engine.accent], [true, false, 'ring', 'ring']);
+    assert.deepEqual(
+      [controls.getShowTempo(), controls.getHaptics(), controls.getAccent(), engine.accent],
+      [true, false, 'ring', 'ring'],
+    );
     assert.deepEqual(controls.getPresets(), [90, 60]);
     assert.notEqual(controls.getPresets(), stage.presets);
-    assert.deepEqual(store.writes.filter((w) => !w.startsWith('scene')), ['showTempo=true', 'haptics=false', 'accent="ring"', 'presets=[90,60]']);
+    assert.deepEqual(
+      store.writes.filter((w) => !w.startsWith('scene')),
+      ['showTempo=true', 'haptics=false', 'accent="ring"', 'presets=[90,60]'],
+    );
   });
 
   test('tap tempo, edits, sets, schemes and clearing reach the scene', () => {
@@ -60,7 +73,10 @@ describe('the stage controls the menu holds', () => {
     controls.onOpenSet({ id: 'metro90', balls: [{ bpm: 90, material: 1 }] });
     assert.deepEqual(stage.currentSet, { type: 'builtin', id: 'metro90' });
     controls.onLoadConfig([40, 80], [{ x: 0.5, length: 0.3, material: 3, bpm: 100 }], 'Mine');
-    assert.deepEqual([stage.currentSet, stage.presets, stage.scene[0]!.sounding], [{ type: 'scheme', name: 'Mine' }, [40, 80], true]);
+    assert.deepEqual(
+      [stage.currentSet, stage.presets, stage.scene[0]!.sounding],
+      [{ type: 'scheme', name: 'Mine' }, [40, 80], true],
+    );
     controls.onClearScene();
     assert.equal(stage.scene.length, 0);
     controls.onLanguageChange();

@@ -29,7 +29,11 @@ test('each field of an entry is clamped, rounded or dropped by its own rule', ()
     ['seq 0 is dropped', { seq: 0 }, {}],
     ['seq 2.5 rounds to 3', { seq: 2.5 }, { seq: 3 }],
     ['a negative seq is dropped', { seq: -4 }, {}],
-    ['non-finite optional fields are left out', { note: null, offset: 'x', bpm: Infinity, angle: NaN, seq: '3' }, {}],
+    [
+      'non-finite optional fields are left out',
+      { note: null, offset: 'x', bpm: Infinity, angle: NaN, seq: '3' },
+      {},
+    ],
     ['unknown fields are dropped', { colour: 'red', gesture: {} }, {}],
   ];
   for (const [label, given, expected] of cases) {
@@ -40,12 +44,22 @@ test('each field of an entry is clamped, rounded or dropped by its own rule', ()
 
 test('an element that is not an object or lacks a finite x or length is dropped, the rest kept in order', () => {
   const list = [
-    { length: 0.3 }, { x: 0.1 }, { x: '0.5', length: 0.3 }, { x: NaN, length: 0.3 },
-    { x: 0.2, length: Infinity }, null, 3, 'x', [0.5, 0.3], true,
-    { x: 0.1, length: 0.2, material: 4 }, { x: 0.9, length: 0.4, material: 5 },
+    { length: 0.3 },
+    { x: 0.1 },
+    { x: '0.5', length: 0.3 },
+    { x: NaN, length: 0.3 },
+    { x: 0.2, length: Infinity },
+    null,
+    3,
+    'x',
+    [0.5, 0.3],
+    true,
+    { x: 0.1, length: 0.2, material: 4 },
+    { x: 0.9, length: 0.4, material: 5 },
   ];
   assert.deepEqual(sanitizeEntries(list), [
-    { x: 0.1, length: 0.2, material: 4 }, { x: 0.9, length: 0.4, material: 5 },
+    { x: 0.1, length: 0.2, material: 4 },
+    { x: 0.9, length: 0.4, material: 5 },
   ]);
   for (const notAList of [null, undefined, {}, { 0: base, length: 1 }, 'text', 7]) {
     assert.deepEqual(sanitizeEntries(notAList), []);
@@ -53,10 +67,34 @@ test('an element that is not an object or lacks a finite x or length is dropped,
 });
 
 test('a checked entry holds its fields in the stored order whatever order they came in', () => {
-  const [entry] = sanitizeEntries([{
-    seq: 4, playing: true, angle: 0.3, bpm: 90, voicing: 2, offset: 0.25, note: 12, material: 3, length: 0.4, x: 0.6,
-  }]);
-  assert.deepEqual(Object.keys(entry!), ['x', 'length', 'material', 'note', 'offset', 'voicing', 'bpm', 'angle', 'playing', 'seq']);
-  assert.equal(JSON.stringify(entry),
-    '{"x":0.6,"length":0.4,"material":3,"note":12,"offset":0.25,"voicing":2,"bpm":90,"angle":0.3,"playing":true,"seq":4}');
+  const [entry] = sanitizeEntries([
+    {
+      seq: 4,
+      playing: true,
+      angle: 0.3,
+      bpm: 90,
+      voicing: 2,
+      offset: 0.25,
+      note: 12,
+      material: 3,
+      length: 0.4,
+      x: 0.6,
+    },
+  ]);
+  assert.deepEqual(Object.keys(entry!), [
+    'x',
+    'length',
+    'material',
+    'note',
+    'offset',
+    'voicing',
+    'bpm',
+    'angle',
+    'playing',
+    'seq',
+  ]);
+  assert.equal(
+    JSON.stringify(entry),
+    '{"x":0.6,"length":0.4,"material":3,"note":12,"offset":0.25,"voicing":2,"bpm":90,"angle":0.3,"playing":true,"seq":4}',
+  );
 });

@@ -12,7 +12,11 @@ test('a stored scene reads as none, an empty stage or its checked entries', () =
     ['a JSON object gives an empty stage', '{"x":0.5,"length":0.3}', []],
     ['JSON null gives an empty stage', 'null', []],
     ['an empty list gives an empty stage', '[]', []],
-    ['a list gives its checked entries', '[{"x":2,"length":0.3,"playing":true},{"y":1}]', [{ x: 1, length: 0.3, material: 0, playing: true }]],
+    [
+      'a list gives its checked entries',
+      '[{"x":2,"length":0.3,"playing":true},{"y":1}]',
+      [{ x: 1, length: 0.3, material: 0, playing: true }],
+    ],
   ];
   for (const [label, text, expected] of cases) {
     const storage = fakeStorage(text === undefined ? {} : { [storeKeys.scene]: text });

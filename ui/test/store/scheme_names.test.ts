@@ -5,11 +5,29 @@ import { schemeNameToSave } from '../../src/store/scheme_names.ts';
 const cases: [string, string, string, string[], string][] = [
   ['an empty name numbers itself after the stored count', '', 'Scheme', ['A', 'B', 'C'], 'Scheme 4'],
   ['an all-space name counts as empty', '  \t ', 'Scheme', [], 'Scheme 1'],
-  ['the default name skips a number in use instead of replacing that scheme', '', 'Scheme', ['Scheme 3', 'Scheme 2'], 'Scheme 4'],
-  ['it skips every number in use from the count upward', '', 'Scheme', ['Scheme 4', 'X', 'Scheme 5'], 'Scheme 6'],
+  [
+    'the default name skips a number in use instead of replacing that scheme',
+    '',
+    'Scheme',
+    ['Scheme 3', 'Scheme 2'],
+    'Scheme 4',
+  ],
+  [
+    'it skips every number in use from the count upward',
+    '',
+    'Scheme',
+    ['Scheme 4', 'X', 'Scheme 5'],
+    'Scheme 6',
+  ],
   ['names compare exactly: another letter case is not in use', '', 'Scheme', ['scheme 2'], 'Scheme 2'],
-  ['the default word is the current language\'s', '', 'Esquema', ['Scheme 2', 'Esquema 1'], 'Esquema 3'],
-  ['a typed name is kept, trimmed, even when it is in use', '  Scheme 1 ', 'Scheme', ['Scheme 1'], 'Scheme 1'],
+  ["the default word is the current language's", '', 'Esquema', ['Scheme 2', 'Esquema 1'], 'Esquema 3'],
+  [
+    'a typed name is kept, trimmed, even when it is in use',
+    '  Scheme 1 ',
+    'Scheme',
+    ['Scheme 1'],
+    'Scheme 1',
+  ],
   ['inner spaces of a typed name stay', ' Slow  waltz ', 'Scheme', [], 'Slow  waltz'],
 ];
 

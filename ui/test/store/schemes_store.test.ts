@@ -22,9 +22,21 @@ test('schemes read newest first; equal times keep their stored order and a missi
 
 test('malformed scheme records are skipped and the good ones kept, checked field by field', () => {
   const storage = stored([
-    null, 'scheme', [1], { presets: [] }, { name: 7, presets: [] }, { name: '   ', presets: [] },
-    { name: 'no presets' }, { name: 'presets object', presets: { 0: 60 } },
-    { name: '  Kept  ', presets: [400, 60, 'x', 2.5], balls: [{ x: 3, length: 0.3 }, { y: 1 }], savedAt: 5, extra: 1 },
+    null,
+    'scheme',
+    [1],
+    { presets: [] },
+    { name: 7, presets: [] },
+    { name: '   ', presets: [] },
+    { name: 'no presets' },
+    { name: 'presets object', presets: { 0: 60 } },
+    {
+      name: '  Kept  ',
+      presets: [400, 60, 'x', 2.5],
+      balls: [{ x: 3, length: 0.3 }, { y: 1 }],
+      savedAt: 5,
+      extra: 1,
+    },
     { name: 'No balls', presets: [], balls: 'none', savedAt: 'yesterday' },
   ]);
   assert.deepEqual(loadSchemes(storage), [
@@ -44,18 +56,27 @@ test('saving puts the new scheme first, replaces its name and stores the fields 
   ]);
   const list = saveScheme(storage, ' A ', [140, 60], [{ ...ball, seq: 3, playing: true }], 30);
   assert.deepEqual(names(list), ['A', 'B']);
-  assert.deepEqual(list[0], { name: 'A', presets: [60, 140], balls: [{ ...ball, playing: true, seq: 3 }], savedAt: 30 });
-  assert.equal(storage.items.get(storeKeys.schemes),
-    '[{"name":"A","presets":[140,60],"balls":[{"x":0.5,"length":0.3,"material":1,"seq":3,"playing":true}],"savedAt":30},'
-    + '{"name":"B","presets":[],"balls":[],"savedAt":20}]');
+  assert.deepEqual(list[0], {
+    name: 'A',
+    presets: [60, 140],
+    balls: [{ ...ball, playing: true, seq: 3 }],
+    savedAt: 30,
+  });
+  assert.equal(
+    storage.items.get(storeKeys.schemes),
+    '[{"name":"A","presets":[140,60],"balls":[{"x":0.5,"length":0.3,"material":1,"seq":3,"playing":true}],"savedAt":30},' +
+      '{"name":"B","presets":[],"balls":[],"savedAt":20}]',
+  );
   assert.deepEqual(loadSchemes(storage), list);
   assert.deepEqual(names(saveScheme(storage, 'a', [], [], 40)), ['a', 'A', 'B']);
 });
 
 test('a blank name stores nothing; deleting removes every scheme of exactly that name', () => {
   const storage = stored([
-    { name: 'A', presets: [], savedAt: 3 }, { name: 'a', presets: [], savedAt: 2 },
-    { name: 'A', presets: [], savedAt: 1 }, { name: 7 },
+    { name: 'A', presets: [], savedAt: 3 },
+    { name: 'a', presets: [], savedAt: 2 },
+    { name: 'A', presets: [], savedAt: 1 },
+    { name: 7 },
   ]);
   const before = storage.items.get(storeKeys.schemes);
   assert.deepEqual(names(saveScheme(storage, '   ', [], [], 9)), ['A', 'a', 'A']);

@@ -5,9 +5,7 @@ import { loadLanguage, setLanguage, storeLanguage } from '../../src/store/langua
 import { resetPresets, storePresets } from '../../src/store/presets_store.ts';
 import { storeScene } from '../../src/store/scene_store.ts';
 import { deleteScheme, saveScheme, storeSchemes } from '../../src/store/schemes_store.ts';
-import {
-  storeAccent, storeFlag, storeNumberSetting,
-} from '../../src/store/settings_store.ts';
+import { storeAccent, storeFlag, storeNumberSetting } from '../../src/store/settings_store.ts';
 import { storeKeys } from '../../src/store/store_keys.ts';
 import type { MaybeStorage } from '../../src/store/storage_access.ts';
 import { fakeStorage } from './fake_storage.ts';
@@ -81,7 +79,8 @@ test('a refused or full storage swallows every write and keeps what it held', ()
     for (const [name, write] of everyWrite) {
       const storage = make();
       assert.doesNotThrow(() => write(storage), `${name} with ${label}`);
-      if (storage) assert.deepEqual(Object.fromEntries((storage as ReturnType<typeof fakeStorage>).items), storedTexts);
+      if (storage)
+        assert.deepEqual(Object.fromEntries((storage as ReturnType<typeof fakeStorage>).items), storedTexts);
     }
   }
   setLanguage(null, 'en');
@@ -92,7 +91,9 @@ test('a value JSON cannot encode is dropped like a failed write', () => {
   const cyclic: unknown[] = [];
   cyclic.push(cyclic);
   assert.doesNotThrow(() => storePresets(storage, cyclic as number[]));
-  assert.doesNotThrow(() => storeScene(storage, [{ x: 0.5, length: 0.3, material: 1, bpm: 10n as unknown as number }]));
+  assert.doesNotThrow(() =>
+    storeScene(storage, [{ x: 0.5, length: 0.3, material: 1, bpm: 10n as unknown as number }]),
+  );
   assert.equal(storage.items.size, 0);
 });
 
@@ -101,7 +102,9 @@ test('the page storage is none where touching localStorage throws', async () => 
   const descriptor = Object.getOwnPropertyDescriptor(globalThis, 'localStorage');
   Object.defineProperty(globalThis, 'localStorage', {
     configurable: true,
-    get() { throw new DOMException('storage disabled', 'SecurityError'); },
+    get() {
+      throw new DOMException('storage disabled', 'SecurityError');
+    },
   });
   try {
     assert.equal(pageStorage(), null);

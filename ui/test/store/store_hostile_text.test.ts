@@ -19,22 +19,40 @@ const anyValue = fc.oneof(
   fc.string(),
   fc.jsonValue({ maxDepth: 2 }),
 );
-const entryLike = fc.record({
-  x: anyValue, length: anyValue, material: anyValue, note: anyValue, offset: anyValue,
-  voicing: anyValue, bpm: anyValue, angle: anyValue, playing: anyValue, seq: anyValue, extra: anyValue,
-}, { requiredKeys: [] });
+const entryLike = fc.record(
+  {
+    x: anyValue,
+    length: anyValue,
+    material: anyValue,
+    note: anyValue,
+    offset: anyValue,
+    voicing: anyValue,
+    bpm: anyValue,
+    angle: anyValue,
+    playing: anyValue,
+    seq: anyValue,
+    extra: anyValue,
+  },
+  { requiredKeys: [] },
+);
 const entryList = fc.array(fc.oneof(entryLike, anyValue), { maxLength: 14 });
-const schemeLike = fc.record({
-  name: fc.oneof(fc.string(), fc.constantFrom(' A ', '  ', 'B'), anyValue),
-  presets: fc.oneof(fc.array(anyValue), anyValue),
-  balls: fc.oneof(entryList, anyValue),
-  savedAt: fc.oneof(fc.constantFrom(0, 1, 1), anyValue),
-}, { requiredKeys: [] });
-const setLike = fc.record({
-  type: fc.oneof(fc.constantFrom('builtin', 'scheme'), anyValue),
-  id: anyValue,
-  name: anyValue,
-}, { requiredKeys: [] });
+const schemeLike = fc.record(
+  {
+    name: fc.oneof(fc.string(), fc.constantFrom(' A ', '  ', 'B'), anyValue),
+    presets: fc.oneof(fc.array(anyValue), anyValue),
+    balls: fc.oneof(entryList, anyValue),
+    savedAt: fc.oneof(fc.constantFrom(0, 1, 1), anyValue),
+  },
+  { requiredKeys: [] },
+);
+const setLike = fc.record(
+  {
+    type: fc.oneof(fc.constantFrom('builtin', 'scheme'), anyValue),
+    id: anyValue,
+    name: anyValue,
+  },
+  { requiredKeys: [] },
+);
 
 const numberTexts = fc.oneof(
   fc.constantFrom('', ' ', ' 7.6 ', '0x10', '1e400', '-Infinity', 'NaN', '12abc', '-0', '0b11', '\n3\t'),
@@ -54,30 +72,44 @@ const storedText = fc.oneof(
 
 test('every read of any stored text stays in range, never throws and never writes', () => {
   for (const reader of storeReaders) {
-    fc.assert(fc.property(storedText, (text) => {
-      const storage = fakeStorage({ [reader.key]: text });
-      const value = reader.read(storage);
-      assert.equal(reader.check(value), null, `${reader.key} from ${JSON.stringify(text)}`);
-      assert.equal(storage.writes, 0);
-    }), { numRuns: 400 });
+    fc.assert(
+      fc.property(storedText, (text) => {
+        const storage = fakeStorage({ [reader.key]: text });
+        const value = reader.read(storage);
+        assert.equal(reader.check(value), null, `${reader.key} from ${JSON.stringify(text)}`);
+        assert.equal(storage.writes, 0);
+      }),
+      { numRuns: 400 },
+    );
   }
 });
 
 test('checked entries and schemes of any value stay in range', () => {
-  fc.assert(fc.property(fc.oneof(entryList, anyValue), (value) => {
-    assert.equal(checkEntries(sanitizeEntries(value)), null);
-  }), { numRuns: 2000 });
-  fc.assert(fc.property(fc.oneof(fc.array(fc.oneof(schemeLike, anyValue)), anyValue), (value) => {
-    assert.equal(checkSchemes(sanitizeSchemes(value)), null);
-  }), { numRuns: 1000 });
+  fc.assert(
+    fc.property(fc.oneof(entryList, anyValue), (value) => {
+      assert.equal(checkEntries(sanitizeEntries(value)), null);
+    }),
+    { numRuns: 2000 },
+  );
+  fc.assert(
+    fc.property(fc.oneof(fc.array(fc.oneof(schemeLike, anyValue)), anyValue), (value) => {
+      assert.equal(checkSchemes(sanitizeSchemes(value)), null);
+    }),
+    { numRuns: 1000 },
+  );
 });
 
 test('a megabyte of JSON or of nesting under any key reads without throwing', () => {
   const entry = { x: 0.5, length: 0.3, material: 3, bpm: 90, junk: 'y'.repeat(40) };
   const big = JSON.stringify(Array.from({ length: 12_000 }, () => entry));
-  const scheme = JSON.stringify(Array.from({ length: 500 }, (_, i) => ({
-    name: `S${i}`, presets: Array(300).fill(120), balls: Array(12).fill(entry), savedAt: i,
-  })));
+  const scheme = JSON.stringify(
+    Array.from({ length: 500 }, (_, i) => ({
+      name: `S${i}`,
+      presets: Array(300).fill(120),
+      balls: Array(12).fill(entry),
+      savedAt: i,
+    })),
+  );
   const deepList = '['.repeat(600_000) + ']'.repeat(600_000);
   const deepRecord = '{"a":'.repeat(200_000) + '1' + '}'.repeat(200_000);
   for (const text of [big, scheme, deepList, deepRecord, '"' + 'z'.repeat(1 << 20) + '"']) {

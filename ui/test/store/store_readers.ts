@@ -6,9 +6,7 @@ import { defaultPresets, loadPresets } from '../../src/store/presets_store.ts';
 import { loadStoredScene } from '../../src/store/scene_store.ts';
 import type { StoredSceneEntry } from '../../src/store/scene_entries.ts';
 import { loadSchemes, type Scheme } from '../../src/store/schemes_store.ts';
-import {
-  loadAccent, loadFlag, loadNumberSetting,
-} from '../../src/store/settings_store.ts';
+import { loadAccent, loadFlag, loadNumberSetting } from '../../src/store/settings_store.ts';
 import { loadStoredLanguage } from '../../src/store/language_store.ts';
 import { storeKeys } from '../../src/store/store_keys.ts';
 import type { MaybeStorage } from '../../src/store/storage_access.ts';
@@ -40,7 +38,8 @@ export function checkEntry(entry: StoredSceneEntry): string | null {
   const keys = Object.keys(entry);
   const expected = entryOrder.filter((k) => keys.includes(k));
   if (keys.join() !== expected.join()) return `fields ${keys.join()} not in order or unknown`;
-  const bad = (field: string) => `${field} ${String((entry as unknown as Record<string, unknown>)[field])} out of range`;
+  const bad = (field: string) =>
+    `${field} ${String((entry as unknown as Record<string, unknown>)[field])} out of range`;
   if (!within(entry.x, 0, 1)) return bad('x');
   if (!within(entry.length, 0.02, 0.9)) return bad('length');
   if (!isInt(entry.material, 0, Infinity)) return bad('material');
@@ -89,18 +88,42 @@ export const storeReaders: readonly StoreReader[] = [
   { key: storeKeys.presets, read: loadPresets, fallback: [...defaultPresets], check: checkPresets },
   { key: storeKeys.schemes, read: loadSchemes, fallback: [], check: checkSchemes },
   {
-    key: storeKeys.scene, read: loadStoredScene, fallback: null,
+    key: storeKeys.scene,
+    read: loadStoredScene,
+    fallback: null,
     check: (value) => (value === null ? null : checkEntries(value)),
   },
   { key: storeKeys.language, read: loadStoredLanguage, fallback: 'en', check: oneOf(['en', 'es']) },
-  { key: storeKeys.materialsOpen, read: (s) => loadFlag(s, 'materialsOpen'), fallback: true, check: oneOf([true, false]) },
-  { key: storeKeys.material, read: (s) => loadNumberSetting(s, 'material'), fallback: 1, check: intIn(0, 11) },
-  { key: storeKeys.showTempo, read: (s) => loadFlag(s, 'showTempo'), fallback: false, check: oneOf([true, false]) },
-  { key: storeKeys.haptics, read: (s) => loadFlag(s, 'haptics'), fallback: true, check: oneOf([true, false]) },
+  {
+    key: storeKeys.materialsOpen,
+    read: (s) => loadFlag(s, 'materialsOpen'),
+    fallback: true,
+    check: oneOf([true, false]),
+  },
+  {
+    key: storeKeys.material,
+    read: (s) => loadNumberSetting(s, 'material'),
+    fallback: 1,
+    check: intIn(0, 11),
+  },
+  {
+    key: storeKeys.showTempo,
+    read: (s) => loadFlag(s, 'showTempo'),
+    fallback: false,
+    check: oneOf([true, false]),
+  },
+  {
+    key: storeKeys.haptics,
+    read: (s) => loadFlag(s, 'haptics'),
+    fallback: true,
+    check: oneOf([true, false]),
+  },
   { key: storeKeys.voicing, read: (s) => loadNumberSetting(s, 'voicing'), fallback: 0, check: intIn(0, 5) },
   { key: storeKeys.paused, read: (s) => loadFlag(s, 'paused'), fallback: false, check: oneOf([true, false]) },
   {
-    key: storeKeys.currentSet, read: loadCurrentSet, fallback: null,
+    key: storeKeys.currentSet,
+    read: loadCurrentSet,
+    fallback: null,
     check: (value) => {
       if (value === null) return null;
       const keys = Object.keys(value as object).join();
@@ -110,7 +133,12 @@ export const storeReaders: readonly StoreReader[] = [
       return `current set ${JSON.stringify(value)}`;
     },
   },
-  { key: storeKeys.musical, read: (s) => loadFlag(s, 'musical'), fallback: false, check: oneOf([true, false]) },
+  {
+    key: storeKeys.musical,
+    read: (s) => loadFlag(s, 'musical'),
+    fallback: false,
+    check: oneOf([true, false]),
+  },
   { key: storeKeys.measure, read: (s) => loadNumberSetting(s, 'measure'), fallback: 4, check: intIn(1, 12) },
   { key: storeKeys.accent, read: loadAccent, fallback: 'soft', check: oneOf(['ring', 'soft', 'off']) },
 ];

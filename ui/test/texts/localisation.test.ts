@@ -1,7 +1,11 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  currentLanguage, materialName, noteName, uiText, voicingName,
+  currentLanguage,
+  materialName,
+  noteName,
+  uiText,
+  voicingName,
 } from '../../src/texts/localisation.ts';
 import { loadLanguage, setLanguage } from '../../src/store/language_store.ts';
 import { materialNames } from '../../src/texts/material_names.ts';
@@ -21,7 +25,7 @@ test('both languages have every key, each a non-empty plain text', () => {
   }
 });
 
-test('the credits name Pendalo in one line, then the recordings\' sources and licence', () => {
+test("the credits name Pendalo in one line, then the recordings' sources and licence", () => {
   for (const language of languages) {
     const lines = uiTexts[language].credits.split('\n');
     assert.equal(lines.length, 2, language);
@@ -54,9 +58,17 @@ test('texts, names and language follow the chosen language and are stored', () =
 
 test('an index without an entry names entry 0', () => {
   const english: readonly [(index: number) => string, number, string][] = [
-    [materialName, 12, 'Wood'], [materialName, -1, 'Wood'], [materialName, 1.5, 'Wood'], [materialName, NaN, 'Wood'],
-    [materialName, 11, 'Gong'], [noteName, 26, 'C2'], [noteName, 25, 'C7'], [noteName, -3, 'C2'],
-    [voicingName, 6, 'Single'], [voicingName, 5, 'Sus4'], [voicingName, Infinity, 'Single'],
+    [materialName, 12, 'Wood'],
+    [materialName, -1, 'Wood'],
+    [materialName, 1.5, 'Wood'],
+    [materialName, NaN, 'Wood'],
+    [materialName, 11, 'Gong'],
+    [noteName, 26, 'C2'],
+    [noteName, 25, 'C7'],
+    [noteName, -3, 'C2'],
+    [voicingName, 6, 'Single'],
+    [voicingName, 5, 'Sus4'],
+    [voicingName, Infinity, 'Single'],
   ];
   setLanguage(null, 'en');
   for (const [lookup, index, name] of english) assert.equal(lookup(index), name, `${lookup.name}(${index})`);
@@ -66,7 +78,13 @@ test('an index without an entry names entry 0', () => {
 });
 
 test('the stored language is read once at boot; anything but "en" or "es" starts in English', () => {
-  for (const [text, expected] of [['es', 'es'], ['fr', 'en'], ['ES', 'en'], ['', 'en'], ['en', 'en']] as const) {
+  for (const [text, expected] of [
+    ['es', 'es'],
+    ['fr', 'en'],
+    ['ES', 'en'],
+    ['', 'en'],
+    ['en', 'en'],
+  ] as const) {
     setLanguage(null, 'es');
     assert.equal(loadLanguage(fakeStorage({ [storeKeys.language]: text })), expected, text);
     assert.equal(currentLanguage(), expected);
@@ -79,11 +97,38 @@ test('the stored language is read once at boot; anything but "en" or "es" starts
 
 test('every material the voices know has both names, in index order', () => {
   assert.equal(materialNames.length, MATERIAL_COUNT);
-  assert.deepEqual(materialNames.map((names) => names.en), [
-    'Wood', 'Bell', 'Glass', 'Triangle', 'Deep Bell', 'Organ', 'Reed', 'Strings', 'Marimba', 'Cowbell', 'Timpani', 'Gong',
-  ]);
-  assert.deepEqual(materialNames.map((names) => names.es), [
-    'Madera', 'Campana', 'Vidrio', 'Triángulo', 'Campana grave', 'Órgano', 'Lengüeta', 'Cuerdas', 'Marimba',
-    'Cencerro', 'Timbal', 'Gong',
-  ]);
+  assert.deepEqual(
+    materialNames.map((names) => names.en),
+    [
+      'Wood',
+      'Bell',
+      'Glass',
+      'Triangle',
+      'Deep Bell',
+      'Organ',
+      'Reed',
+      'Strings',
+      'Marimba',
+      'Cowbell',
+      'Timpani',
+      'Gong',
+    ],
+  );
+  assert.deepEqual(
+    materialNames.map((names) => names.es),
+    [
+      'Madera',
+      'Campana',
+      'Vidrio',
+      'Triángulo',
+      'Campana grave',
+      'Órgano',
+      'Lengüeta',
+      'Cuerdas',
+      'Marimba',
+      'Cencerro',
+      'Timbal',
+      'Gong',
+    ],
+  );
 });

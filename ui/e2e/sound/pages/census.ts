@@ -15,22 +15,37 @@ export interface NodeRecord {
 }
 
 function watchParam(param: AudioParam, into: ParamEvent[]): void {
-  const wrap = (name: 'setValueAtTime' | 'linearRampToValueAtTime' | 'exponentialRampToValueAtTime', kind: ParamEvent[0]) => {
+  const wrap = (
+    name: 'setValueAtTime' | 'linearRampToValueAtTime' | 'exponentialRampToValueAtTime',
+    kind: ParamEvent[0],
+  ) => {
     const original = param[name].bind(param);
-    (param as any)[name] = (value: number, time: number) => { into.push([kind, value, time]); return original(value, time); };
+    (param as any)[name] = (value: number, time: number) => {
+      into.push([kind, value, time]);
+      return original(value, time);
+    };
   };
   wrap('setValueAtTime', 'set');
   wrap('linearRampToValueAtTime', 'linear');
   wrap('exponentialRampToValueAtTime', 'exponential');
   const target = param.setTargetAtTime.bind(param);
-  param.setTargetAtTime = (value: number, time: number, tau: number) => { into.push(['target', value, time]); return target(value, time, tau); };
+  param.setTargetAtTime = (value: number, time: number, tau: number) => {
+    into.push(['target', value, time]);
+    return target(value, time, tau);
+  };
 }
 
 function watchSource(node: AudioScheduledSourceNode, record: NodeRecord): void {
   const start = node.start.bind(node);
   const stop = node.stop.bind(node);
-  node.start = (when?: number) => { record.start = when ?? 0; start(when); };
-  node.stop = (when?: number) => { record.stop = when ?? 0; stop(when); };
+  node.start = (when?: number) => {
+    record.start = when ?? 0;
+    start(when);
+  };
+  node.stop = (when?: number) => {
+    record.stop = when ?? 0;
+    stop(when);
+  };
 }
 
 /** Lists what is built on `ctx` from now on; `noise` tells the shared burst from recordings. */

@@ -3,7 +3,14 @@
 
 import { initCore, WasmSchedule } from '../../../src/core/index.ts';
 import { SoundEngine, type BeatSchedule, type SoundTone } from '../../../src/sound/index.ts';
-import { firstOnset, onsets, peakAbs, tapOutput, toneAmplitude, type AudioTap } from '../../harness/audio_tap.ts';
+import {
+  firstOnset,
+  onsets,
+  peakAbs,
+  tapOutput,
+  toneAmplitude,
+  type AudioTap,
+} from '../../harness/audio_tap.ts';
 
 // A fixed burst makes every strike a clean step in the output, so onsets are exact to the frame.
 const engine = new SoundEngine({ random: () => 0.999 });
@@ -28,10 +35,13 @@ const schedules: { real: WasmSchedule; logged: BeatSchedule }[] = [];
 
 function logged(real: WasmSchedule, from: number): BeatSchedule {
   return {
-    get beat_duration() { return real.beat_duration; },
+    get beat_duration() {
+      return real.beat_duration;
+    },
     beats_until(horizon: number) {
       const out = real.beats_until(horizon);
-      for (let i = 0; i + 1 < out.length; i += 2) beats.push({ time: out[i]!, accent: out[i + 1]! > 0.5, handedAt: engine.now(), placedBy: NaN, from });
+      for (let i = 0; i + 1 < out.length; i += 2)
+        beats.push({ time: out[i]!, accent: out[i + 1]! > 0.5, handedAt: engine.now(), placedBy: NaN, from });
       return out;
     },
   };
@@ -122,9 +132,19 @@ async function measure(frequencies: number[] = []): Promise<Measured> {
     const found = firstOnset(samples, Math.floor(at) - 32, Math.ceil(at + 0.1 * sampleRate), THRESHOLD);
     return {
       onset: found < 0 ? null : found - at,
-      tones: frequencies.map((f) => toneAmplitude(samples, Math.round(at + 0.015 * sampleRate), Math.round(0.15 * sampleRate), f, sampleRate)),
+      tones: frequencies.map((f) =>
+        toneAmplitude(
+          samples,
+          Math.round(at + 0.015 * sampleRate),
+          Math.round(0.15 * sampleRate),
+          f,
+          sampleRate,
+        ),
+      ),
       peak: peakAbs(samples, Math.ceil(at), Math.ceil(at + 0.05 * sampleRate)),
-      starved: !(beat.placedBy < beat.time - PLACING_MARGIN) || catchUp(beat.handedAt, beat.time + 0.01) > STARVED_MS,
+      starved:
+        !(beat.placedBy < beat.time - PLACING_MARGIN) ||
+        catchUp(beat.handedAt, beat.time + 0.01) > STARVED_MS,
     };
   });
   // Onsets in the recording that belong to no beat, from the first beat on.
@@ -134,7 +154,10 @@ async function measure(frequencies: number[] = []): Promise<Measured> {
     .filter((k) => !expected.some((e) => Math.abs(k - e) <= 2))
     .map((k) => (k + startFrame) / sampleRate);
   return {
-    beats: heard, measures, extraOnsets, sampleRate,
+    beats: heard,
+    measures,
+    extraOnsets,
+    sampleRate,
     gaps: gaps.map(([at, n]) => [(at + startFrame) / sampleRate, n]),
     catchUp: heard.length ? catchUp(heard[0]!.handedAt) : 0,
   };
@@ -183,11 +206,18 @@ const page = {
     const made = { oscillators: 0, noise: 0, recordings: 0 };
     const osc = ctx.createOscillator;
     const src = ctx.createBufferSource;
-    ctx.createOscillator = () => { made.oscillators++; return osc.call(engine.ctx); };
+    ctx.createOscillator = () => {
+      made.oscillators++;
+      return osc.call(engine.ctx);
+    };
     ctx.createBufferSource = () => {
       const node: AudioBufferSourceNode = src.call(engine.ctx);
       const start = node.start.bind(node);
-      node.start = (when?: number) => { if (node.buffer === engine.noise) made.noise++; else made.recordings++; start(when); };
+      node.start = (when?: number) => {
+        if (node.buffer === engine.noise) made.noise++;
+        else made.recordings++;
+        start(when);
+      };
       return node;
     };
     // Counted on the beat as built live: a rendering of it would be a single buffer source.

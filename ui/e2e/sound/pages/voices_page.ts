@@ -54,14 +54,22 @@ async function render(request: RenderRequest & { keep?: [number, number] }): Pro
   const out = (await ctx.startRendering()).getChannelData(0);
   let first = -1;
   let last = -1;
-  out.forEach((v, i) => { if (v !== 0) { if (first < 0) first = i; last = i; } });
+  out.forEach((v, i) => {
+    if (v !== 0) {
+      if (first < 0) first = i;
+      last = i;
+    }
+  });
   const result: RenderResult = {
     probes: (request.probes ?? []).map((t) => out[Math.round(t * RATE)] ?? NaN),
     firstSound: first < 0 ? -1 : first / RATE,
     lastSound: last < 0 ? -1 : last / RATE,
     nodes: JSON.parse(JSON.stringify(nodes)),
   };
-  if (request.keep) result.samples = Array.from(out.subarray(Math.round(request.keep[0] * RATE), Math.round(request.keep[1] * RATE)));
+  if (request.keep)
+    result.samples = Array.from(
+      out.subarray(Math.round(request.keep[0] * RATE), Math.round(request.keep[1] * RATE)),
+    );
   if (error !== undefined) result.error = error;
   return result;
 }
@@ -84,14 +92,25 @@ export interface ParityResult {
 /** Builds a beat live and strikes its rendering at the same time, each on a context of its own. */
 async function parity({ notes, time }: ParityCase): Promise<ParityResult> {
   const decoder = new OfflineAudioContext(1, 1, RATE);
-  const buffers = await Promise.all(sound.sampleTable.map(async (ref) =>
-    ref ? decoder.decodeAudioData(await (await fetch(ref.url)).arrayBuffer()) : null));
+  const buffers = await Promise.all(
+    sound.sampleTable.map(async (ref) =>
+      ref ? decoder.decodeAudioData(await (await fetch(ref.url)).arrayBuffer()) : null,
+    ),
+  );
   const noise = sound.createNoise(decoder);
   const rendered = await sound.renderBeat({ noise, buffers, sampleRate: RATE }, notes);
   const frames = Math.ceil((time + 8) * RATE);
   const live = new OfflineAudioContext(2, frames, RATE);
   for (const f of notes.frequencies) {
-    sound.playVoice({ ctx: live, master: live.destination, noise, buffers }, time, notes.strong, notes.material, f, notes.ringLength, notes.gain);
+    sound.playVoice(
+      { ctx: live, master: live.destination, noise, buffers },
+      time,
+      notes.strong,
+      notes.material,
+      f,
+      notes.ringLength,
+      notes.gain,
+    );
   }
   const struck = new OfflineAudioContext(2, frames, RATE);
   sound.strikeRendered({ ctx: struck, master: struck.destination }, rendered, time);
