@@ -20,6 +20,8 @@ if ! bash scripts/setup.sh || ! bash scripts/build.sh debug; then
   finish
 fi
 npx tsc --noEmit -p tsconfig.json || { echo "type check failed"; failed=$((failed + 1)); }
+# One style for C++ and TypeScript: a file the formatters would change counts as a failure.
+if bash scripts/check-format.sh; then passed=$((passed + 1)); else echo "format check failed (bash scripts/format.sh mends it)"; failed=$((failed + 1)); fi
 
 # ctest: "NN% tests passed, F tests failed out of T"
 ctest --preset debug 2>&1 | tee "$logs/ctest.log"
