@@ -29,6 +29,8 @@ export {
 export { sampleTable, playbackRate, slowedPastOctave, type SampleRef } from './sample_table.ts';
 export { clampMaterial, Material, MATERIAL_COUNT } from './materials.ts';
 export { createNoise } from './noise.ts';
+export { connectMaster, masterLatency, type MasterBus, type MasterBusOptions } from './master_bus.ts';
+export { LIMITER_CEILING } from './limiter_worklet.ts';
 export { beatNotes, beatKey, type BeatNotes } from './beat_notes.ts';
 export { RenderedBeats, renderBeat, strikeRendered, type RenderSource } from './rendered_beats.ts';
 export { decodeRecordings, type Recordings } from './recordings.ts';

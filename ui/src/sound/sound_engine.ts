@@ -6,6 +6,7 @@ import { clamp } from '../shared/numbers.ts';
 import { approach } from './automation.ts';
 import { beatKey, beatNotes } from './beat_notes.ts';
 import { MATERIAL_COUNT } from './materials.ts';
+import { connectMaster, type MasterBus } from './master_bus.ts';
 import { createNoise } from './noise.ts';
 import { decodeRecordings, type Recordings } from './recordings.ts';
 import { SILENCE_FLOOR } from './voice_models.ts';
@@ -48,6 +49,8 @@ const NO_RECORDINGS: Recordings = new Array<null>(MATERIAL_COUNT).fill(null);
 export class SoundEngine implements VoiceBus {
   readonly ctx: AudioContext;
   readonly master: GainNode;
+  /** The limiter between the master and the device; see master_bus. */
+  readonly bus: MasterBus;
   readonly noise: AudioBuffer;
   /** The registry, in insertion order, keyed by the schedule object itself. */
   readonly metronomes = new Map<BeatSchedule, SoundTone>();
@@ -62,7 +65,7 @@ export class SoundEngine implements VoiceBus {
     this.ctx = options.context ?? new AudioContext();
     this.master = this.ctx.createGain();
     this.master.gain.value = MASTER_LEVEL;
-    this.master.connect(this.ctx.destination);
+    this.bus = connectMaster(this.master);
     this.noise = createNoise(this.ctx, options.random);
     this.rendered = new RenderedBeats(
       (notes) =>
