@@ -11,7 +11,7 @@ import {
   type DistServer,
   type OpenedPage,
 } from '../harness/index.ts';
-import type { ParityCase, ParityResult, RenderRequest, RenderResult } from './pages/voices_page.ts';
+import type { ParityCase, ParityResult, RenderRequest, RenderResult, Shape } from './pages/voices_page.ts';
 import { Material } from '../../src/sound/materials.ts';
 
 const ENTRY = fileURLToPath(new URL('./pages/voices_page.ts', import.meta.url));
@@ -314,6 +314,47 @@ describe('voice recipes, rendered offline', () => {
         `${what}: differs by ${r.difference} (rendering of ${r.renderedSeconds} s)`,
       );
     }
+  });
+
+  test('a rendering ends where its recording ends at its rate, in one channel where the recording has one signal', async () => {
+    const C4 = 261.63;
+    // [material, note, channels]: Bell and Triangle carry one signal on both sides, Deep Bell is mono.
+    const cases = [
+      [Material.Wood, C4, 2],
+      [Material.Bell, C4, 1],
+      [Material.Triangle, C4, 1],
+      [Material.DeepBell, 32.7, 1],
+      [Material.Marimba, C4, 2],
+      [Material.Cowbell, C4, 2],
+      [Material.Timpani, 65.41, 2],
+      [Material.Gong, 82.41, 2],
+    ] as const;
+    for (const [material, hz, channels] of cases) {
+      const notes = {
+        material,
+        frequencies: [hz, hz * 1.5],
+        strong: true,
+        ringLength: 7,
+        gain: 1 / Math.SQRT2,
+      };
+      const r = (await page.evaluate((n) => (window as any).__voices.shape(n), notes)) as Shape;
+      const what = `material ${material} at ${hz} Hz`;
+      assert.equal(r.channels, channels, what);
+      assert.ok(r.recordingFrames > 0, what);
+      assert.ok(
+        r.frames >= r.recordingFrames && r.frames <= r.recordingFrames + 2,
+        `${what}: ${r.frames} frames for ${r.recordingFrames}`,
+      );
+    }
+    // The partials ring for their own decay, Glass for its clamped ring: neither is the ring given.
+    const organ = (await page.evaluate((n) => (window as any).__voices.shape(n), {
+      material: Material.Organ,
+      frequencies: [220],
+      strong: true,
+      ringLength: 7,
+      gain: 1,
+    })) as Shape;
+    assert.ok(organ.frames < 0.6 * 44100 && organ.channels === 1, `Organ: ${organ.frames} frames`);
   });
 
   test('non-finite or negative values never reach an AudioParam', async () => {

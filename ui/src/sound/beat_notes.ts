@@ -1,7 +1,10 @@
 // Between a beat and its notes: the pendulum's chord, the chord gain and the accent. Pure, so
 // the engine can tell two identical beats apart from two different ones before building either.
 
+import { playbackRate, sampleTable, slowedPastOctave } from './sample_table.ts';
 import type { AccentStyle, SoundTone } from './sound_types.ts';
+import { voiceModel } from './voice_models.ts';
+import { glassLength, recordingOf, type VoiceBus } from './voices.ts';
 
 /** Everything that decides how one beat of one pendulum sounds. */
 export interface BeatNotes {
@@ -32,7 +35,25 @@ export function beatNotes(
   };
 }
 
-/** Two beats with the same key sound the same, sample for sample, given the same recordings. */
-export function beatKey(notes: BeatNotes): string {
-  return `${notes.material}|${notes.strong ? 1 : 0}|${notes.ringLength}|${notes.gain}|${notes.frequencies.join(',')}`;
+/** The playback rate of each note of a beat that plays a recording. */
+export function recordingRates(notes: BeatNotes): number[] {
+  const root = sampleTable[notes.material]?.root ?? 1;
+  return notes.frequencies.map((f) => playbackRate(f, root));
+}
+
+/**
+ * Two beats with the same key share one rendering, given the same recordings. A key holds only
+ * what its rendering is made from: a recording is rendered at its rates alone (its level and its
+ * ring's envelope are applied when it is struck), so strength and chord gain count only where a
+ * burst is mixed in; Glass counts its ring only as far as it rings; the partials ignore the ring.
+ */
+export function beatKey(notes: BeatNotes, buffers: VoiceBus['buffers']): string {
+  const { material, strong, gain, frequencies } = notes;
+  if (recordingOf({ buffers }, material)) {
+    const rates = recordingRates(notes);
+    const burst = rates.some(slowedPastOctave) ? `${strong ? 'strong' : 'weak'}@${gain}` : '-';
+    return `recording|${material}|${burst}|${rates.join(',')}`;
+  }
+  const glass = voiceModel(material).glass ? `|${glassLength(notes.ringLength)}` : '';
+  return `voice|${material}|${strong ? 1 : 0}|${gain}${glass}|${frequencies.join(',')}`;
 }

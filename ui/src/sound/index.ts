@@ -31,8 +31,16 @@ export { clampMaterial, Material, MATERIAL_COUNT } from './materials.ts';
 export { createNoise } from './noise.ts';
 export { connectMaster, masterLatency, type MasterBus, type MasterBusOptions } from './master_bus.ts';
 export { LIMITER_CEILING } from './limiter_worklet.ts';
-export { beatNotes, beatKey, type BeatNotes } from './beat_notes.ts';
-export { RenderedBeats, renderBeat, strikeRendered, type RenderSource } from './rendered_beats.ts';
+export { beatNotes, beatKey, recordingRates, type BeatNotes } from './beat_notes.ts';
+export {
+  RenderedBeats,
+  renderBeat,
+  renderingBytes,
+  distinctChannels,
+  strikeRendered,
+  type RenderSource,
+} from './rendered_beats.ts';
+export { strikeBeat } from './beat_strike.ts';
 export { decodeRecordings, type Recordings } from './recordings.ts';
 export { isWholeWav } from './wav_check.ts';
 export {

@@ -6,21 +6,98 @@
 // fixed stop. Until its rendering is ready, a beat is played live.
 
 import { finite } from './automation.ts';
-import type { BeatNotes } from './beat_notes.ts';
-import { playVoice, voiceLength, type VoiceBus } from './voices.ts';
+import { recordingRates, type BeatNotes } from './beat_notes.ts';
+import { sampleTable, slowedPastOctave } from './sample_table.ts';
+import {
+  playVoice,
+  recordingOf,
+  sampleBurst,
+  samplePeak,
+  STRIKE_STOP,
+  voiceLength,
+  type VoiceBus,
+} from './voices.ts';
 
 /** What a rendering reads from the engine; buffers are shared with it, never copied. */
 export type RenderSource = Pick<VoiceBus, 'noise' | 'buffers'> & { readonly sampleRate: number };
 
-/** The beat exactly as the live recipes build it, struck at 0 on a context of its own. */
+/** Bytes a rendering holds: 32-bit samples, every channel. */
+export function renderingBytes(buffer: Pick<AudioBuffer, 'length' | 'numberOfChannels'>): number {
+  return buffer.length * buffer.numberOfChannels * 4;
+}
+
+/** Channels differing by no more than this (a few steps of 16 bits: dither) are one signal. */
+const DUAL_MONO = 1e-4;
+const channelsOf = new WeakMap<AudioBuffer, number>();
+
+/** 1 for a recording that is mono or carries the same signal on both sides, else its channel count. */
+export function distinctChannels(recording: AudioBuffer): number {
+  let known = channelsOf.get(recording);
+  if (known === undefined) {
+    known = recording.numberOfChannels;
+    if (known === 2) {
+      const [left, right] = [recording.getChannelData(0), recording.getChannelData(1)];
+      let same = true;
+      for (let i = 0; i < left.length && same; i++) same = Math.abs(left[i]! - right[i]!) <= DUAL_MONO;
+      if (same) known = 1;
+    }
+    channelsOf.set(recording, known);
+  }
+  return known;
+}
+
+/** A few frames past the last one a rate reaches, for the playhead's interpolation. */
+const END_FRAMES = 2;
+
+/**
+ * A beat that plays a recording, rendered at unit level and without its envelope (beat_strike
+ * applies both): each note's recording at its rate to its very end, plus the burst where a note
+ * is slowed past an octave. It is as long as the slowest note's recording, and mono where the
+ * recording is.
+ */
+function renderRecording(
+  source: RenderSource,
+  recording: AudioBuffer,
+  notes: BeatNotes,
+): Promise<AudioBuffer> {
+  const rates = recordingRates(notes);
+  const burst = rates.some(slowedPastOctave);
+  const seconds = Math.max(burst ? STRIKE_STOP : 0, ...rates.map((rate) => recording.duration / rate));
+  const ctx = new OfflineAudioContext(
+    distinctChannels(recording),
+    Math.ceil(seconds * source.sampleRate) + END_FRAMES,
+    source.sampleRate,
+  );
+  const bus: VoiceBus = { ctx, master: ctx.destination, noise: source.noise, buffers: source.buffers };
+  // The burst's own envelope depends on its level, so it is built at its live level and
+  // divided by the recording's peak here, which the strike multiplies back.
+  const unit = ctx.createGain();
+  unit.gain.value = 1 / samplePeak(notes.strong, notes.gain);
+  unit.connect(ctx.destination);
+  for (const rate of rates) {
+    const note = ctx.createBufferSource();
+    note.buffer = recording;
+    note.playbackRate.value = rate;
+    note.connect(ctx.destination);
+    note.start(0);
+    if (slowedPastOctave(rate)) sampleBurst({ ...bus, master: unit }, 0, notes.strong, notes.gain);
+  }
+  return ctx.startRendering();
+}
+
+/**
+ * The beat exactly as the live recipes build it, struck at 0 on a context of its own; for a
+ * recording, everything but its level and envelope, which are applied when it is struck.
+ */
 export async function renderBeat(source: RenderSource, notes: BeatNotes): Promise<AudioBuffer> {
   const seconds = voiceLength(source, notes.material, notes.ringLength);
   if (!finite(seconds, ...notes.frequencies, notes.gain) || notes.frequencies.length === 0) {
     throw new RangeError('a beat without a finite length, pitch or level has nothing to render');
   }
-  const recording = source.buffers[notes.material];
+  const recording = recordingOf(source, notes.material);
+  if (recording && sampleTable[notes.material]) return renderRecording(source, recording, notes);
   const ctx = new OfflineAudioContext(
-    recording?.numberOfChannels ?? 1,
+    1,
     Math.max(1, Math.ceil(seconds * source.sampleRate)),
     source.sampleRate,
   );
@@ -38,24 +115,37 @@ const nextTask: Defer = (step) => {
   setTimeout(step, 0);
 };
 
+/** Whoever asked for a rendering: the engine passes the pendulum's schedule. */
+export type Owner = object;
+
+interface Job {
+  readonly key: string;
+  readonly notes: BeatNotes;
+  /** Pendulums still waiting for it; none left means nobody will strike it. */
+  readonly owners: Set<Owner>;
+  /** Asked for by a beat without an owner: kept whoever leaves. */
+  kept: boolean;
+}
+
 /**
- * Renderings kept, least recently struck first out. Building a rendering's graph costs the page's
- * thread what building the beat live does, so renderings are made one at a time, each in a task
- * of its own, never inside the scheduler step that asked for it.
+ * Renderings kept, least recently struck first out, within a budget in bytes. Building a
+ * rendering's graph costs the page's thread what building the beat live does, so renderings are
+ * made one at a time, each in a task of its own, never inside the scheduler step that asked for
+ * it; one still queued when every pendulum that asked for it has gone is dropped unmade.
  */
 export class RenderedBeats {
   private readonly ready = new Map<string, AudioBuffer>();
   /** Keys ready, queued or rendering; a key whose rendering failed stays here and plays live. */
   private readonly asked = new Set<string>();
-  private readonly queue: [key: string, notes: BeatNotes][] = [];
+  private readonly queue: Job[] = [];
   private working = false;
-  private frames = 0;
+  private bytes = 0;
   private generation = 0;
 
-  /** `render` makes a beat's buffer; `budgetFrames` bounds the frames held, over all channels. */
+  /** `render` makes a beat's buffer; `budgetBytes` bounds the bytes held, over all channels. */
   constructor(
     private readonly render: (notes: BeatNotes) => Promise<AudioBuffer>,
-    private readonly budgetFrames: number,
+    private readonly budgetBytes: number,
     private readonly defer: Defer = nextTask,
   ) {}
 
@@ -69,15 +159,35 @@ export class RenderedBeats {
     return buffer;
   }
 
-  /** Queues this beat for rendering unless it is ready or on its way. */
-  prepare(key: string, notes: BeatNotes): void {
-    if (this.asked.has(key)) return;
+  /** Queues this beat for rendering unless it is ready or on its way; `owner` is who will strike it. */
+  prepare(key: string, notes: BeatNotes, owner?: Owner): void {
+    if (this.asked.has(key)) {
+      const job = this.queue.find((j) => j.key === key);
+      if (job && owner) job.owners.add(owner);
+      else if (job) job.kept = true;
+      return;
+    }
     this.asked.add(key);
-    this.queue.push([key, notes]);
+    this.queue.push({ key, notes, owners: new Set(owner ? [owner] : []), kept: !owner });
     if (!this.working) {
       this.working = true;
       this.defer(() => this.next());
     }
+  }
+
+  /** `owner` strikes no more: renderings only it still waited for are dropped before they are made. */
+  release(owner: Owner): void {
+    for (let i = this.queue.length - 1; i >= 0; i--) {
+      const job = this.queue[i]!;
+      if (!job.owners.delete(owner) || job.owners.size > 0 || job.kept) continue;
+      this.queue.splice(i, 1);
+      this.asked.delete(job.key);
+    }
+  }
+
+  /** Bytes held by the renderings ready. */
+  size(): number {
+    return this.bytes;
   }
 
   /** Forgets every rendering and drops those queued or under way: what they were made from has changed. */
@@ -86,7 +196,7 @@ export class RenderedBeats {
     this.ready.clear();
     this.asked.clear();
     this.queue.length = 0;
-    this.frames = 0;
+    this.bytes = 0;
   }
 
   private next(): void {
@@ -95,7 +205,7 @@ export class RenderedBeats {
       this.working = false;
       return;
     }
-    const [key, notes] = job;
+    const { key, notes } = job;
     const generation = this.generation;
     // A render that throws at once fails like one that rejects, and the queue goes on.
     new Promise<AudioBuffer>((resolve) => resolve(this.render(notes)))
@@ -110,12 +220,12 @@ export class RenderedBeats {
 
   private keep(key: string, buffer: AudioBuffer): void {
     this.ready.set(key, buffer);
-    this.frames += buffer.length * buffer.numberOfChannels;
+    this.bytes += renderingBytes(buffer);
     for (const [old, held] of this.ready) {
-      if (this.frames <= this.budgetFrames) return;
+      if (this.bytes <= this.budgetBytes) return;
       this.ready.delete(old);
       this.asked.delete(old);
-      this.frames -= held.length * held.numberOfChannels;
+      this.bytes -= renderingBytes(held);
     }
   }
 }

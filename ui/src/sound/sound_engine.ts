@@ -10,7 +10,8 @@ import { connectMaster, type MasterBus } from './master_bus.ts';
 import { createNoise } from './noise.ts';
 import { decodeRecordings, type Recordings } from './recordings.ts';
 import { SILENCE_FLOOR } from './voice_models.ts';
-import { RenderedBeats, renderBeat, strikeRendered } from './rendered_beats.ts';
+import { strikeBeat } from './beat_strike.ts';
+import { RenderedBeats, renderBeat } from './rendered_beats.ts';
 import type { AccentStyle, SoundTone } from './sound_types.ts';
 import { playVoice, type VoiceBus } from './voices.ts';
 
@@ -36,8 +37,8 @@ const GAIN_TIME_CONSTANT = 0.02;
 const RING_BEATS = 2.2;
 const RING_MIN = 0.25;
 const RING_MAX = 7;
-/** Seconds of rendered beats kept: weak and strong beats of twelve pendulums at the longest ring. */
-const RENDERED_SECONDS = 200;
+/** Bytes of rendered beats kept, whatever the sample rate: twelve Gongs' renderings at 192 kHz. */
+const RENDERED_BYTES = 24_000_000;
 
 /** How long a beat may ring: 2.2 beats, within 0.25..7 s. */
 export function ringLength(beatDuration: number): number {
@@ -70,7 +71,7 @@ export class SoundEngine implements VoiceBus {
     this.rendered = new RenderedBeats(
       (notes) =>
         renderBeat({ noise: this.noise, buffers: this.buffers, sampleRate: this.ctx.sampleRate }, notes),
-      RENDERED_SECONDS * this.ctx.sampleRate,
+      RENDERED_BYTES,
     );
     setInterval(() => this.tick(), TICK_MS);
     this.ctx.addEventListener('statechange', () => {
@@ -96,13 +97,14 @@ export class SoundEngine implements VoiceBus {
     // Beat 0 is accented and comes first.
     for (const accented of [true, false]) {
       const notes = beatNotes(tone, accented, this.accent, ring);
-      this.rendered.prepare(beatKey(notes), notes);
+      this.rendered.prepare(beatKey(notes, this.buffers), notes, schedule);
     }
   }
 
   /** Stops further beats only: notes already handed out ring to their own stop times. */
   unregister(schedule: BeatSchedule): void {
     this.metronomes.delete(schedule);
+    this.rendered.release(schedule);
   }
 
   setMuted(muted: boolean): void {
@@ -147,10 +149,10 @@ export class SoundEngine implements VoiceBus {
   /** One beat as notes: the tone's chord at 1/sqrt(n) each, with the accent applied. */
   click(time: number, accented: boolean, tone: SoundTone, ring: number): void {
     const notes = beatNotes(tone, accented, this.accent, ring);
-    const key = beatKey(notes);
+    const key = beatKey(notes, this.buffers);
     const rendering = this.rendered.take(key);
     if (rendering) {
-      strikeRendered(this, rendering, time);
+      strikeBeat(this, rendering, notes, time);
       return;
     }
     this.rendered.prepare(key, notes);

@@ -35,9 +35,9 @@ const GLASS_TONES: readonly (readonly [number, number])[] = [
 const GLASS_RISE = 0.02;
 const GLASS_LENGTH = { min: 0.6, max: 2.2 } as const;
 /** Sources outlive their envelopes by this much, so the fall ends before the cut. */
-const TAIL = 0.05;
+export const TAIL = 0.05;
 const STRIKE_FALL = 0.016;
-const STRIKE_STOP = 0.025;
+export const STRIKE_STOP = 0.025;
 
 /**
  * Sets an oscillator's frequency at `time`, and from the clock's zero: Chromium runs an oscillator
@@ -56,7 +56,7 @@ function gainStage(bus: VoiceBus): GainNode {
 }
 
 /** The recording a material plays, when it has one and it decoded. */
-function recordingOf(bus: Pick<VoiceBus, 'buffers'>, material: number): AudioBuffer | undefined {
+export function recordingOf(bus: Pick<VoiceBus, 'buffers'>, material: number): AudioBuffer | undefined {
   return (sampleTable[material] ? bus.buffers[material] : undefined) ?? undefined;
 }
 
@@ -78,6 +78,11 @@ export function playVoice(
   else playSynth(bus, time, strong, material, frequency, gain);
 }
 
+/** Seconds Glass rings for a given ring length. */
+export function glassLength(ringLength: number): number {
+  return clamp(ringLength, GLASS_LENGTH.min, GLASS_LENGTH.max);
+}
+
 /**
  * Seconds from the strike to the last stop time of the note playVoice builds: how long a
  * rendering of the note must be to hold all of it.
@@ -85,7 +90,7 @@ export function playVoice(
 export function voiceLength(bus: Pick<VoiceBus, 'buffers'>, material: number, ringLength: number): number {
   if (recordingOf(bus, material)) return ringLength + TAIL;
   const model = voiceModel(material);
-  if (model.glass) return clamp(ringLength, GLASS_LENGTH.min, GLASS_LENGTH.max) + TAIL;
+  if (model.glass) return glassLength(ringLength) + TAIL;
   return Math.max(STRIKE_STOP, ...model.partials.map((p) => p.decay + TAIL));
 }
 
@@ -102,20 +107,33 @@ export function playSample(
   const ref = sampleTable[material];
   if (!ref) return;
   const rate = playbackRate(frequency, ref.root);
-  const peak = (strong ? SAMPLE_PEAK.strong : SAMPLE_PEAK.weak) * gain;
+  const peak = samplePeak(strong, gain);
   if (!finite(time, frequency, rate, peak, ringLength)) return;
   const source = bus.ctx.createBufferSource();
   source.buffer = recording;
   source.playbackRate.value = rate;
   const stage = gainStage(bus);
   source.connect(stage);
-  setAt(stage.gain, peak, time);
-  setAt(stage.gain, peak, time + Math.max(0.01, ringLength * 0.25));
-  exponentialTo(stage.gain, SILENCE_FLOOR, time + ringLength);
+  sampleEnvelope(stage.gain, peak, time, ringLength);
   playBetween(source, time, time + ringLength + TAIL);
-  if (slowedPastOctave(rate)) {
-    strike(bus, time, strong, (strong ? SAMPLE_BURST.strong : SAMPLE_BURST.weak) * gain, SAMPLE_BURST.cutoff);
-  }
+  if (slowedPastOctave(rate)) sampleBurst(bus, time, strong, gain);
+}
+
+/** A recording's level: held at `peak` for a quarter of the ring, then falling to the floor at its end. */
+export function sampleEnvelope(gain: AudioParam, peak: number, time: number, ringLength: number): void {
+  setAt(gain, peak, time);
+  setAt(gain, peak, time + Math.max(0.01, ringLength * 0.25));
+  exponentialTo(gain, SILENCE_FLOOR, time + ringLength);
+}
+
+/** A recording's peak level for a strike of this strength, in a chord of this gain. */
+export function samplePeak(strong: boolean, gain: number): number {
+  return (strong ? SAMPLE_PEAK.strong : SAMPLE_PEAK.weak) * gain;
+}
+
+/** The burst that gives a recording slowed past an octave its attack back. */
+export function sampleBurst(bus: VoiceBus, time: number, strong: boolean, gain: number): void {
+  strike(bus, time, strong, (strong ? SAMPLE_BURST.strong : SAMPLE_BURST.weak) * gain, SAMPLE_BURST.cutoff);
 }
 
 export function playGlass(
@@ -127,7 +145,7 @@ export function playGlass(
   gain: number,
 ): void {
   const peak = (strong ? GLASS_PEAK.strong : GLASS_PEAK.weak) * gain;
-  const length = clamp(ringLength, GLASS_LENGTH.min, GLASS_LENGTH.max);
+  const length = glassLength(ringLength);
   if (!finite(time, frequency, peak, length)) return;
   for (const [multiple, level] of GLASS_TONES) {
     const osc = bus.ctx.createOscillator();

@@ -1,6 +1,8 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { beatKey, beatNotes } from '../../src/sound/beat_notes.ts';
+import { beatKey, beatNotes, type BeatNotes } from '../../src/sound/beat_notes.ts';
+import { Material } from '../../src/sound/materials.ts';
+import type { VoiceBus } from '../../src/sound/voices.ts';
 
 const C3 = 130.81;
 const semitones = (notes: { frequencies: readonly number[] }) =>
@@ -48,19 +50,81 @@ describe('beatNotes', () => {
 });
 
 describe('beatKey', () => {
+  /** Decoded recordings for every sampled material; only their presence matters to a key. */
+  const decoded = new Array(12).fill({} as AudioBuffer);
+  const none: null[] = new Array(12).fill(null);
+  const key = (notes: BeatNotes, buffers: VoiceBus['buffers'] = decoded) => beatKey(notes, buffers);
+
   test('tells apart beats that sound different and only those', () => {
     const tone = { material: 5, fundamental: C3, intervals: [0, 4, 7] };
-    const base = beatKey(beatNotes(tone, false, 'soft', 1));
-    assert.equal(beatKey(beatNotes({ ...tone, intervals: [0, 4, 7] }, false, 'soft', 1)), base);
-    assert.equal(beatKey(beatNotes(tone, true, 'off', 1)), base, 'an accent that is off changes nothing');
+    const base = key(beatNotes(tone, false, 'soft', 1));
+    assert.equal(key(beatNotes({ ...tone, intervals: [0, 4, 7] }, false, 'soft', 1)), base);
+    assert.equal(key(beatNotes(tone, true, 'off', 1)), base, 'an accent that is off changes nothing');
+    assert.equal(key(beatNotes(tone, false, 'soft', 2)), base, 'the partials ring for their own decay');
     const different = [
       beatNotes(tone, true, 'soft', 1),
       beatNotes({ ...tone, material: 6 }, false, 'soft', 1),
       beatNotes({ ...tone, fundamental: 146.83 }, false, 'soft', 1),
-      beatNotes(tone, false, 'soft', 2),
       beatNotes({ ...tone, intervals: [0, 3, 7] }, false, 'soft', 1),
       beatNotes({ ...tone, intervals: [0, 4] }, false, 'soft', 1),
-    ].map(beatKey);
+    ].map((n) => key(n));
     assert.equal(new Set([base, ...different]).size, different.length + 1);
+  });
+
+  test('one key for one sound: what a rendering is not made from stays out of it', () => {
+    const gong = { material: Material.Gong, fundamental: 82.41, intervals: [] };
+    const glass = { material: Material.Glass, fundamental: 880, intervals: [] };
+    const deep = { material: Material.DeepBell, fundamental: 32.7, intervals: [] };
+    // [what, a, b, same key]
+    const cases: [string, BeatNotes, BeatNotes, boolean][] = [
+      [
+        'a recording at any tempo',
+        beatNotes(gong, false, 'soft', 6.6),
+        beatNotes(gong, false, 'soft', 4.3),
+        true,
+      ],
+      [
+        'a recording weak or accented',
+        beatNotes(gong, false, 'soft', 2),
+        beatNotes(gong, true, 'soft', 2),
+        true,
+      ],
+      [
+        'a recording slowed past an octave, weak or accented: its burst differs',
+        beatNotes(deep, false, 'soft', 2),
+        beatNotes(deep, true, 'soft', 2),
+        false,
+      ],
+      [
+        'a recording at another rate',
+        beatNotes(gong, false, 'soft', 2),
+        beatNotes({ ...gong, fundamental: 98 }, false, 'soft', 2),
+        false,
+      ],
+      [
+        'two notes capped at the same rate',
+        beatNotes({ ...gong, fundamental: 261.63 }, false, 'soft', 2),
+        beatNotes({ ...gong, fundamental: 293.66 }, false, 'soft', 2),
+        true,
+      ],
+      [
+        'Glass where its ring is clamped',
+        beatNotes(glass, false, 'soft', 4),
+        beatNotes(glass, false, 'soft', 7),
+        true,
+      ],
+      [
+        'Glass where its ring differs',
+        beatNotes(glass, false, 'soft', 1),
+        beatNotes(glass, false, 'soft', 1.5),
+        false,
+      ],
+    ];
+    for (const [what, a, b, same] of cases) assert.equal(key(a) === key(b), same, what);
+    assert.notEqual(
+      key(beatNotes(gong, false, 'soft', 2), none),
+      key(beatNotes(gong, false, 'soft', 2)),
+      'the partials that stand in for a recording not yet decoded are another sound',
+    );
   });
 });

@@ -10,7 +10,7 @@ function buffer(frames: number, channels = 1): AudioBuffer {
 }
 
 /** A render whose results the test hands out by hand, and a queue of deferred steps. */
-function harness(budgetFrames = 1000) {
+function harness(budgetBytes = 4000) {
   const asked: { key: string; resolve: (b: AudioBuffer) => void; reject: (e: unknown) => void }[] = [];
   const steps: (() => void)[] = [];
   const keyOf = new Map<BeatNotes, string>();
@@ -19,7 +19,7 @@ function harness(budgetFrames = 1000) {
       if (n.gain < 0) throw new Error('thrown at once');
       return new Promise((resolve, reject) => asked.push({ key: keyOf.get(n)!, resolve, reject }));
     },
-    budgetFrames,
+    budgetBytes,
     (step) => steps.push(step),
   );
   const settle = () => new Promise((r) => setTimeout(r, 0));
@@ -37,10 +37,10 @@ function harness(budgetFrames = 1000) {
     steps,
     settle,
     drain,
-    prepare(key: string, n: BeatNotes = notes) {
+    prepare(key: string, n: BeatNotes = notes, owner?: object) {
       const own = { ...n };
       keyOf.set(own, key);
-      beats.prepare(key, own);
+      beats.prepare(key, own, owner);
     },
   };
 }
@@ -104,8 +104,9 @@ describe('RenderedBeats', () => {
     assert.equal(h.beats.take('a')?.length, 20);
   });
 
-  test('over its budget it lets go of the beat struck longest ago', async () => {
-    const h = harness(100);
+  test('over its budget in bytes, every channel counted, it lets go of the beat struck longest ago', async () => {
+    // 400 bytes: 100 frames of one channel, 50 of two.
+    const h = harness(400);
     for (const [key, frames, channels] of [
       ['a', 30, 1],
       ['b', 20, 2],
@@ -125,6 +126,32 @@ describe('RenderedBeats', () => {
       ['a', 'b', 'c', 'd'].map((k) => h.beats.take(k) !== undefined),
       [true, false, true, true],
     );
+  });
+  test('a queued rendering is dropped unmade once every pendulum that asked for it has gone', async () => {
+    const h = harness();
+    const [gone, restarted, staying] = [{}, {}, {}];
+    h.prepare('busy', notes, staying);
+    h.prepare('only gone', notes, gone);
+    h.prepare('shared', notes, restarted);
+    h.prepare('shared', notes, staying);
+    h.prepare('restarted', notes, restarted);
+    h.prepare('asked by a beat', notes, gone);
+    h.prepare('asked by a beat');
+    h.beats.release(gone);
+    h.beats.release(restarted);
+    h.prepare('restarted', notes, restarted);
+    for (let i = 0; i < 5; i++) {
+      await h.drain();
+      h.asked.at(-1)?.resolve(buffer(10));
+    }
+    await h.drain();
+    assert.deepEqual(
+      h.asked.map((r) => r.key),
+      ['busy', 'shared', 'asked by a beat', 'restarted'],
+      'made in order, the unwanted never',
+    );
+    assert.equal(h.beats.take('only gone'), undefined);
+    assert.equal(h.beats.size(), 4 * 10 * 4, 'bytes held: four renderings of 10 mono frames');
   });
 });
 

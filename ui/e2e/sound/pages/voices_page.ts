@@ -113,7 +113,7 @@ async function parity({ notes, time }: ParityCase): Promise<ParityResult> {
     );
   }
   const struck = new OfflineAudioContext(2, frames, RATE);
-  sound.strikeRendered({ ctx: struck, master: struck.destination }, rendered, time);
+  sound.strikeBeat({ ctx: struck, master: struck.destination, buffers }, rendered, notes, time);
   const [a, b] = await Promise.all([live.startRendering(), struck.startRendering()]);
   let peak = 0;
   let difference = 0;
@@ -128,4 +128,32 @@ async function parity({ notes, time }: ParityCase): Promise<ParityResult> {
   return { peak, difference, renderedSeconds: rendered.duration };
 }
 
-(window as any).__voices = { render, parity, ready: true };
+export interface Shape {
+  frames: number;
+  channels: number;
+  /** Frames the recording lasts at the note's rate, rounded up; 0 without a recording. */
+  recordingFrames: number;
+}
+
+/** Length and channels of a beat's rendering, beside those of its recording at its rate. */
+async function shape(notes: sound.BeatNotes): Promise<Shape> {
+  const decoder = new OfflineAudioContext(1, 1, RATE);
+  const buffers = await Promise.all(
+    sound.sampleTable.map(async (ref) =>
+      ref ? decoder.decodeAudioData(await (await fetch(ref.url)).arrayBuffer()) : null,
+    ),
+  );
+  const rendered = await sound.renderBeat(
+    { noise: sound.createNoise(decoder), buffers, sampleRate: RATE },
+    notes,
+  );
+  const recording = buffers[notes.material];
+  const rate = Math.min(...sound.recordingRates(notes));
+  return {
+    frames: rendered.length,
+    channels: rendered.numberOfChannels,
+    recordingFrames: recording ? Math.ceil((recording.duration / rate) * RATE) : 0,
+  };
+}
+
+(window as any).__voices = { render, parity, shape, ready: true };
