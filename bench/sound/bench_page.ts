@@ -4,7 +4,14 @@
 
 import { initCore, WasmSchedule } from '../../ui/src/core/index.ts';
 import {
+  RENDERED_BYTES,
+  RenderedBeats,
   SoundEngine,
+  beatKey,
+  decodeRecordings,
+  renderBeat,
+  tempoToLength,
+  lengthToFrequency,
   beatNotes,
   createNoise,
   playVoice,
@@ -15,6 +22,7 @@ import {
 } from '../../ui/src/sound/index.ts';
 import { pitchGrid } from '../../ui/src/sound/pitch_grid.ts';
 import { firstOnset, tapOutput, type AudioTap } from '../../ui/e2e/harness/audio_tap.ts';
+import { loudPeaks } from '../../ui/e2e/sound/pages/level_cases.ts';
 
 // A fixed burst makes every strike a clean step, so an onset is found to the frame.
 const engine = new SoundEngine({ random: () => 0.999 });
@@ -214,9 +222,10 @@ function buildLive(time: number, accented: boolean, tone: SoundTone): void {
 async function heaviest(
   beats: number,
   mode: 'rendered' | 'live',
+  material = 5,
 ): Promise<{ perBeatMs: number[]; fromRendering: number[]; underruns: number | null; stats: string }> {
   const tones = TEMPOS.map((_, k): SoundTone => ({
-    material: 5,
+    material,
     fundamental: pitchGrid[5 + k]!.frequency,
     intervals: [0, 4, 7],
   }));
@@ -340,6 +349,98 @@ async function waveChord(strong: boolean, octave: boolean, withRecording: boolea
   return peak;
 }
 
+export interface CacheRun {
+  beats: number;
+  fromRendering: number;
+  made: number;
+  madePerSecond: number;
+  bytes: number;
+  renderMs: number[];
+}
+
+/**
+ * Twelve Gongs at 20..31 bpm, accent "soft", for `seconds` of simulated time at `sampleRate`:
+ * the engine's register and scheduler steps, with the engine's cache and budget, every 25 ms of
+ * the audio clock stepped without waiting. Renderings are made for real and counted as ready by
+ * the next step (their real time is reported beside). Figures count from `from` seconds on.
+ */
+async function gongCache(sampleRate: number, seconds: number, from: number): Promise<CacheRun> {
+  const decoder = new OfflineAudioContext(1, 1, sampleRate);
+  const buffers = await decodeRecordings(decoder);
+  const noise = createNoise(decoder);
+  let now = 0;
+  const made: number[] = [];
+  const renderMs: number[] = [];
+  const inflight = new Set<Promise<unknown>>();
+  const cache = new RenderedBeats((notes) => {
+    made.push(now);
+    const t0 = performance.now();
+    const job = renderBeat({ noise, buffers, sampleRate }, notes).finally(() => {
+      renderMs.push(performance.now() - t0);
+      inflight.delete(job);
+    });
+    inflight.add(job);
+    return job;
+  }, RENDERED_BYTES);
+  const settle = async () => {
+    for (let quiet = 0; quiet < 2;) {
+      await sleep(0);
+      if (inflight.size) {
+        await Promise.all(inflight);
+        quiet = 0;
+      } else quiet++;
+    }
+  };
+  const pendulums = Array.from({ length: 12 }, (_, i) => {
+    const bpm = 20 + i;
+    const schedule = new WasmSchedule(bpm, 0.06 + i * 1.3, 4);
+    const tone: SoundTone = {
+      material: 11,
+      fundamental: lengthToFrequency(tempoToLength(bpm, 160, 600), 160, 600),
+      intervals: [],
+    };
+    return { schedule, tone, ring: ringLength(60 / bpm) };
+  });
+  for (const p of pendulums)
+    for (const accented of [true, false]) {
+      const notes = beatNotes(p.tone, accented, 'soft', p.ring);
+      cache.prepare(beatKey(notes, buffers), notes, p.schedule);
+    }
+  let beats = 0;
+  let fromRendering = 0;
+  for (; now < seconds; now += 0.025) {
+    let asked = false;
+    for (const p of pendulums) {
+      const handed = p.schedule.beats_until(now + 0.1);
+      for (let i = 0; i + 1 < handed.length; i += 2) {
+        const notes = beatNotes(p.tone, handed[i + 1]! > 0.5, 'soft', p.ring);
+        const key = beatKey(notes, buffers);
+        const hit = cache.take(key) !== undefined;
+        if (!hit) {
+          cache.prepare(key, notes);
+          asked = true;
+        }
+        if (handed[i]! >= from) {
+          beats++;
+          if (hit) fromRendering++;
+        }
+      }
+    }
+    if (asked || inflight.size) await settle();
+  }
+  await settle();
+  for (const p of pendulums) p.schedule.free();
+  const later = made.filter((t) => t >= from).length;
+  return {
+    beats,
+    fromRendering,
+    made: made.length,
+    madePerSecond: later / (seconds - from),
+    bytes: cache.size(),
+    renderMs,
+  };
+}
+
 (window as any).__bench = {
   async start() {
     await initCore();
@@ -353,5 +454,7 @@ async function waveChord(strong: boolean, octave: boolean, withRecording: boolea
   heaviest,
   startingSet,
   waveChord,
+  gongCache,
+  loudPeaks,
   sampleRate: () => engine.ctx.sampleRate,
 };

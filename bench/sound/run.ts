@@ -5,7 +5,7 @@ import { loadavg } from 'node:os';
 import { fileURLToPath } from 'node:url';
 import { launchBrowser, openPage, serveDist, testPageRoutes } from '../../ui/e2e/harness/index.ts';
 
-// Sections to run, by name (P1, P2, P5, peak); all when none is named.
+// Sections to run, by name (P1, P2, P5, peak, level, cache); all when none is named.
 const only = process.argv.slice(2);
 const wanted = (section: string) => only.length === 0 || only.includes(section);
 
@@ -98,6 +98,13 @@ try {
       );
       console.log(`      underruns: ${heavy.underruns ?? 'n/a'} (${heavy.stats})`);
     }
+    // A recording's rendering is struck through a gain stage with its envelope: the dearer strike.
+    const gongs = await call<Heavy>('heaviest', 20, 'rendered', 11);
+    const warmGongs = gongs.perBeatMs.filter((_, i) => gongs.fromRendering[i] === 12);
+    console.log(
+      `   12 Gong triads, as the engine plays: ${warmGongs.length} beats struck from renderings: median ` +
+        `${warmGongs.length ? perPendulum(median(warmGongs)) : 'n/a'}, worst ${warmGongs.length ? Math.max(...warmGongs).toFixed(2) : 'n/a'} ms (load ${load()})`,
+    );
 
     const set = await call<{
       registerMs: number;
@@ -130,6 +137,45 @@ try {
     console.log("Peak output of the pendulum wave's eight Bells striking together (master 0.8, no limiter):");
     for (const [name, peak] of Object.entries(peaks))
       console.log(`   ${name.padEnd(28)} ${peak.toFixed(3)} (${(20 * Math.log10(peak)).toFixed(1)} dBFS)`);
+  }
+
+  if (wanted('level')) {
+    const dB = (x: number) => `${(20 * Math.log10(x)).toFixed(1)} dBFS`.padStart(11);
+    const routes = {
+      direct: await call<Record<string, number>>('loudPeaks', 'direct'),
+      limiter: await call<Record<string, number>>('loudPeaks', 'limiter'),
+      soft: await call<Record<string, number>>('loudPeaks', 'soft'),
+    };
+    console.log(
+      'Peak of the output, offline at 44100 Hz: master 0.8 straight out / through the limiter / soft ceiling only',
+    );
+    for (const name of Object.keys(routes.direct))
+      console.log(
+        `   ${name.padEnd(56)} ${dB(routes.direct[name]!)} ${dB(routes.limiter[name]!)} ${dB(routes.soft[name]!)}`,
+      );
+  }
+
+  if (wanted('cache')) {
+    type CacheRun = {
+      beats: number;
+      fromRendering: number;
+      made: number;
+      madePerSecond: number;
+      bytes: number;
+      renderMs: number[];
+    };
+    console.log(
+      'Twelve Gongs at 20..31 bpm, accent "soft", 600 s of simulated time; figures after the first 60 s',
+    );
+    for (const rate of [48000, 192000]) {
+      const r = await call<CacheRun>('gongCache', rate, 600, 60);
+      const ms = [...r.renderMs].sort((a, b) => a - b);
+      console.log(
+        `   ${String(rate).padStart(6)} Hz: ${((100 * r.fromRendering) / r.beats).toFixed(1)} % of ${r.beats} beats struck from renderings, ` +
+          `${r.madePerSecond.toFixed(3)} renderings made per second (${r.made} in all), cache ${(r.bytes / 1e6).toFixed(1)} MB; ` +
+          `a rendering takes ${ms[Math.floor(ms.length / 2)]?.toFixed(0) ?? 'n/a'} ms (load ${load()})`,
+      );
+    }
   }
 
   if (opened.errors.length) console.log('page errors:', opened.errors);

@@ -2,6 +2,7 @@ export {
   SoundEngine,
   ringLength,
   MASTER_LEVEL,
+  RENDERED_BYTES,
   LOOK_AHEAD,
   TICK_MS,
   type BeatSchedule,

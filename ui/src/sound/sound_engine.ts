@@ -38,7 +38,7 @@ const RING_BEATS = 2.2;
 const RING_MIN = 0.25;
 const RING_MAX = 7;
 /** Bytes of rendered beats kept, whatever the sample rate: twelve Gongs' renderings at 192 kHz. */
-const RENDERED_BYTES = 24_000_000;
+export const RENDERED_BYTES = 24_000_000;
 
 /** How long a beat may ring: 2.2 beats, within 0.25..7 s. */
 export function ringLength(beatDuration: number): number {
