@@ -346,6 +346,16 @@ describe('voice recipes, rendered offline', () => {
         `${what}: ${r.frames} frames for ${r.recordingFrames}`,
       );
     }
+    // A Bell two octaves under its root lasts 42 s; no strike hears it past the longest ring.
+    const slowBell = (await page.evaluate((n) => (window as any).__voices.shape(n), {
+      material: Material.Bell,
+      frequencies: [65.41],
+      strong: true,
+      ringLength: 7,
+      gain: 1,
+    })) as Shape;
+    assert.ok(slowBell.recordingFrames > 40 * 44100);
+    assert.ok(Math.abs(slowBell.frames - 7.05 * 44100) <= 3, `slow Bell: ${slowBell.frames} frames`);
     // The partials ring for their own decay, Glass for its clamped ring: neither is the ring given.
     const organ = (await page.evaluate((n) => (window as any).__voices.shape(n), {
       material: Material.Organ,

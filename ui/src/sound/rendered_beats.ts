@@ -14,6 +14,7 @@ import {
   sampleBurst,
   samplePeak,
   STRIKE_STOP,
+  TAIL,
   voiceLength,
   type VoiceBus,
 } from './voices.ts';
@@ -46,14 +47,20 @@ export function distinctChannels(recording: AudioBuffer): number {
   return known;
 }
 
+/**
+ * The longest ring the engine gives a beat (ringLength): no strike hears a recording past it, so
+ * a recording slowed far down (a Bell two octaves under its root lasts 42 s) is cut there.
+ */
+export const LONGEST_RING = 7;
+
 /** A few frames past the last one a rate reaches, for the playhead's interpolation. */
 const END_FRAMES = 2;
 
 /**
  * A beat that plays a recording, rendered at unit level and without its envelope (beat_strike
- * applies both): each note's recording at its rate to its very end, plus the burst where a note
- * is slowed past an octave. It is as long as the slowest note's recording, and mono where the
- * recording is.
+ * applies both): each note's recording at its rate to its end, plus the burst where a note is
+ * slowed past an octave. It is as long as the slowest note's recording, or the longest ring, and
+ * mono where the recording is.
  */
 function renderRecording(
   source: RenderSource,
@@ -62,7 +69,8 @@ function renderRecording(
 ): Promise<AudioBuffer> {
   const rates = recordingRates(notes);
   const burst = rates.some(slowedPastOctave);
-  const seconds = Math.max(burst ? STRIKE_STOP : 0, ...rates.map((rate) => recording.duration / rate));
+  const heard = Math.min(LONGEST_RING + TAIL, Math.max(...rates.map((rate) => recording.duration / rate)));
+  const seconds = Math.max(burst ? STRIKE_STOP : 0, heard);
   const ctx = new OfflineAudioContext(
     distinctChannels(recording),
     Math.ceil(seconds * source.sampleRate) + END_FRAMES,

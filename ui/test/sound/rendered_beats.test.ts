@@ -1,7 +1,8 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import type { BeatNotes } from '../../src/sound/beat_notes.ts';
-import { RenderedBeats, strikeRendered } from '../../src/sound/rendered_beats.ts';
+import { LONGEST_RING, RenderedBeats, strikeRendered } from '../../src/sound/rendered_beats.ts';
+import { ringLength } from '../../src/sound/sound_engine.ts';
 
 const notes: BeatNotes = { material: 5, frequencies: [220], strong: false, ringLength: 1, gain: 1 };
 
@@ -153,6 +154,10 @@ describe('RenderedBeats', () => {
     assert.equal(h.beats.take('only gone'), undefined);
     assert.equal(h.beats.size(), 4 * 10 * 4, 'bytes held: four renderings of 10 mono frames');
   });
+});
+
+test("a recording's rendering is cut at the engine's longest ring", () => {
+  assert.equal(ringLength(Number.MAX_VALUE), LONGEST_RING);
 });
 
 describe('strikeRendered', () => {
