@@ -227,6 +227,8 @@ export class RenderedBeats {
   }
 
   private keep(key: string, buffer: AudioBuffer): void {
+    // One that could never fit would only empty the cache; its key stays asked, so it plays live.
+    if (renderingBytes(buffer) > this.budgetBytes) return;
     this.ready.set(key, buffer);
     this.bytes += renderingBytes(buffer);
     for (const [old, held] of this.ready) {

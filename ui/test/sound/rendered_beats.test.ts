@@ -127,6 +127,18 @@ describe('RenderedBeats', () => {
       ['a', 'b', 'c', 'd'].map((k) => h.beats.take(k) !== undefined),
       [true, false, true, true],
     );
+    // Larger than the whole budget: not kept, nothing let go, and not made again.
+    h.prepare('huge');
+    await h.drain();
+    h.asked.at(-1)!.resolve(buffer(101));
+    await h.drain();
+    h.prepare('huge');
+    await h.drain();
+    assert.deepEqual(
+      ['a', 'c', 'd', 'huge'].map((k) => h.beats.take(k) !== undefined),
+      [true, true, true, false],
+    );
+    assert.equal(h.asked.filter((r) => r.key === 'huge').length, 1);
   });
   test('a queued rendering is dropped unmade once every pendulum that asked for it has gone', async () => {
     const h = harness();
