@@ -22,7 +22,7 @@ import {
 } from '../../ui/src/sound/index.ts';
 import { pitchGrid } from '../../ui/src/sound/pitch_grid.ts';
 import { firstOnset, tapOutput, type AudioTap } from '../../ui/e2e/harness/audio_tap.ts';
-import { loudPeaks } from '../../ui/e2e/sound/pages/level_cases.ts';
+import { loneBeats, loudPeaks } from '../../ui/e2e/sound/pages/level_cases.ts';
 
 // A fixed burst makes every strike a clean step, so an onset is found to the frame.
 const engine = new SoundEngine({ random: () => 0.999 });
@@ -456,5 +456,6 @@ async function gongCache(sampleRate: number, seconds: number, from: number): Pro
   waveChord,
   gongCache,
   loudPeaks,
+  loneBeats,
   sampleRate: () => engine.ctx.sampleRate,
 };

@@ -153,6 +153,18 @@ try {
       console.log(
         `   ${name.padEnd(56)} ${dB(routes.direct[name]!)} ${dB(routes.limiter[name]!)} ${dB(routes.soft[name]!)}`,
       );
+    type Lone = { material: number; before: number; levelDb: number; correlation: number }[];
+    for (const route of ['limiter', 'soft'] as const) {
+      const lone = await call<Lone>('loneBeats', route);
+      const worstDb = Math.max(...lone.map((b) => Math.abs(b.levelDb)));
+      const leastCorrelation = Math.min(...lone.map((b) => b.correlation));
+      const peaks = lone.map((b) => b.before);
+      console.log(
+        `   a lone weak beat of each material on C4 (${dB(Math.min(...peaks)).trim()} to ${dB(Math.max(...peaks)).trim()}), ` +
+          `${route === 'limiter' ? 'limiter' : 'soft ceiling'}: peak moved at most ${worstDb.toFixed(4)} dB, ` +
+          `correlation at least ${leastCorrelation.toFixed(7)}`,
+      );
+    }
   }
 
   if (wanted('cache')) {
