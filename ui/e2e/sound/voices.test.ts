@@ -341,10 +341,9 @@ describe('voice recipes, rendered offline', () => {
       const what = `material ${material} at ${hz} Hz`;
       assert.equal(r.channels, channels, what);
       assert.ok(r.recordingFrames > 0, what);
-      assert.ok(
-        r.frames >= r.recordingFrames && r.frames <= r.recordingFrames + 2,
-        `${what}: ${r.frames} frames for ${r.recordingFrames}`,
-      );
+      // No strike hears a recording past the longest ring, 7 s, and its source's 50 ms tail.
+      const heard = Math.min(r.recordingFrames, Math.ceil(7.05 * 44100));
+      assert.ok(r.frames >= heard && r.frames <= heard + 2, `${what}: ${r.frames} frames for ${heard}`);
     }
     // A Bell two octaves under its root lasts 42 s; no strike hears it past the longest ring.
     const slowBell = (await page.evaluate((n) => (window as any).__voices.shape(n), {
