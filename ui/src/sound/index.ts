@@ -30,7 +30,14 @@ export { sampleTable, playbackRate, slowedPastOctave, type SampleRef } from './s
 export { clampMaterial, Material, MATERIAL_COUNT } from './materials.ts';
 export { createNoise } from './noise.ts';
 export { beatNotes, beatKey, type BeatNotes } from './beat_notes.ts';
-export { RenderedBeats, renderBeat, strikeRendered, type RenderSource } from './rendered_beats.ts';
+export {
+  RenderedBeats,
+  renderBeat,
+  strikeRendered,
+  type RenderSource,
+  type Defer,
+} from './rendered_beats.ts';
+export { intervalTicker, handTicker, type Ticker, type HandTicker } from './ticker.ts';
 export { decodeRecordings, type Recordings } from './recordings.ts';
 export { isWholeWav } from './wav_check.ts';
 export {

@@ -1,6 +1,8 @@
 // The page's one sound engine. Its audio clock is the time base of the whole stage. Every 25 ms
 // it hands each registered schedule's beats of the next 0.1 s to the voice recipes, stamped
 // with their exact times, so timing depends on neither the frame rate nor timer jitter.
+// The context and the timer are handed in: any context plays (an offline one in tests, stepped
+// with suspend and resume) and a test steps the scheduler itself.
 
 import { clamp } from '../shared/numbers.ts';
 import { approach } from './automation.ts';
@@ -9,8 +11,9 @@ import { MATERIAL_COUNT } from './materials.ts';
 import { createNoise } from './noise.ts';
 import { decodeRecordings, type Recordings } from './recordings.ts';
 import { SILENCE_FLOOR } from './voice_models.ts';
-import { RenderedBeats, renderBeat, strikeRendered } from './rendered_beats.ts';
+import { RenderedBeats, renderBeat, strikeRendered, type Defer } from './rendered_beats.ts';
 import type { AccentStyle, SoundTone } from './sound_types.ts';
+import { intervalTicker, type Ticker } from './ticker.ts';
 import { playVoice, type VoiceBus } from './voices.ts';
 
 /** What the engine needs of a beat schedule (the core's WasmSchedule). */
@@ -22,10 +25,15 @@ export interface BeatSchedule {
 }
 
 export interface SoundEngineOptions {
-  /** The context to play into; by default a new one with default options. */
-  context?: AudioContext;
+  /** The context to play into; by default a new AudioContext with default options, which
+   *  dispose closes. A context handed in stays its owner's. */
+  context?: BaseAudioContext;
+  /** What runs the scheduler step; by default the page's 25 ms interval timer. */
+  ticker?: Ticker;
   /** The noise burst's randomness; benchmarks fix it to make every onset a clean step. */
   random?: () => number;
+  /** How renderings of beats are spaced out (see rendered_beats); tests step them by hand. */
+  defer?: Defer;
 }
 
 export const MASTER_LEVEL = 0.8;
@@ -45,8 +53,14 @@ export function ringLength(beatDuration: number): number {
 
 const NO_RECORDINGS: Recordings = new Array<null>(MATERIAL_COUNT).fill(null);
 
+/** The context when it is a live one: only a live context is asked to run. An offline context
+ *  runs when its renderer says so, and asking it would undo a test's suspension. */
+function liveContext(ctx: BaseAudioContext): AudioContext | null {
+  return typeof AudioContext !== 'undefined' && ctx instanceof AudioContext ? ctx : null;
+}
+
 export class SoundEngine implements VoiceBus {
-  readonly ctx: AudioContext;
+  readonly ctx: BaseAudioContext;
   readonly master: GainNode;
   readonly noise: AudioBuffer;
   /** The registry, in insertion order, keyed by the schedule object itself. */
@@ -57,8 +71,17 @@ export class SoundEngine implements VoiceBus {
   accent: AccentStyle = 'soft';
   /** Beats rendered once and struck as one source each; see rendered_beats. */
   readonly rendered: RenderedBeats;
+  /** Settles when the recordings have been swapped in (or failed). */
+  readonly samplesLoaded: Promise<void>;
+  private readonly ticker: Ticker;
+  private readonly ownsContext: boolean;
+  private disposed = false;
+  private readonly onStateChange = () => {
+    if (!this.paused && this.ctx.state !== 'running') void this.askToRun();
+  };
 
   constructor(options: SoundEngineOptions = {}) {
+    this.ownsContext = options.context === undefined;
     this.ctx = options.context ?? new AudioContext();
     this.master = this.ctx.createGain();
     this.master.gain.value = MASTER_LEVEL;
@@ -68,12 +91,23 @@ export class SoundEngine implements VoiceBus {
       (notes) =>
         renderBeat({ noise: this.noise, buffers: this.buffers, sampleRate: this.ctx.sampleRate }, notes),
       RENDERED_SECONDS * this.ctx.sampleRate,
+      options.defer,
     );
-    setInterval(() => this.tick(), TICK_MS);
-    this.ctx.addEventListener('statechange', () => {
-      if (!this.paused && this.ctx.state !== 'running') this.askToRun();
-    });
-    void this.loadSamples();
+    this.ticker = options.ticker ?? intervalTicker(TICK_MS);
+    this.ticker.start(() => this.tick());
+    this.ctx.addEventListener('statechange', this.onStateChange);
+    this.samplesLoaded = this.loadSamples();
+  }
+
+  /** Stops the scheduler and lets the context go; an engine that made its context closes it. */
+  dispose(): void {
+    if (this.disposed) return;
+    this.disposed = true;
+    this.ticker.stop();
+    this.ctx.removeEventListener('statechange', this.onStateChange);
+    this.metronomes.clear();
+    const live = liveContext(this.ctx);
+    if (this.ownsContext && live) void live.close().catch(() => undefined);
   }
 
   /** The audio clock, in seconds. */
@@ -125,14 +159,16 @@ export class SoundEngine implements VoiceBus {
 
   /** Decodes every recording at once and swaps them in together when all have settled. */
   async loadSamples(): Promise<void> {
-    this.buffers = await decodeRecordings(this.ctx);
+    const buffers = await decodeRecordings(this.ctx);
+    if (this.disposed) return;
+    this.buffers = buffers;
     // Beats rendered so far played the partials where a recording now plays.
     this.rendered.clear();
   }
 
   /** The scheduler step: every beat before now + 0.1 s, schedule by schedule, in registry order. */
   tick(): void {
-    if (this.paused) return;
+    if (this.paused || this.disposed) return;
     const horizon = this.now() + LOOK_AHEAD;
     for (const [schedule, tone] of this.metronomes) {
       const ring = ringLength(schedule.beat_duration);
@@ -156,6 +192,8 @@ export class SoundEngine implements VoiceBus {
   }
 
   private askToRun(): Promise<void> {
-    return this.ctx.resume().catch(() => undefined);
+    const live = liveContext(this.ctx);
+    if (!live || this.disposed) return Promise.resolve();
+    return live.resume().catch(() => undefined);
   }
 }
