@@ -183,4 +183,67 @@ describe('the sound engine on a stepped offline context', () => {
     assert.ok(r.beats.every(onSample));
     assert.deepEqual(r.extraOnsets, []);
   });
+  for (const early of [0.09, 0.03, 0.01]) {
+    test(`paused ${early} s before a beat: nothing sounds while paused, that beat comes once after resume on the moved grid`, async () => {
+      // Beat 3 of 240 bpm lies at 0.1 + 0.06 + 0.75 = 0.91 s.
+      const pauseAt = 0.91 - early;
+      const r = await run({
+        seconds: 3,
+        rendered: true,
+        ops: [
+          [0.1, { op: 'play', tempo: 240, tone: ORGAN }],
+          [pauseAt, { op: 'pause' }],
+          [pauseAt + 1, { op: 'resume' }],
+        ],
+      });
+      const [played, paused, resumed] = r.times as [number, number, number];
+      const span = resumed - paused;
+      const grid = (k: number) => played + 0.06 + k * 0.25;
+      // The schedule hands each beat out once; the engine plays the one a pause took back again.
+      assert.deepEqual(
+        r.beats.map((b) => b.index),
+        r.beats.map((_, i) => i),
+      );
+      const expected = Array.from({ length: 12 }, (_, k) =>
+        grid(k) > paused ? grid(k) + span : grid(k),
+      ).filter((t) => t < r.onsets.at(-1)! + 0.1);
+      assert.equal(r.onsets.length, expected.length, `heard ${r.onsets}, expected ${expected}`);
+      r.onsets.forEach((t, k) => {
+        const frames = (t - expected[k]!) * r.sampleRate;
+        assert.ok(frames >= -1e-6 && frames < 1, `strike ${k} at ${t}, due at ${expected[k]}`);
+      });
+      assert.ok(expected.includes(grid(3) + span), 'the beat after the pause moment is heard after resume');
+      // ... at its level, though the master was silent until resume.
+      near(r.peaks[3]! / r.peaks[5]!, 1, 0.2, 'the beat after resume against a weak beat after it');
+      // The ring of the beats before the pause fades with the master; no strike is heard in it.
+      assert.ok(r.pausedPeaks[0]! < 0.5, `peak while paused ${r.pausedPeaks[0]}`);
+    });
+  }
+
+  for (const rendered of [false, true]) {
+    test(`a beat handed out late sounds whole from the moment it arrives (${rendered ? 'struck from its rendering' : 'built live'})`, async () => {
+      // The page's thread stalls 250 ms across beat 2's hand-out (0.66 s, due out from 0.56 s).
+      const r = await run({
+        seconds: 2,
+        rendered,
+        within: 0.3,
+        ops: [[0.1, { op: 'play', tempo: 120, tone: ORGAN }]],
+        stall: [0.5, 0.75],
+      });
+      const late = r.beats.find((b) => b.index === 1)!;
+      const resumedAt = r.ticks.find((t) => t >= 0.75)!;
+      assert.ok(late.handedAt > late.time, 'the beat was handed out after its time');
+      assert.deepEqual(
+        r.beats.map((b) => b.index),
+        [0, 1, 2, 3],
+      );
+      // Its strike starts at the clock of the step that took it, from its beginning: onset and
+      // level as an on-time beat's.
+      near(late.time + late.onset! / r.sampleRate, resumedAt, 1 / r.sampleRate, 'the late strike starts');
+      const onTime = r.beats.find((b) => b.index === 2)!;
+      near(late.peak / onTime.peak, 1, 0.05, 'the late beat at its on-time level');
+      assert.ok(onSample(onTime));
+      assert.deepEqual(r.extraOnsets, []);
+    });
+  }
 });

@@ -16,6 +16,13 @@ export interface VoiceBus {
   readonly noise: AudioBuffer;
   /** Decoded recordings by material; a missing entry sounds through the partials model. */
   readonly buffers: readonly (AudioBuffer | null | undefined)[];
+  /** Told of every source a note starts, so a beat not yet heard can be called off. */
+  started?(source: AudioScheduledSourceNode): void;
+}
+
+function play(bus: VoiceBus, source: AudioScheduledSourceNode, start: number, stop: number): void {
+  playBetween(source, start, stop);
+  bus.started?.(source);
 }
 
 /** Strength of a strike, weak and strong, before the chord gain. */
@@ -112,7 +119,7 @@ export function playSample(
   setAt(stage.gain, peak, time);
   setAt(stage.gain, peak, time + Math.max(0.01, ringLength * 0.25));
   exponentialTo(stage.gain, SILENCE_FLOOR, time + ringLength);
-  playBetween(source, time, time + ringLength + TAIL);
+  play(bus, source, time, time + ringLength + TAIL);
   if (slowedPastOctave(rate)) {
     strike(bus, time, strong, (strong ? SAMPLE_BURST.strong : SAMPLE_BURST.weak) * gain, SAMPLE_BURST.cutoff);
   }
@@ -137,7 +144,7 @@ export function playGlass(
     setAt(stage.gain, 0, time);
     linearTo(stage.gain, peak * level, time + GLASS_RISE);
     exponentialTo(stage.gain, SILENCE_FLOOR, time + length);
-    playBetween(osc, time, time + length + TAIL);
+    play(bus, osc, time, time + length + TAIL);
   }
 }
 
@@ -176,7 +183,7 @@ export function ring(
   setAt(stage.gain, 0, time);
   linearTo(stage.gain, peak, time + attack);
   exponentialTo(stage.gain, SILENCE_FLOOR, time + Math.max(decay, attack + 0.05));
-  playBetween(osc, time, time + decay + TAIL);
+  play(bus, osc, time, time + decay + TAIL);
 }
 
 /** The noise burst: the shared 10 ms of noise through a high-pass at `cutoff`. */
@@ -193,5 +200,5 @@ export function strike(bus: VoiceBus, time: number, strong: boolean, level: numb
   filter.connect(stage);
   setAt(stage.gain, peak, time);
   exponentialTo(stage.gain, SILENCE_FLOOR, time + STRIKE_FALL);
-  playBetween(source, time, time + STRIKE_STOP);
+  play(bus, source, time, time + STRIKE_STOP);
 }

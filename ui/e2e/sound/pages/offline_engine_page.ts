@@ -65,6 +65,10 @@ export interface HeardBeat extends HandedBeat {
 
 export interface Run {
   beats: HeardBeat[];
+  /** Every onset heard (seconds), but in the last 0.2 s. */
+  onsets: number[];
+  /** Largest sample in the 60 ms from each of those onsets. */
+  peaks: number[];
   /** Onsets (seconds) that belong to no beat handed out. */
   extraOnsets: number[];
   /** Largest sample in each paused span. */
@@ -237,13 +241,24 @@ async function run(plan: Plan): Promise<Run> {
     });
   const expected = beats.map((b) => (b.onset === null ? b.time * RATE : b.time * RATE + b.onset));
   const first = expected.length ? Math.floor(Math.min(...expected)) - 32 : samples.length;
-  const extraOnsets = onsets(samples, first, samples.length - Math.round(0.2 * RATE), THRESHOLD, SAME_STRIKE)
-    .filter((k) => !expected.some((e) => Math.abs(k - e) <= 2))
+  const allOnsets = onsets(samples, 0, samples.length - Math.round(0.2 * RATE), THRESHOLD, SAME_STRIKE);
+  const extraOnsets = allOnsets
+    .filter((k) => k >= first && !expected.some((e) => Math.abs(k - e) <= 2))
     .map((k) => k / RATE);
   const pausedPeaks = paused.map(([from, to]) =>
     peakAbs(samples, Math.ceil(from * RATE), Math.floor(to * RATE)),
   );
-  return { beats, extraOnsets, pausedPeaks, times, ticks, renderingsReady, sampleRate: RATE };
+  return {
+    beats,
+    onsets: allOnsets.map((k) => k / RATE),
+    peaks: allOnsets.map((k) => peakAbs(samples, k, k + Math.round(0.06 * RATE))),
+    extraOnsets,
+    pausedPeaks,
+    times,
+    ticks,
+    renderingsReady,
+    sampleRate: RATE,
+  };
 }
 
 const page = { run };
