@@ -80,7 +80,7 @@ async function register(ctx: BaseAudioContext): Promise<void> {
 }
 
 /** Starts recording the output of `node` (which stays connected wherever it was). */
-export async function tapOutput(ctx: AudioContext, node: AudioNode): Promise<AudioTap> {
+export async function tapOutput(ctx: BaseAudioContext, node: AudioNode): Promise<AudioTap> {
   await register(ctx);
   const tap = new AudioWorkletNode(ctx, PROCESSOR, {
     numberOfInputs: 1,

@@ -14,18 +14,17 @@ export function strikeBeat(
   buffer: AudioBuffer,
   notes: BeatNotes,
   time: number,
-): void {
+): AudioBufferSourceNode | null {
   if (!recordingOf(bus, notes.material) || !sampleTable[notes.material]) {
-    strikeRendered(bus, buffer, time);
-    return;
+    return strikeRendered(bus, buffer, time);
   }
   const peak = samplePeak(notes.strong, notes.gain);
   const ring = notes.ringLength;
-  if (!finite(time, peak, ring)) return;
+  if (!finite(time, peak, ring)) return null;
   const stage = bus.ctx.createGain();
   stage.connect(bus.master);
   sampleEnvelope(stage.gain, peak, time, ring);
   // Where the live note's source stops.
   setAt(stage.gain, 0, time + ring + TAIL);
-  strikeRendered({ ctx: bus.ctx, master: stage }, buffer, time);
+  return strikeRendered({ ctx: bus.ctx, master: stage }, buffer, time);
 }

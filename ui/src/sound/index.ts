@@ -40,8 +40,10 @@ export {
   distinctChannels,
   strikeRendered,
   type RenderSource,
+  type Defer,
 } from './rendered_beats.ts';
 export { strikeBeat } from './beat_strike.ts';
+export { intervalTicker, handTicker, type Ticker, type HandTicker } from './ticker.ts';
 export { decodeRecordings, type Recordings } from './recordings.ts';
 export { isWholeWav } from './wav_check.ts';
 export {

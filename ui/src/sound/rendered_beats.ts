@@ -241,19 +241,21 @@ export class RenderedBeats {
 }
 
 /**
- * Strikes a rendered beat at `time`. A beat handed out after its time keeps its computed
- * times, as its live notes would: it joins its rendering where the clock already is.
+ * Strikes a rendered beat at `time`, whole. A beat handed out after its time starts at once from
+ * its beginning: joining the rendering where the clock already is would lose the attack and start
+ * on a sample far from zero, a click. Gives the source, or null when `time` is not finite.
  */
 export function strikeRendered(
   bus: Pick<VoiceBus, 'ctx' | 'master'>,
   buffer: AudioBuffer,
   time: number,
-): void {
-  if (!finite(time)) return;
+): AudioBufferSourceNode | null {
+  if (!finite(time)) return null;
   const source = bus.ctx.createBufferSource();
   source.buffer = buffer;
   source.connect(bus.master);
   const start = Math.max(0, time, bus.ctx.currentTime);
-  source.start(start, start - Math.max(0, time));
-  source.stop(Math.max(start, time + buffer.duration));
+  source.start(start, 0);
+  source.stop(start + buffer.duration);
+  return source;
 }

@@ -1,6 +1,8 @@
 // The page's one sound engine. Its audio clock is the time base of the whole stage. Every 25 ms
 // it hands each registered schedule's beats of the next 0.1 s to the voice recipes, stamped
 // with their exact times, so timing depends on neither the frame rate nor timer jitter.
+// The context and the timer are handed in: any context plays (an offline one in tests, stepped
+// with suspend and resume) and a test steps the scheduler itself.
 
 import { clamp } from '../shared/numbers.ts';
 import { approach } from './automation.ts';
@@ -9,10 +11,12 @@ import { MATERIAL_COUNT } from './materials.ts';
 import { connectMaster, type MasterBus } from './master_bus.ts';
 import { createNoise } from './noise.ts';
 import { decodeRecordings, type Recordings } from './recordings.ts';
+import { HandedBeats } from './handed_beats.ts';
 import { SILENCE_FLOOR } from './voice_models.ts';
 import { strikeBeat } from './beat_strike.ts';
-import { RenderedBeats, renderBeat } from './rendered_beats.ts';
+import { RenderedBeats, renderBeat, type Defer } from './rendered_beats.ts';
 import type { AccentStyle, SoundTone } from './sound_types.ts';
+import { intervalTicker, type Ticker } from './ticker.ts';
 import { playVoice, type VoiceBus } from './voices.ts';
 
 /** What the engine needs of a beat schedule (the core's WasmSchedule). */
@@ -24,16 +28,27 @@ export interface BeatSchedule {
 }
 
 export interface SoundEngineOptions {
-  /** The context to play into; by default a new one with default options. */
-  context?: AudioContext;
+  /** The context to play into; by default a new AudioContext with default options, which
+   *  dispose closes. A context handed in stays its owner's. */
+  context?: BaseAudioContext;
+  /** What runs the scheduler step; by default the page's 25 ms interval timer. */
+  ticker?: Ticker;
   /** The noise burst's randomness; benchmarks fix it to make every onset a clean step. */
   random?: () => number;
+  /** How renderings of beats are spaced out (see rendered_beats); tests step them by hand. */
+  defer?: Defer;
 }
 
 export const MASTER_LEVEL = 0.8;
 export const TICK_MS = 25;
 export const LOOK_AHEAD = 0.1;
 const GAIN_TIME_CONSTANT = 0.02;
+/**
+ * Leaving a pause the master rises faster: a beat the pause took back may fall a few ms after
+ * resuming and must sound at its level (96 % 10 ms in). Nothing is struck during the rise but
+ * that beat, and what rings from before the pause swells back over a few ms, without a click.
+ */
+const RESUME_TIME_CONSTANT = 0.003;
 const RING_BEATS = 2.2;
 const RING_MIN = 0.25;
 const RING_MAX = 7;
@@ -47,8 +62,14 @@ export function ringLength(beatDuration: number): number {
 
 const NO_RECORDINGS: Recordings = new Array<null>(MATERIAL_COUNT).fill(null);
 
+/** The context when it is a live one: only a live context is asked to run. An offline context
+ *  runs when its renderer says so, and asking it would undo a test's suspension. */
+function liveContext(ctx: BaseAudioContext): AudioContext | null {
+  return typeof AudioContext !== 'undefined' && ctx instanceof AudioContext ? ctx : null;
+}
+
 export class SoundEngine implements VoiceBus {
-  readonly ctx: AudioContext;
+  readonly ctx: BaseAudioContext;
   readonly master: GainNode;
   /** The limiter between the master and the device; see master_bus. */
   readonly bus: MasterBus;
@@ -61,8 +82,26 @@ export class SoundEngine implements VoiceBus {
   accent: AccentStyle = 'soft';
   /** Beats rendered once and struck as one source each; see rendered_beats. */
   readonly rendered: RenderedBeats;
+  /** Beats that arrived after their time and were struck at once, since creation. */
+  lateBeats = 0;
+  /** Settles when the recordings have been swapped in (or failed). */
+  readonly samplesLoaded: Promise<void>;
+  private readonly ticker: Ticker;
+  private readonly ownsContext: boolean;
+  private disposed = false;
+  /** Beats on the audio clock that have not sounded yet, by schedule. */
+  private readonly handed = new HandedBeats<BeatSchedule>();
+  /** Beats a pause took back, by schedule, to hand out again after it. */
+  private readonly held = new Map<BeatSchedule, { time: number; accented: boolean }[]>();
+  private pausedAt = 0;
+  /** Sources of the beat being built, while it is built. */
+  private building: AudioScheduledSourceNode[] | null = null;
+  private readonly onStateChange = () => {
+    if (!this.paused && this.ctx.state !== 'running') void this.askToRun();
+  };
 
   constructor(options: SoundEngineOptions = {}) {
+    this.ownsContext = options.context === undefined;
     this.ctx = options.context ?? new AudioContext();
     this.master = this.ctx.createGain();
     this.master.gain.value = MASTER_LEVEL;
@@ -72,12 +111,24 @@ export class SoundEngine implements VoiceBus {
       (notes) =>
         renderBeat({ noise: this.noise, buffers: this.buffers, sampleRate: this.ctx.sampleRate }, notes),
       RENDERED_BYTES,
+      options.defer,
     );
-    setInterval(() => this.tick(), TICK_MS);
-    this.ctx.addEventListener('statechange', () => {
-      if (!this.paused && this.ctx.state !== 'running') this.askToRun();
-    });
-    void this.loadSamples();
+    this.ticker = options.ticker ?? intervalTicker(TICK_MS);
+    this.ticker.start(() => this.tick());
+    this.ctx.addEventListener('statechange', this.onStateChange);
+    this.samplesLoaded = this.loadSamples();
+  }
+
+  /** Stops the scheduler and lets the context go; an engine that made its context closes it. */
+  dispose(): void {
+    if (this.disposed) return;
+    this.disposed = true;
+    this.ticker.stop();
+    this.ctx.removeEventListener('statechange', this.onStateChange);
+    this.metronomes.clear();
+    this.held.clear();
+    const live = liveContext(this.ctx);
+    if (this.ownsContext && live) void live.close().catch(() => undefined);
   }
 
   /** The audio clock, in seconds. */
@@ -101,10 +152,20 @@ export class SoundEngine implements VoiceBus {
     }
   }
 
-  /** Stops further beats only: notes already handed out ring to their own stop times. */
+  /** Stops further beats only: notes already handed out ring to their own stop times. A beat a
+   *  pause took back is not handed out again: its pendulum has stopped. */
   unregister(schedule: BeatSchedule): void {
     this.metronomes.delete(schedule);
     this.rendered.release(schedule);
+    this.held.delete(schedule);
+    this.handed.forget(schedule);
+  }
+
+  /** Calls off the schedule's beats handed out and not yet sounded (a restart: the old voice
+   *  must not sound over the new first beat). What already sounds rings on. */
+  cancel(schedule: BeatSchedule): void {
+    this.handed.withdraw(schedule, this.now());
+    this.held.delete(schedule);
   }
 
   setMuted(muted: boolean): void {
@@ -112,9 +173,20 @@ export class SoundEngine implements VoiceBus {
     this.applyGain();
   }
 
-  setPaused(paused: boolean): void {
+  /**
+   * Pausing at `at` (the scene's frozen time) takes back every beat due after it: its sources
+   * stop before they start, and it waits to be handed out again. Resuming at `at` moves those
+   * beats by the paused span, as the stage moves every schedule, and places them at once.
+   */
+  setPaused(paused: boolean, at: number = this.now()): void {
+    const was = this.paused;
     this.paused = paused;
-    this.applyGain();
+    this.applyGain(was && !paused ? RESUME_TIME_CONSTANT : GAIN_TIME_CONSTANT);
+    if (paused && !was) this.holdBeats(at);
+    if (!paused && was) {
+      this.releaseBeats(at - this.pausedAt);
+      this.tick();
+    }
   }
 
   /** Takes effect from the next beat handed out. */
@@ -123,44 +195,111 @@ export class SoundEngine implements VoiceBus {
   }
 
   /** Glides the master towards silence or full level from its current value, never jumping. */
-  applyGain(): void {
+  applyGain(timeConstant = GAIN_TIME_CONSTANT): void {
     const target = this.muted || this.paused ? SILENCE_FLOOR : MASTER_LEVEL;
-    approach(this.master.gain, target, this.now(), GAIN_TIME_CONSTANT);
+    approach(this.master.gain, target, this.now(), timeConstant);
   }
 
   /** Decodes every recording at once and swaps them in together when all have settled. */
   async loadSamples(): Promise<void> {
-    this.buffers = await decodeRecordings(this.ctx);
+    const buffers = await decodeRecordings(this.ctx);
+    if (this.disposed) return;
+    this.buffers = buffers;
     // Beats rendered so far played the partials where a recording now plays.
     this.rendered.clear();
   }
 
-  /** The scheduler step: every beat before now + 0.1 s, schedule by schedule, in registry order. */
+  /** The scheduler step: every beat before now + 0.1 s, schedule by schedule, in registry order;
+   *  a schedule's beats taken back by a pause come before its new ones. */
   tick(): void {
-    if (this.paused) return;
-    const horizon = this.now() + LOOK_AHEAD;
+    if (this.paused || this.disposed) return;
+    const now = this.now();
+    this.handed.settle(now);
+    const horizon = now + LOOK_AHEAD;
     for (const [schedule, tone] of this.metronomes) {
       const ring = ringLength(schedule.beat_duration);
+      const again = this.held.get(schedule);
+      if (again) {
+        while (again.length > 0 && again[0]!.time < horizon) {
+          const beat = again.shift()!;
+          this.handOut(schedule, beat.time, beat.accented, tone, ring);
+        }
+        if (again.length === 0) this.held.delete(schedule);
+        // Beats still held come before any the schedule has not handed out yet.
+        else continue;
+      }
       const beats = schedule.beats_until(horizon);
-      for (let i = 0; i + 1 < beats.length; i += 2) this.click(beats[i]!, beats[i + 1]! > 0.5, tone, ring);
+      for (let i = 0; i + 1 < beats.length; i += 2)
+        this.handOut(schedule, beats[i]!, beats[i + 1]! > 0.5, tone, ring);
     }
   }
 
-  /** One beat as notes: the tone's chord at 1/sqrt(n) each, with the accent applied. */
-  click(time: number, accented: boolean, tone: SoundTone, ring: number): void {
+  /**
+   * One beat as notes: the tone's chord at 1/sqrt(n) each, with the accent applied. A beat whose
+   * time has passed sounds whole from now, as if it had been placed now: never a tail of it.
+   * Gives the sources started.
+   */
+  click(time: number, accented: boolean, tone: SoundTone, ring: number): AudioScheduledSourceNode[] {
+    const now = this.now();
+    const at = time < now ? now : time;
+    if (time < now) this.lateBeats++;
     const notes = beatNotes(tone, accented, this.accent, ring);
     const key = beatKey(notes, this.buffers);
     const rendering = this.rendered.take(key);
     if (rendering) {
-      strikeBeat(this, rendering, notes, time);
-      return;
+      const source = strikeBeat(this, rendering, notes, at);
+      return source ? [source] : [];
     }
     this.rendered.prepare(key, notes);
-    for (const frequency of notes.frequencies)
-      playVoice(this, time, notes.strong, notes.material, frequency, ring, notes.gain);
+    const sources: AudioScheduledSourceNode[] = [];
+    this.building = sources;
+    try {
+      for (const frequency of notes.frequencies)
+        playVoice(this, at, notes.strong, notes.material, frequency, ring, notes.gain);
+    } finally {
+      this.building = null;
+    }
+    return sources;
+  }
+
+  /** Part of the voice bus: the live recipes report every source they start. */
+  started(source: AudioScheduledSourceNode): void {
+    this.building?.push(source);
+  }
+
+  private handOut(
+    schedule: BeatSchedule,
+    time: number,
+    accented: boolean,
+    tone: SoundTone,
+    ring: number,
+  ): void {
+    const sources = this.click(time, accented, tone, ring);
+    this.handed.add(schedule, { time: Math.max(time, this.now()), accented, sources });
+  }
+
+  private holdBeats(at: number): void {
+    this.pausedAt = at;
+    for (const schedule of this.handed.keys()) {
+      const back = this.handed.withdraw(schedule, at);
+      if (back.length === 0) continue;
+      const held = this.held.get(schedule) ?? [];
+      const again = [...held, ...back.map((b) => ({ time: b.time, accented: b.accented }))];
+      this.held.set(
+        schedule,
+        again.sort((a, b) => a.time - b.time),
+      );
+    }
+  }
+
+  private releaseBeats(span: number): void {
+    const shift = Number.isFinite(span) ? span : 0;
+    for (const beats of this.held.values()) for (const beat of beats) beat.time += shift;
   }
 
   private askToRun(): Promise<void> {
-    return this.ctx.resume().catch(() => undefined);
+    const live = liveContext(this.ctx);
+    if (!live || this.disposed) return Promise.resolve();
+    return live.resume().catch(() => undefined);
   }
 }

@@ -16,6 +16,13 @@ export interface VoiceBus {
   readonly noise: AudioBuffer;
   /** Decoded recordings by material; a missing entry sounds through the partials model. */
   readonly buffers: readonly (AudioBuffer | null | undefined)[];
+  /** Told of every source a note starts, so a beat not yet heard can be called off. */
+  started?(source: AudioScheduledSourceNode): void;
+}
+
+function play(bus: VoiceBus, source: AudioScheduledSourceNode, start: number, stop: number): void {
+  playBetween(source, start, stop);
+  bus.started?.(source);
 }
 
 /** Strength of a strike, weak and strong, before the chord gain. */
@@ -115,7 +122,7 @@ export function playSample(
   const stage = gainStage(bus);
   source.connect(stage);
   sampleEnvelope(stage.gain, peak, time, ringLength);
-  playBetween(source, time, time + ringLength + TAIL);
+  play(bus, source, time, time + ringLength + TAIL);
   if (slowedPastOctave(rate)) sampleBurst(bus, time, strong, gain);
 }
 
@@ -155,7 +162,7 @@ export function playGlass(
     setAt(stage.gain, 0, time);
     linearTo(stage.gain, peak * level, time + GLASS_RISE);
     exponentialTo(stage.gain, SILENCE_FLOOR, time + length);
-    playBetween(osc, time, time + length + TAIL);
+    play(bus, osc, time, time + length + TAIL);
   }
 }
 
@@ -194,7 +201,7 @@ export function ring(
   setAt(stage.gain, 0, time);
   linearTo(stage.gain, peak, time + attack);
   exponentialTo(stage.gain, SILENCE_FLOOR, time + Math.max(decay, attack + 0.05));
-  playBetween(osc, time, time + decay + TAIL);
+  play(bus, osc, time, time + decay + TAIL);
 }
 
 /** The noise burst: the shared 10 ms of noise through a high-pass at `cutoff`. */
@@ -211,5 +218,5 @@ export function strike(bus: VoiceBus, time: number, strong: boolean, level: numb
   filter.connect(stage);
   setAt(stage.gain, peak, time);
   exponentialTo(stage.gain, SILENCE_FLOOR, time + STRIKE_FALL);
-  playBetween(source, time, time + STRIKE_STOP);
+  play(bus, source, time, time + STRIKE_STOP);
 }

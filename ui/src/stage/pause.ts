@@ -9,14 +9,15 @@ export function pauseScene(stage: Stage): void {
   stage.pausedAt = stage.engine.now();
   stage.paused = true;
   for (const ball of stage.scene) ball.gesture.set_reposition(true);
-  stage.engine.setPaused(true);
+  stage.engine.setPaused(true, stage.pausedAt);
   stage.chrome.showPaused(true);
   stage.persistence.storePaused(true);
 }
 
 export function resumeScene(stage: Stage): void {
   if (!stage.paused) return;
-  const d = stage.engine.now() - stage.pausedAt;
+  const now = stage.engine.now();
+  const d = now - stage.pausedAt;
   for (const ball of stage.scene) {
     ball.start += d;
     ball.retStart += d;
@@ -28,7 +29,8 @@ export function resumeScene(stage: Stage): void {
     ball.schedule?.shift(d);
   }
   stage.paused = false;
-  stage.engine.setPaused(false);
+  // The engine moves the beats it took back by the same span as the schedules.
+  stage.engine.setPaused(false, now);
   stage.chrome.showPaused(false);
   stage.persistence.storePaused(false);
 }

@@ -14,7 +14,10 @@ export interface SoundPort {
   now(): number;
   register(schedule: WasmSchedule, tone: SoundTone): void;
   unregister(schedule: WasmSchedule): void;
-  setPaused(flag: boolean): void;
+  /** Calls off the schedule's beats handed out and not yet heard (before a restart). */
+  cancel(schedule: WasmSchedule): void;
+  /** `at`: the scene's frozen time when pausing, the clock it resumes at when resuming. */
+  setPaused(flag: boolean, at?: number): void;
   setMuted(flag: boolean): void;
   setAccent(style: AccentStyle): void;
   resume(): unknown;

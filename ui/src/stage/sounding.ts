@@ -45,6 +45,8 @@ export function ballTone(stage: Stage, ball: Ball): SoundTone {
 
 /** (Re)starts the swing and its sound: a running swing is replaced, never doubled. */
 export function startSounding(stage: Stage, ball: Ball): void {
+  // The old schedule's beats already on the audio clock would sound over the new beat 0.
+  if (ball.schedule) stage.engine.cancel(ball.schedule);
   stopSounding(stage, ball);
   const g = ball.gesture;
   g.start();

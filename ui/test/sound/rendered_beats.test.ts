@@ -185,12 +185,13 @@ describe('strikeRendered', () => {
     return { calls, source, bus: { ctx, master: {} as AudioNode } };
   }
 
-  test('starts the rendering at the beat and stops it at its end; a late beat joins it where the clock is', () => {
-    // [clock, beat time, calls]
+  test('starts the rendering at the beat and stops it at its end; a late beat plays whole from the clock', () => {
+    // [clock, beat time, calls]: a late beat never starts part-way in, which would cut its
+    // attack and start on a sample far from zero.
     const cases = [
       [1, 1.5, ['connect', 'start 1.5 0', 'stop 3.5']],
-      [1.75, 1.5, ['connect', 'start 1.75 0.25', 'stop 3.5']],
-      [4, 1.5, ['connect', 'start 4 2.5', 'stop 4']],
+      [1.75, 1.5, ['connect', 'start 1.75 0', 'stop 3.75']],
+      [4, 1.5, ['connect', 'start 4 0', 'stop 6']],
     ] as const;
     for (const [clock, time, expected] of cases) {
       const b = bus(clock);

@@ -38,6 +38,10 @@ export class FakeEngine {
     this.registry.delete(schedule);
     this.log.push('unregister');
   }
+  cancel(schedule: WasmSchedule): void {
+    void schedule.beat_duration;
+    this.log.push('cancel');
+  }
   setPaused(flag: boolean): void {
     this.paused = flag;
   }

@@ -92,7 +92,7 @@ describe('spreadPivots', () => {
 });
 
 describe('reflowOnResize', () => {
-  test('spaces balls evenly in their order, keeps tones, tempos and angles, restarts the sounding, stores nothing', () => {
+  test('spaces balls evenly in their order, keeps tones, tempos and angles, keeps the sounding swinging, stores nothing', () => {
     const { stage, engine, store } = makeStage();
     loadScene(
       stage,
@@ -109,6 +109,9 @@ describe('reflowOnResize', () => {
       angle: b.homeAngle,
     }));
     const writes = store.scenes.length;
+    const swinging = stage.scene[0]!;
+    const { schedule, motion } = swinging;
+    const tone = engine.registry.get(schedule!);
     engine.time = 30;
     reflowOnResize(stage, 800, 600);
     const { minLength, maxLength } = stage.layout;
@@ -124,7 +127,13 @@ describe('reflowOnResize', () => {
       })),
       before,
     );
-    assert.equal(stage.scene[0]!.start, 30.06);
+    // Neither a new start nor a new schedule: the beat grid goes on.
+    assert.equal(swinging.start, 10.06);
+    assert.equal(swinging.schedule, schedule);
+    assert.equal(swinging.motion, motion);
+    assert.deepEqual([swinging.sounding, swinging.gesture.sounding], [true, true]);
+    assert.deepEqual(engine.log, ['register', 'register']);
+    assert.deepEqual(engine.registry.get(schedule!), tone);
     assert.equal(stage.layout.ballRadius, 40);
     assert.equal(store.scenes.length, writes);
   });

@@ -232,7 +232,7 @@ const page = {
   },
   /** The context's state after something else suspends it while playing, then while paused, then after resume. */
   async suspensions(): Promise<Record<string, AudioContextState>> {
-    const ctx = engine.ctx;
+    const ctx = engine.ctx as AudioContext;
     await ctx.suspend();
     await sleep(300);
     const playing = ctx.state;

@@ -1,0 +1,81 @@
+// Every beat through transitions, before and after: `node --import tsx bench/sound/transitions.ts [ref]`
+// (after `node scripts/build-page.mjs`). "Before" is the engine and stage behaviour of `ref`
+// (main by default), taken from git and bundled beside today's; both run the same timeline on
+// stepped offline contexts in headless Chromium, so the figures are exact, not load-dependent.
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { loadavg, tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { launchBrowser, openPage, serveDist, testPageRoutes } from '../../ui/e2e/harness/index.ts';
+import type { Figures } from './transitions_page.ts';
+
+const ref = process.argv[2] ?? 'main';
+const root = fileURLToPath(new URL('../..', import.meta.url));
+const old = mkdtempSync(join(tmpdir(), 'pendalo-before-'));
+execFileSync('sh', ['-c', `git -C '${root}' archive '${ref}' ui/src | tar -x -C '${old}'`]);
+const entry = join(old, 'entry.ts');
+writeFileSync(
+  entry,
+  `
+import { SoundEngine as Before } from '${old}/ui/src/sound/index.ts';
+import { SoundEngine as After, handTicker } from '${root}ui/src/sound/index.ts';
+import { runPendulum } from '${root}bench/sound/transitions_page.ts';
+const before = {
+  resizeRestarts: true,
+  make(context) {
+    // The old engine starts its own 25 ms interval; the benchmark steps it instead.
+    const interval = window.setInterval;
+    window.setInterval = () => 0;
+    try {
+      const engine = new Before({ context, random: () => 0.999 });
+      engine.samplesLoaded = new Promise((r) => { const wait = () => engine.buffers.some((b) => b) ? r() : setTimeout(wait, 20); wait(); });
+      return engine;
+    } finally {
+      window.setInterval = interval;
+    }
+  },
+};
+const after = {
+  resizeRestarts: false,
+  make: (context) => new After({ context, ticker: handTicker(), random: () => 0.999 }),
+};
+window.__transitions = { run: (which, i) => runPendulum(which === 'before' ? before : after, i) };
+`,
+);
+
+const browser = await launchBrowser();
+const server = await serveDist(await testPageRoutes('transitions', entry));
+const opened = await openPage(browser, `${server.url}transitions.html`);
+try {
+  const page = opened.page;
+  await page.waitForFunction(() => (window as any).__transitions);
+  console.log(
+    `transitions: 12 pendulums at 60..300 bpm, 20 pauses, 20 restarts, 2 resize storms (40 resizes 16 ms apart), ` +
+      `20 stalls of 150 ms; offline at 25600 Hz, stepped every 25 ms (${new Date().toISOString()}, load average ${loadavg()[0]!.toFixed(1)})`,
+  );
+  for (const which of ['before', 'after'] as const) {
+    const total: Record<string, number> = {};
+    for (let i = 0; i < 12; i++) {
+      const f: Figures = await page.evaluate(([w, n]) => (window as any).__transitions.run(w, n), [
+        which,
+        i,
+      ] as const);
+      for (const [k, v] of Object.entries(f))
+        if (typeof v === 'number' && k !== 'worstLate') total[k] = (total[k] ?? 0) + v;
+      total.worstLate = Math.max(total.worstLate ?? 0, f.worstLate);
+    }
+    console.log(
+      `   ${which === 'before' ? `before (${ref})` : 'after        '}: ${total.expected} beats due; ` +
+        `${total.onTime} on their sample, ${total.late} late, ${total.lost} lost, ${total.doubled} doubled or stray, ` +
+        `${total.cut} cut (below 80 % of the on-time level); latest ${((total.worstLate ?? 0) * 1000).toFixed(0)} ms` +
+        (which === 'after' ? `; the engine counted ${total.countedLate} late hand-outs` : ''),
+    );
+  }
+  if (opened.errors.length) console.log(`page errors: ${opened.errors.join(' | ')}`);
+} finally {
+  await opened.close();
+  await server.close();
+  await browser.close();
+  rmSync(old, { recursive: true, force: true });
+}

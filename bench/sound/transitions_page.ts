@@ -1,0 +1,231 @@
+// Benchmark page: every beat through transitions, judged on the recorded output. One pendulum
+// per render (so onsets of different pendulums never blur), on an OfflineAudioContext stepped
+// every 25 ms like the page's timer; the same timeline of pauses, restarts, resize storms and
+// stalls for each of twelve pendulums at 60..300 bpm. The engine under test is handed in, so
+// the same timeline runs through the engine as it was and as it is.
+
+import { initCore, WasmSchedule } from '../../ui/src/core/index.ts';
+import { firstOnset, onsets, peakAbs } from '../../ui/e2e/harness/signal.ts';
+
+const RATE = 25600;
+const QUANTUM = 128 / RATE;
+const TICK = 0.025;
+const LEAD = 0.06;
+const THRESHOLD = 0.004 * (44100 / RATE) ** 2;
+
+/** What the benchmark needs of an engine, old or new. */
+export interface EngineUnderTest {
+  tick(): void;
+  now(): number;
+  register(
+    schedule: WasmSchedule,
+    tone: { material: number; fundamental: number; intervals: number[] },
+  ): void;
+  unregister(schedule: WasmSchedule): void;
+  cancel?(schedule: WasmSchedule): void;
+  setPaused(flag: boolean, at?: number): void;
+  setAccent(style: 'off'): void;
+  readonly samplesLoaded?: Promise<void>;
+  lateBeats?: number;
+  dispose?(): void;
+}
+
+export interface Behaviour {
+  /** A resize restarts every sounding ball (as it did). */
+  resizeRestarts: boolean;
+  make(ctx: OfflineAudioContext): EngineUnderTest;
+}
+
+type Event =
+  | { kind: 'pause'; at: number; span: number }
+  | { kind: 'restart'; at: number; pendulum: number }
+  | { kind: 'storm'; at: number }
+  | { kind: 'stall'; at: number };
+
+/** A seeded generator, so both engines meet the same moments. */
+function random(seed: number): () => number {
+  let s = seed >>> 0;
+  return () => {
+    s = (s * 1664525 + 1013904223) >>> 0;
+    return s / 2 ** 32;
+  };
+}
+
+export const SECONDS = 46;
+
+/** 20 pauses, 20 restarts, 2 resize storms and 20 stalls of 150 ms, each in a 0.7 s slot of its own. */
+export function timeline(seed = 7): Event[] {
+  const rnd = random(seed);
+  const kinds: Event['kind'][] = [
+    ...Array<Event['kind']>(20).fill('pause'),
+    ...Array<Event['kind']>(20).fill('restart'),
+    ...Array<Event['kind']>(2).fill('storm'),
+    ...Array<Event['kind']>(20).fill('stall'),
+  ];
+  for (let i = kinds.length - 1; i > 0; i--) {
+    const j = Math.floor(rnd() * (i + 1));
+    [kinds[i], kinds[j]] = [kinds[j]!, kinds[i]!];
+  }
+  return kinds.map((kind, i) => {
+    const at = 1 + i * 0.7 + rnd() * 0.2;
+    if (kind === 'pause') return { kind, at, span: 0.2 + rnd() * 0.2 };
+    if (kind === 'restart') return { kind, at, pendulum: Math.floor(rnd() * 12) };
+    return { kind, at };
+  });
+}
+
+export const tempoOf = (pendulum: number) => 60 + (pendulum * 240) / 11;
+
+export interface Figures {
+  expected: number;
+  onTime: number;
+  late: number;
+  lost: number;
+  doubled: number;
+  cut: number;
+  /** Late beats the engine itself counted, where it counts them. */
+  countedLate: number | null;
+  /** Seconds, the latest a late beat sounded after its time. */
+  worstLate: number;
+}
+
+const round = (t: number) => Math.ceil(t / QUANTUM - 1e-9) * QUANTUM;
+
+export async function runPendulum(behaviour: Behaviour, pendulum: number, seed = 7): Promise<Figures> {
+  await initCore();
+  const events = timeline(seed);
+  const ctx = new OfflineAudioContext(1, Math.ceil(SECONDS * RATE), RATE);
+  const engine = behaviour.make(ctx);
+  await engine.samplesLoaded;
+  engine.setAccent('off');
+  const tempo = tempoOf(pendulum);
+  const beat = 60 / tempo;
+  // A low note: its partials bend too gently to pass for a strike, so every onset is a burst.
+  const tone = { material: 5, fundamental: 65.41, intervals: [] };
+
+  // The ideal: the beats every listener should hear, once each.
+  const ideal: number[] = [];
+  let idealStart = 0.5 + LEAD;
+  let idealFrom = 0;
+  let schedule: WasmSchedule | null = null;
+  let pausedAt = 0;
+  let paused = false;
+  const close = (until: number) => {
+    for (let k = 0; ; k++) {
+      const t = idealStart + k * beat;
+      if (t > until) break;
+      if (t > idealFrom) ideal.push(t);
+    }
+  };
+  const start = () => {
+    if (schedule) {
+      engine.cancel?.(schedule);
+      engine.unregister(schedule);
+      schedule.free();
+    }
+    schedule = new WasmSchedule(tempo, engine.now() + LEAD, 4);
+    engine.register(schedule, tone);
+  };
+
+  const moments = new Map<number, (() => void)[]>();
+  const at = (t: number, what: () => void) => {
+    const key = Math.round(round(t) * RATE);
+    moments.set(key, [...(moments.get(key) ?? []), what]);
+  };
+  const stalls: [number, number][] = [];
+  at(0.5, start);
+  for (const e of events) {
+    if (e.kind === 'pause') {
+      at(e.at, () => {
+        pausedAt = engine.now();
+        paused = true;
+        engine.setPaused(true, pausedAt);
+        close(pausedAt);
+        idealFrom = pausedAt;
+      });
+      at(e.at + e.span, () => {
+        const now = engine.now();
+        schedule!.shift(now - pausedAt);
+        idealStart += now - pausedAt;
+        idealFrom = now;
+        paused = false;
+        engine.setPaused(false, now);
+      });
+    } else if (e.kind === 'restart' && e.pendulum === pendulum) {
+      at(e.at, () => {
+        const now = engine.now();
+        close(now);
+        start();
+        idealStart = now + LEAD;
+        idealFrom = now;
+      });
+    } else if (e.kind === 'storm' && behaviour.resizeRestarts) {
+      for (let i = 0; i < 40; i++) at(e.at + i * 0.016, start);
+    } else if (e.kind === 'stall') {
+      stalls.push([round(e.at), round(e.at + 0.15)]);
+    }
+  }
+  for (let t = 0.505; t < SECONDS; t += TICK) {
+    const when = round(t);
+    if (!stalls.some(([a, b]) => when >= a && when < b)) at(when, () => engine.tick());
+  }
+  for (const [frame, actions] of [...moments].sort((a, b) => a[0] - b[0])) {
+    if (frame <= 0 || frame >= SECONDS * RATE) continue;
+    void ctx.suspend(frame / RATE).then(() => {
+      for (const action of actions) action();
+      void ctx.resume();
+    });
+  }
+  const rendered = await ctx.startRendering();
+  const end = SECONDS - 0.5;
+  close(end);
+  void paused;
+  const samples = rendered.getChannelData(0);
+  const heard = onsets(samples, 0, Math.floor(end * RATE), THRESHOLD, Math.round(0.05 * RATE));
+  const used = new Set<number>();
+  let onTime = 0;
+  let late = 0;
+  let lost = 0;
+  let worstLate = 0;
+  const peaks: { peak: number; onTime: boolean }[] = [];
+  for (const t of ideal.filter((x) => x < end - 0.2)) {
+    const frame = t * RATE;
+    // The first onset from one sample before the beat to 0.2 s after it (a stalled hand-out).
+    const k = firstOnset(samples, Math.floor(frame) - 1, Math.ceil(frame + 0.2 * RATE), THRESHOLD);
+    const match = heard.find((h) => h >= k - 1 && h <= k + 1);
+    if (k < 0 || match === undefined || used.has(match)) {
+      lost++;
+      continue;
+    }
+    used.add(match);
+    // A source starting between two frames starts interpolated, so its first frame can be too
+    // small for the detector, which then sees it one frame on: within 2 frames is on its sample.
+    const exact = k - frame > -1e-6 && k - frame < 2;
+    if (exact) onTime++;
+    else {
+      late++;
+      worstLate = Math.max(worstLate, (k - frame) / RATE);
+    }
+    peaks.push({ peak: peakAbs(samples, k, k + Math.round(0.04 * RATE)), onTime: exact });
+  }
+  const reference = median(peaks.filter((p) => p.onTime).map((p) => p.peak));
+  const cut = peaks.filter((p) => p.peak < 0.8 * reference).length;
+  const doubled = heard.filter((h) => h / RATE > 0.5 && !used.has(h)).length;
+  const countedLate = engine.lateBeats ?? null;
+  engine.dispose?.();
+  return {
+    expected: ideal.filter((x) => x < end - 0.2).length,
+    onTime,
+    late,
+    lost,
+    doubled,
+    cut,
+    countedLate,
+    worstLate,
+  };
+}
+
+function median(xs: number[]): number {
+  const s = [...xs].sort((a, b) => a - b);
+  return s[Math.floor(s.length / 2)] ?? NaN;
+}
