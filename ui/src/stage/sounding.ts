@@ -4,7 +4,7 @@
 import { WasmMotion, WasmSchedule } from '../core/index.ts';
 import { lengthToFrequency, toneToFrequency } from '../sound/pitch_grid.ts';
 import { voicingIntervals } from '../sound/voicings.ts';
-import { makeGesture, type Ball } from './ball.ts';
+import { makeGesture, refitStopDistance, type Ball } from './ball.ts';
 import type { SoundTone } from './services.ts';
 import { beatsPerBar, sceneClock, type Stage } from './stage_state.ts';
 
@@ -46,6 +46,7 @@ export function ballTone(stage: Stage, ball: Ball): SoundTone {
 /** (Re)starts the swing and its sound: a running swing is replaced, never doubled. */
 export function startSounding(stage: Stage, ball: Ball): void {
   stopSounding(stage, ball);
+  refitStopDistance(stage.layout, ball, stage.paused);
   const g = ball.gesture;
   g.start();
   const tempo = g.bpm;
