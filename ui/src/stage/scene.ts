@@ -8,6 +8,7 @@ import { clampTone, lengthToTone, tempoToLength, toneToLength } from '../sound/p
 import { clampVoicing } from '../sound/voicings.ts';
 import { snapToTempoMark } from '../music/tempo_marks.ts';
 import { createBallRecord, type Ball, type BallOptions } from './ball.ts';
+import { keepAnchorsInside } from './keep_inside.ts';
 import { clampLength, MAX_BALLS } from './layout.ts';
 import type { CurrentSet, SceneEntry } from './services.ts';
 import { removeBall, rebuildGesture, startSounding, syncFromGesture } from './sounding.ts';
@@ -104,6 +105,7 @@ export function editBall(stage: Stage, index: number, changes: BallChanges): voi
   }
   if (changes.bpm !== undefined) ball.gesture.set_tempo(musicalTempo(stage, changes.bpm));
   syncFromGesture(stage, ball);
+  keepAnchorsInside(stage, [ball]);
   if (wasSounding) startSounding(stage, ball);
   saveScene(stage);
 }
@@ -164,6 +166,7 @@ export function applyTempoToAll(stage: Stage, tempo: number): void {
     syncFromGesture(stage, ball);
     if (ball.sounding) startSounding(stage, ball);
   }
+  keepAnchorsInside(stage);
   saveScene(stage);
 }
 
