@@ -57,6 +57,8 @@ export function startSounding(stage: Stage, ball: Ball): void {
   stage.engine.register(schedule, ballTone(stage, ball));
   ball.sounding = true;
   ball.start = s;
+  // A restart within the first beat must still vibrate on the new beat 0.
+  ball.lastBeatIndex = -1;
   ball.dragging = false;
   ball.deleting = false;
   ball.pointerId = null;
