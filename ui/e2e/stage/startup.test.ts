@@ -110,6 +110,39 @@ describe('the page at start', () => {
     }
   });
 
+  test('a fault inside boot is reported as a failed boot and leaves the stage inert', async () => {
+    // Wiring the dock is one of boot's last steps: everything before it has run.
+    const o = await openPage(browser, server.url, {
+      initScripts: [
+        `(() => {
+          const add = EventTarget.prototype.addEventListener;
+          EventTarget.prototype.addEventListener = function (...args) {
+            if (this.id === 'lock-btn') throw new Error('dock wiring broke');
+            return add.apply(this, args);
+          };
+        })();`,
+      ],
+    });
+    try {
+      const { page } = o;
+      assert.equal(await page.evaluate(() => (window as any).__pendalo.ready), false);
+      // Reported once, with the error, and no unhandled rejection besides.
+      assert.equal(o.errors.length, 1, o.errors.join('\n'));
+      assert.ok(/^console: WASM init failed .*dock wiring broke/.test(o.errors[0]!), o.errors[0]);
+      const before = await page.evaluate(() => (window as any).__pendalo.page.stage.scene.length);
+      await page.mouse.click(300, 200);
+      assert.deepEqual(
+        await page.evaluate(() => {
+          const { stage } = (window as any).__pendalo.page;
+          return [stage.booted, stage.scene.length];
+        }),
+        [false, before],
+      );
+    } finally {
+      await o.close();
+    }
+  });
+
   test('without a 2D context the page stops with "2D context unavailable"', async () => {
     const o = await openPage(browser, server.url, {
       initScripts: ['HTMLCanvasElement.prototype.getContext = function () { return null; };'],

@@ -127,7 +127,11 @@ export function pointerMove(stage: Stage, pointerId: number, p: Point): void {
 /** Release and cancel alike: a pulled ball starts, an armed ball is deleted. */
 export function endDrag(stage: Stage, surface: PointerSurface, pointerId: number): void {
   const ball = heldBy(stage, pointerId);
-  if (!ball) return;
+  if (!ball) {
+    // Its ball was removed or restarted from elsewhere while held: the hold ends here all the same.
+    if (!stage.scene.some((b) => b.dragging)) surface.setDragging(false);
+    return;
+  }
   const e = ball.gesture.on_up();
   ball.dragging = false;
   ball.pointerId = null;

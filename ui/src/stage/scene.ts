@@ -55,6 +55,8 @@ export function saveScene(stage: Stage): void {
 }
 
 export interface BallSummary {
+  /** The ball's identity while the page runs, so a card stays bound to its ball. */
+  seq: number;
   bpm: number;
   note: number | null;
   material: number;
@@ -64,6 +66,7 @@ export interface BallSummary {
 
 export function sceneBallSummaries(stage: Stage): BallSummary[] {
   return stage.scene.map((b) => ({
+    seq: b.seq,
     bpm: b.bpm,
     note: b.note,
     material: b.material,
