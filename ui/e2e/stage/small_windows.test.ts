@@ -73,14 +73,24 @@ describe('small windows', () => {
           },
         });
         try {
+          await o.page.waitForFunction(() => !document.getElementById('ball-info')!.hidden);
+          await measure('picker-open');
+          await o.page.click('#materials-toggle');
+          await measure('picker-closed');
+        } finally {
+          await o.close();
+        }
+
+        async function measure(state: string): Promise<void> {
           const { page } = o;
-          await page.waitForFunction(() => !document.getElementById('ball-info')!.hidden);
           const boxes: Box[] = await page.evaluate((ids) => {
             const out = [];
             for (const id of ids) {
               const el = document.querySelector(id) as HTMLElement;
               const r = el.getBoundingClientRect();
-              if (el.hidden || r.width === 0 || getComputedStyle(el).opacity === '0') continue;
+              const style = getComputedStyle(el);
+              if (el.hidden || r.width === 0 || style.opacity === '0' || style.visibility === 'hidden')
+                continue;
               const cut = el.scrollWidth > el.clientWidth + 1 || el.scrollHeight > el.clientHeight + 1;
               out.push({ id, left: r.left, top: r.top, right: r.right, bottom: r.bottom, cut });
             }
@@ -88,7 +98,7 @@ describe('small windows', () => {
           }, chrome);
           if (process.env.PENDALO_SHOTS) {
             await page.screenshot({
-              path: path.join(process.env.PENDALO_SHOTS, `chrome-${width}x${height}-${lang}.png`),
+              path: path.join(process.env.PENDALO_SHOTS, `chrome-${width}x${height}-${lang}-${state}.png`),
             });
           }
           const overlaps: string[] = [];
@@ -101,12 +111,22 @@ describe('small windows', () => {
           const outside = boxes
             .filter((b) => b.left < 0 || b.top < 0 || b.right > width || b.bottom > height)
             .map((b) => b.id);
+          // The picker's list scrolls by design when it is taller than its room.
           const cut = boxes.filter((b) => b.cut && b.id !== '#materials-menu').map((b) => b.id);
-          assert.deepEqual({ overlaps, outside, cut }, { overlaps: [], outside: [], cut: [] });
-          assert.equal(boxes.length, chrome.length, boxes.map((b) => b.id).join(' '));
+          assert.deepEqual({ state, overlaps, outside, cut }, { state, overlaps: [], outside: [], cut: [] });
+          // Everything shows, except on a narrow window the read-out while the picker is open.
+          const infoHidden = width <= 560 && state === 'picker-open';
+          const expected = chrome.filter(
+            (id) =>
+              !(id === '#materials-menu' && state === 'picker-closed') &&
+              !(id === '#ball-info' && infoHidden),
+          );
+          assert.deepEqual(
+            boxes.map((b) => b.id),
+            expected,
+            state,
+          );
           assert.deepEqual(o.errors, []);
-        } finally {
-          await o.close();
         }
       });
     }

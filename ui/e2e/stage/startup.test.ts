@@ -34,7 +34,9 @@ describe('the page at start', () => {
         await page.locator('#hint').textContent(),
         'touch a ball and pull to set the tempo; drag down to delete',
       );
-      assert.deepEqual(await storedScene(page), [{ x: 0.5, length: 0.22, material: 1, bpm: 1, seq: 1 }]);
+      assert.deepEqual(await storedScene(page), [
+        { x: 0.5, length: 0.22, material: 1, bpm: 1, seq: 1, tone: 24 },
+      ]);
       assert.deepEqual(o.errors, []);
     } finally {
       await o.close();
@@ -60,9 +62,10 @@ describe('the page at start', () => {
           [false, 11, 0, 9],
         ],
       );
+      // Pushed to the right edge, then back until its level rest position is on the stage.
       assert.deepEqual(
-        [got[2]!.pivotX, got[2]!.note, got[2]!.bpm, got[2]!.angle],
-        [1240, 25, 300, Math.PI / 2],
+        [got[2]!.pivotX, got[2]!.anchorX, got[2]!.note, got[2]!.bpm, got[2]!.angle],
+        [640, 1240, 25, 300, Math.PI / 2],
       );
       assert.ok(Math.abs(got[2]!.thread - 600) < 1e-9);
       await o.page.waitForFunction(() => document.getElementById('ball-count')!.textContent === '3/12');
