@@ -306,7 +306,9 @@ describe('clearScene and removal', () => {
       [{ x: 0.5, length: 0.3, material: 4, note: 3, offset: 0.2, voicing: 2, bpm: 75 }],
       false,
     );
-    assert.deepEqual(sceneBallSummaries(stage), [{ seq: 1, bpm: 75, note: 3, material: 4, voicing: 2, offset: 0.2 }]);
+    assert.deepEqual(sceneBallSummaries(stage), [
+      { seq: 1, bpm: 75, note: 3, material: 4, voicing: 2, offset: 0.2 },
+    ]);
   });
 });
 
