@@ -140,6 +140,43 @@ describe('the Scene tab', () => {
     );
   });
 
+  test('a card edits its own ball after another ball was deleted on the stage under the open sheet', async () => {
+    await withPage(
+      browser,
+      server.url,
+      { storage: { [keys.scene]: sceneOf({ bpm: 60 }, { bpm: 90 }, { bpm: 120 }) } },
+      async (page) => {
+        const first = await page.evaluate(() => {
+          const b = (window as any).__pendalo.page.stage.scene[0];
+          return { x: b.anchor.x as number, y: b.anchor.y as number };
+        });
+        // One finger holds ball 1 while the sheet opens, then drags it into the delete zone.
+        await page.mouse.move(first.x, first.y);
+        await page.mouse.down();
+        await page.evaluate(() => document.getElementById('menu-toggle')!.click());
+        await page.mouse.move(first.x, 770, { steps: 8 });
+        await page.mouse.up();
+        assert.deepEqual(
+          (await liveBalls(page)).map((b) => b.bpm),
+          [90, 120],
+        );
+        await page.selectOption(card(1, INSTRUMENT, 'select'), '11');
+        await page.selectOption(card(0, INSTRUMENT, 'select'), '5');
+        assert.deepEqual(
+          (await liveBalls(page)).map((b) => [b.bpm, b.material]),
+          [
+            [90, 11],
+            [120, 1],
+          ],
+        );
+        assert.deepEqual(
+          (await storedJson(page, keys.scene)).map((e: any) => e.material),
+          [11, 1],
+        );
+      },
+    );
+  });
+
   test('Clear scene empties the stage and the tab, and the sheet stays open', async () => {
     await withPage(
       browser,

@@ -62,6 +62,19 @@ describe('the Schemes tab', () => {
     });
   });
 
+  test('Enter held in the name field saves once', async () => {
+    await withPage(browser, server.url, {}, async (page) => {
+      await openMenuOn(page, 'schemes');
+      await page.fill('#config-name', 'Held');
+      await page.focus('#config-name');
+      // The key's own repeats arrive as further keydowns marked as repeats.
+      for (let i = 0; i < 4; i++) await page.keyboard.down('Enter');
+      await page.keyboard.up('Enter');
+      assert.deepEqual(await listed(page), ['Held']);
+      assert.deepEqual(await storedNames(page), ['Held']);
+    });
+  });
+
   test('a trimmed name replaces its scheme, another letter case adds one, and names stop at 40 characters', async () => {
     await withPage(
       browser,

@@ -59,6 +59,30 @@ describe('the Settings tab', () => {
     });
   });
 
+  test('beats per bar ignores text that is no number; numbers are clamped', async () => {
+    await withPage(browser, server.url, { storage: { [keys.musical]: '1' } }, async (page) => {
+      await openMenuOn(page, 'settings');
+      const field = page.locator('#measure-input');
+      // Typed key by key, as a player does: "-" or "e" alone leave the field's value empty.
+      for (const [text, measure] of [
+        ['7', '7'],
+        ['-', '7'],
+        ['e', '7'],
+        ['1e', '7'],
+        ['0', '1'],
+        ['13', '12'],
+        ['7', '7'],
+      ]) {
+        await field.click();
+        await page.keyboard.press('Control+A');
+        await page.keyboard.press('Delete');
+        await field.pressSequentially(text!);
+        await field.press('Tab');
+        assert.equal(await stored(page, 'metronome.measure.v1'), measure, `typed "${text}"`);
+      }
+    });
+  });
+
   test('musical mode shows its rows and the scale; beats per bar and accent are clamped, stored and kept while hidden', async () => {
     await withPage(browser, server.url, {}, async (page) => {
       await openMenuOn(page, 'settings');

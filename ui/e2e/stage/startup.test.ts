@@ -34,7 +34,9 @@ describe('the page at start', () => {
         await page.locator('#hint').textContent(),
         'touch a ball and pull to set the tempo; drag down to delete',
       );
-      assert.deepEqual(await storedScene(page), [{ x: 0.5, length: 0.22, material: 1, bpm: 1, seq: 1 }]);
+      assert.deepEqual(await storedScene(page), [
+        { x: 0.5, length: 0.22, material: 1, bpm: 1, seq: 1, tone: 24 },
+      ]);
       assert.deepEqual(o.errors, []);
     } finally {
       await o.close();
@@ -60,9 +62,10 @@ describe('the page at start', () => {
           [false, 11, 0, 9],
         ],
       );
+      // Pushed to the right edge, then back until its level rest position is on the stage.
       assert.deepEqual(
-        [got[2]!.pivotX, got[2]!.note, got[2]!.bpm, got[2]!.angle],
-        [1240, 25, 300, Math.PI / 2],
+        [got[2]!.pivotX, got[2]!.anchorX, got[2]!.note, got[2]!.bpm, got[2]!.angle],
+        [640, 1240, 25, 300, Math.PI / 2],
       );
       assert.ok(Math.abs(got[2]!.thread - 600) < 1e-9);
       await o.page.waitForFunction(() => document.getElementById('ball-count')!.textContent === '3/12');
@@ -105,6 +108,39 @@ describe('the page at start', () => {
       await page.click('#pause-btn');
       assert.equal(await stored(page, 'metronome.paused.v1'), '0');
       assert.notEqual(await page.locator('#pause-btn').getAttribute('class'), 'active');
+    } finally {
+      await o.close();
+    }
+  });
+
+  test('a fault inside boot is reported as a failed boot and leaves the stage inert', async () => {
+    // Wiring the dock is one of boot's last steps: everything before it has run.
+    const o = await openPage(browser, server.url, {
+      initScripts: [
+        `(() => {
+          const add = EventTarget.prototype.addEventListener;
+          EventTarget.prototype.addEventListener = function (...args) {
+            if (this.id === 'lock-btn') throw new Error('dock wiring broke');
+            return add.apply(this, args);
+          };
+        })();`,
+      ],
+    });
+    try {
+      const { page } = o;
+      assert.equal(await page.evaluate(() => (window as any).__pendalo.ready), false);
+      // Reported once, with the error, and no unhandled rejection besides.
+      assert.equal(o.errors.length, 1, o.errors.join('\n'));
+      assert.ok(/^console: WASM init failed .*dock wiring broke/.test(o.errors[0]!), o.errors[0]);
+      const before = await page.evaluate(() => (window as any).__pendalo.page.stage.scene.length);
+      await page.mouse.click(300, 200);
+      assert.deepEqual(
+        await page.evaluate(() => {
+          const { stage } = (window as any).__pendalo.page;
+          return [stage.booted, stage.scene.length];
+        }),
+        [false, before],
+      );
     } finally {
       await o.close();
     }

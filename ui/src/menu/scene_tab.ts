@@ -21,7 +21,12 @@ const indexes = (count: number) => Array.from({ length: count }, (_, i) => i);
 
 function ballCard(sheet: MenuSheet, ball: BallSummary, index: number): HTMLElement {
   const { doc, controls } = sheet;
-  const edit = (changes: Parameters<typeof controls.onEditBall>[1]) => controls.onEditBall(index, changes);
+  // The scene may have changed under the open sheet (a ball deleted on the stage): edit the
+  // ball this card was made for wherever it now is, and nothing when it is gone.
+  const edit = (changes: Parameters<typeof controls.onEditBall>[1]) => {
+    const now = controls.getSceneBalls().findIndex((b) => b.seq === ball.seq);
+    if (now >= 0) controls.onEditBall(now, changes);
+  };
   const el = card(doc, `${uiText('ballLabel')} ${index + 1}`);
 
   const tempo = numberField(doc, {

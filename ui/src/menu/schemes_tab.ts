@@ -66,6 +66,8 @@ export function wireSchemesTab(sheet: MenuSheet): void {
   byId(sheet, 'config-name')?.addEventListener('keydown', (event) => {
     if (event.key !== 'Enter' || event.isComposing) return;
     event.preventDefault();
+    // A held Enter repeats: only its first press saves, or each repeat saves a "Scheme N".
+    if (event.repeat) return;
     saveCurrentScheme(sheet);
   });
 }

@@ -56,7 +56,10 @@ export function wireSettingsTab(sheet: MenuSheet, refreshMenu: () => void): void
     showMusicalRows(sheet, box.checked);
   });
   // The field keeps what was typed; the accepted value shows when the sheet is next built.
+  // Text that is no number ("-", "e", "1e") reads as an empty field, which would mean 1: the
+  // field's validity tells the two apart.
   onChange<HTMLInputElement>(sheet, 'measure-input', (field) => {
+    if (field.validity?.badInput) return;
     const value = fieldNumber(field);
     if (Number.isFinite(value)) controls.onMeasureChange(value);
   });

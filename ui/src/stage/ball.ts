@@ -6,6 +6,7 @@ import { clampMaterial } from '../sound/materials.ts';
 import { clampTone } from '../sound/pitch_grid.ts';
 import { clampVoicing } from '../sound/voicings.ts';
 import { clampLength, type Point, type StageLayout } from './layout.ts';
+import { stopDistanceFor } from './stop_distance.ts';
 
 export const RETURN_SECONDS = 0.28;
 /** Entry offsets stay below one beat. */
@@ -47,6 +48,9 @@ export interface Ball {
   lastY: number;
 }
 
+/** The stop distance each live gesture was made with, so a refit rebuilds only when it differs. */
+const gestureStops = new WeakMap<WasmGesture, number>();
+
 /** A gesture for this layout; made while paused it starts in reposition mode. */
 export function makeGesture(
   layout: StageLayout,
@@ -54,11 +58,12 @@ export function makeGesture(
   length: number,
   paused: boolean,
 ): WasmGesture {
+  const stop = stopDistanceFor(layout, length);
   const g = new WasmGesture(
     pivotX,
     layout.pivotY,
     clampLength(layout, length),
-    layout.stopDistance,
+    stop,
     layout.minLength,
     layout.maxLength,
     layout.height,
@@ -66,7 +71,24 @@ export function makeGesture(
     layout.ballRadius * 0.4,
   );
   g.set_reposition(paused);
+  gestureStops.set(g, stop);
   return g;
+}
+
+/**
+ * A pull changes the thread without a new gesture, so the stop distance it was made with may
+ * no longer fit. Before a swing starts, the gesture is remade for its present thread, keeping
+ * its length, tempo and angle exactly.
+ */
+export function refitStopDistance(layout: StageLayout, ball: Ball, paused: boolean): void {
+  const old = ball.gesture;
+  if (gestureStops.get(old) === stopDistanceFor(layout, old.length)) return;
+  const g = makeGesture(layout, ball.pivot.x, old.length, paused);
+  g.set_tempo(old.bpm);
+  g.set_angle(old.angle);
+  if (old.sounding) g.start();
+  old.free();
+  ball.gesture = g;
 }
 
 export interface BallOptions {

@@ -25,6 +25,7 @@ import type {
   StageTexts,
 } from './services.ts';
 import { reflowOnResize } from './spacing.ts';
+import { abandonBoot } from './boot_failure.ts';
 import { createStage, type Stage } from './stage_state.ts';
 
 /** The stored values the page reads at start-up. */
@@ -126,7 +127,15 @@ export function startPage(deps: PageDeps): StagePage | null {
     updateSetName(stage, els.setName);
     refreshInfo();
   };
-  const controls = createStageControls(stage, { refreshMenu: () => menu?.refreshMenu(), refreshTexts });
+  const controls = createStageControls(stage, {
+    refreshMenu: () => menu?.refreshMenu(),
+    refreshTexts,
+    holdsChanged: () =>
+      els.body.classList.toggle(
+        'dragging',
+        stage.scene.some((b) => b.dragging),
+      ),
+  });
 
   const nav = win.navigator as Navigator & {
     vibrate?: (ms: number) => boolean;
@@ -201,16 +210,18 @@ export function startPage(deps: PageDeps): StagePage | null {
     win.requestAnimationFrame(frame);
   };
 
-  const ready = deps.loadCore().then(
-    () => {
-      boot();
-      return true;
-    },
-    (error: unknown) => {
-      console.error('WASM init failed', error);
-      return false;
-    },
-  );
+  // A fault inside boot ends like a core that did not load: reported, the stage left inert.
+  const ready = deps
+    .loadCore()
+    .then(boot)
+    .then(
+      () => true,
+      (error: unknown) => {
+        abandonBoot(stage, () => (running = false));
+        console.error('WASM init failed', error);
+        return false;
+      },
+    );
 
   win.addEventListener('resize', () => {
     reflowOnResize(stage, win.innerWidth, win.innerHeight);

@@ -2,11 +2,12 @@
 // the scene clock, the counter and the read-out, and the frame drawn. Time comes in as an
 // argument, so a test can drive one frame with a chosen elapsed time.
 
+import { accentPulse } from './accent_pulse.ts';
 import { ballPositionAt, RETURN_SECONDS } from './ball.ts';
 import { toneIndexOf } from './ball_info.ts';
-import { beatPulse, type BallView } from './ball_view.ts';
+import type { BallView } from './ball_view.ts';
 import { drawStage, type RendererState } from './draw_stage.ts';
-import { sceneClock, type Stage } from './stage_state.ts';
+import { beatsPerBar, sceneClock, type Stage } from './stage_state.ts';
 
 export const MIN_DT = 0.001;
 export const MAX_DT = 0.05;
@@ -49,12 +50,18 @@ export function buildBallViews(
     let pulse = 0;
     let accent = false;
     if (ball.sounding && ball.schedule) {
-      const b = beatPulse(t, ball.start, ball.schedule.beat_duration);
+      const b = accentPulse(
+        t,
+        ball.start,
+        ball.schedule.beat_duration,
+        beatsPerBar(stage),
+        stage.settings.accent,
+      );
       pulse = b.pulse;
       accent = b.accent;
       if (b.beat >= 0 && b.beat !== ball.lastBeatIndex) {
         ball.lastBeatIndex = b.beat;
-        if (accent) vibrate(12);
+        if (b.beatAccented) vibrate(12);
       }
     }
     if (ball.dragging) {

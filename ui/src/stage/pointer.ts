@@ -19,15 +19,27 @@ export interface PointerSurface {
   setDragging(flag: boolean): void;
 }
 
+/**
+ * The ball drawn nearest the press within reach; of equally near ones, the one drawn on top
+ * (higher seq). The reach is wider than a ball, so neighbours overlap it: taking the first in
+ * list order would grab the ball underneath.
+ */
 export function hitTestBall(stage: Stage, p: Point): Ball | null {
   const t = sceneClock(stage);
   const reach = Math.max(1.8 * stage.layout.ballRadius, 48);
+  let best: Ball | null = null;
+  let bestDistance = Infinity;
   for (const ball of stage.scene) {
     if (ball.dragging) continue;
     const q = ballPositionAt(ball, t);
-    if (Math.hypot(p.x - q.x, p.y - q.y) <= reach) return ball;
+    const d = Math.hypot(p.x - q.x, p.y - q.y);
+    if (!(d <= reach)) continue;
+    if (d < bestDistance || (d === bestDistance && best !== null && ball.seq > best.seq)) {
+      best = ball;
+      bestDistance = d;
+    }
   }
-  return null;
+  return best;
 }
 
 export function applyGestureEvent(stage: Stage, ball: Ball, e: number): void {
@@ -115,7 +127,11 @@ export function pointerMove(stage: Stage, pointerId: number, p: Point): void {
 /** Release and cancel alike: a pulled ball starts, an armed ball is deleted. */
 export function endDrag(stage: Stage, surface: PointerSurface, pointerId: number): void {
   const ball = heldBy(stage, pointerId);
-  if (!ball) return;
+  if (!ball) {
+    // Its ball was removed or restarted from elsewhere while held: the hold ends here all the same.
+    if (!stage.scene.some((b) => b.dragging)) surface.setDragging(false);
+    return;
+  }
   const e = ball.gesture.on_up();
   ball.dragging = false;
   ball.pointerId = null;

@@ -8,6 +8,7 @@ import { clampTone, lengthToTone, tempoToLength, toneToLength } from '../sound/p
 import { clampVoicing } from '../sound/voicings.ts';
 import { snapToTempoMark } from '../music/tempo_marks.ts';
 import { createBallRecord, type Ball, type BallOptions } from './ball.ts';
+import { keepAnchorsInside } from './keep_inside.ts';
 import { clampLength, MAX_BALLS } from './layout.ts';
 import type { CurrentSet, SceneEntry } from './services.ts';
 import { removeBall, rebuildGesture, startSounding, syncFromGesture } from './sounding.ts';
@@ -34,7 +35,7 @@ export function createBall(stage: Stage, pivotX: number, length: number, options
 }
 
 export function snapshotScene(stage: Stage): SceneEntry[] {
-  const { width, height } = stage.layout;
+  const { width, height, minLength, maxLength } = stage.layout;
   return stage.scene.map((b) => {
     const e: SceneEntry = { x: b.pivot.x / width, length: b.thread / height, material: b.material };
     if (b.note !== null) e.note = b.note;
@@ -44,6 +45,7 @@ export function snapshotScene(stage: Stage): SceneEntry[] {
     if (b.homeAngle !== 0) e.angle = b.homeAngle;
     e.seq = b.seq;
     if (b.sounding) e.playing = true;
+    if (b.note === null) e.tone = lengthToTone(b.thread, minLength, maxLength);
     return e;
   });
 }
@@ -53,6 +55,8 @@ export function saveScene(stage: Stage): void {
 }
 
 export interface BallSummary {
+  /** The ball's identity while the page runs, so a card stays bound to its ball. */
+  seq: number;
   bpm: number;
   note: number | null;
   material: number;
@@ -62,6 +66,7 @@ export interface BallSummary {
 
 export function sceneBallSummaries(stage: Stage): BallSummary[] {
   return stage.scene.map((b) => ({
+    seq: b.seq,
     bpm: b.bpm,
     note: b.note,
     material: b.material,
@@ -104,30 +109,39 @@ export function editBall(stage: Stage, index: number, changes: BallChanges): voi
   }
   if (changes.bpm !== undefined) ball.gesture.set_tempo(musicalTempo(stage, changes.bpm));
   syncFromGesture(stage, ball);
+  keepAnchorsInside(stage, [ball]);
   if (wasSounding) startSounding(stage, ball);
   saveScene(stage);
+}
+
+/**
+ * The thread of a stored ball: the length of its stored tone in this window, so that a scene
+ * keeps its tones whatever the window size at saving and at loading; entries without a tone
+ * (stored by earlier builds, or with a fixed note) keep their length as a fraction of the height.
+ */
+function storedThread(stage: Stage, entry: SceneEntry): number {
+  const { height, minLength, maxLength } = stage.layout;
+  if (entry.note === undefined && entry.tone !== undefined && Number.isFinite(entry.tone)) {
+    return toneToLength(clampTone(entry.tone), minLength, maxLength);
+  }
+  return clampLength(stage.layout, entry.length * height);
 }
 
 /** Replaces the scene by stored entries; only entries marked playing start unless startAll. */
 export function loadScene(stage: Stage, entries: readonly SceneEntry[], startAll = true): void {
   for (const ball of [...stage.scene]) removeBall(stage, ball);
-  const { width, height, ballRadius } = stage.layout;
+  const { width, ballRadius } = stage.layout;
   const toStart: Ball[] = [];
   for (const entry of entries.slice(0, MAX_BALLS)) {
     const x = clamp(entry.x * width, ballRadius, width - ballRadius);
-    const ball = createBall(
-      stage,
-      Number.isFinite(x) ? x : width / 2,
-      clampLength(stage.layout, entry.length * height),
-      {
-        material: clampMaterial(entry.material),
-        note: entry.note,
-        offset: entry.offset,
-        // A stored entry without a voicing was written by a Single ball: the dock's voicing
-        // must not leak into saved data.
-        voicing: entry.voicing ?? 0,
-      },
-    );
+    const ball = createBall(stage, Number.isFinite(x) ? x : width / 2, storedThread(stage, entry), {
+      material: clampMaterial(entry.material),
+      note: entry.note,
+      offset: entry.offset,
+      // A stored entry without a voicing was written by a Single ball: the dock's voicing
+      // must not leak into saved data.
+      voicing: entry.voicing ?? 0,
+    });
     if (entry.bpm !== undefined) ball.gesture.set_tempo(entry.bpm);
     if (entry.angle !== undefined) ball.gesture.set_angle(entry.angle);
     syncFromGesture(stage, ball);
@@ -164,6 +178,7 @@ export function applyTempoToAll(stage: Stage, tempo: number): void {
     syncFromGesture(stage, ball);
     if (ball.sounding) startSounding(stage, ball);
   }
+  keepAnchorsInside(stage);
   saveScene(stage);
 }
 

@@ -4,7 +4,7 @@
 import { WasmMotion, WasmSchedule } from '../core/index.ts';
 import { lengthToFrequency, toneToFrequency } from '../sound/pitch_grid.ts';
 import { voicingIntervals } from '../sound/voicings.ts';
-import { makeGesture, type Ball } from './ball.ts';
+import { makeGesture, refitStopDistance, type Ball } from './ball.ts';
 import type { SoundTone } from './services.ts';
 import { beatsPerBar, sceneClock, type Stage } from './stage_state.ts';
 
@@ -48,6 +48,7 @@ export function startSounding(stage: Stage, ball: Ball): void {
   // The old schedule's beats already on the audio clock would sound over the new beat 0.
   if (ball.schedule) stage.engine.cancel(ball.schedule);
   stopSounding(stage, ball);
+  refitStopDistance(stage.layout, ball, stage.paused);
   const g = ball.gesture;
   g.start();
   const tempo = g.bpm;
@@ -58,6 +59,8 @@ export function startSounding(stage: Stage, ball: Ball): void {
   stage.engine.register(schedule, ballTone(stage, ball));
   ball.sounding = true;
   ball.start = s;
+  // A restart within the first beat must still vibrate on the new beat 0.
+  ball.lastBeatIndex = -1;
   ball.dragging = false;
   ball.deleting = false;
   ball.pointerId = null;

@@ -3,6 +3,7 @@
 import { clamp } from '../shared/numbers.ts';
 import { lengthToTone, toneToLength } from '../sound/pitch_grid.ts';
 import type { Ball } from './ball.ts';
+import { keepAnchorsInside } from './keep_inside.ts';
 import { makeLayout } from './layout.ts';
 import { ballTone, rebuildGesture, startSounding, syncFromGesture } from './sounding.ts';
 import type { Stage } from './stage_state.ts';
@@ -79,6 +80,7 @@ export function spreadPivots(stage: Stage, keepSwing = false): void {
     const x = xs[i]!;
     if (Math.abs(x - ball.pivot.x) > 0.5) repositionBall(stage, ball, x, ball.thread, keepSwing);
   });
+  keepAnchorsInside(stage);
 }
 
 /**

@@ -46,11 +46,16 @@ export interface ControlHooks {
   refreshMenu(): void;
   /** Applies every stage text again in the current language. */
   refreshTexts(): void;
+  /**
+   * The scene was changed from the menu, which may have removed or restarted a ball a finger
+   * held: the page's marks of a hold must follow.
+   */
+  holdsChanged?(): void;
 }
 
 export function createStageControls(stage: Stage, hooks: ControlHooks): StageControls {
   const { persistence } = stage;
-  return {
+  const controls: StageControls = {
     getPresets: () => [...stage.presets],
     getScene: () => snapshotScene(stage),
     getSceneBalls: () => sceneBallSummaries(stage),
@@ -94,4 +99,31 @@ export function createStageControls(stage: Stage, hooks: ControlHooks): StageCon
     onTapTempo: (tempo) => applyTempoToAll(stage, tempo),
     onLanguageChange: () => hooks.refreshTexts(),
   };
+  return afterSceneChanges(controls, () => hooks.holdsChanged?.());
+}
+
+/** Every callback that can remove or restart balls (a held one too) ends with `after`. */
+const sceneChanging = [
+  'onEditBall',
+  'onLoadConfig',
+  'onOpenSet',
+  'onClearScene',
+  'onMusicalChange',
+  'onMeasureChange',
+  'onTapTempo',
+] as const;
+
+function afterSceneChanges(controls: StageControls, after: () => void): StageControls {
+  const wrapped = { ...controls };
+  for (const name of sceneChanging) {
+    const call = controls[name] as (...args: unknown[]) => void;
+    (wrapped[name] as (...args: unknown[]) => void) = (...args) => {
+      try {
+        call(...args);
+      } finally {
+        after();
+      }
+    };
+  }
+  return wrapped;
 }

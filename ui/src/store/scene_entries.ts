@@ -22,6 +22,12 @@ export interface StoredSceneEntry {
   angle?: number;
   playing?: true;
   seq?: number;
+  /**
+   * The tone of a ball without a fixed note. `length` alone maps to another tone in a window of
+   * another size, since the shortest thread depends on the ball radius of that start; written
+   * last, so builds that do not know it drop it and read `length` as before.
+   */
+  tone?: number;
 }
 
 function nonNegativeInteger(value: number): number {
@@ -31,7 +37,7 @@ function nonNegativeInteger(value: number): number {
 /** One checked entry, or null when the element is not an object or lacks a finite `x` or `length`. */
 export function sanitizeEntry(value: unknown): StoredSceneEntry | null {
   if (!isRecord(value)) return null;
-  const { x, length, material, note, offset, voicing, bpm, angle, playing, seq } = value;
+  const { x, length, material, note, offset, voicing, bpm, angle, playing, seq, tone } = value;
   if (!isFiniteNumber(x) || !isFiniteNumber(length)) return null;
   const entry: StoredSceneEntry = {
     x: clamp(x, 0, 1),
@@ -45,6 +51,7 @@ export function sanitizeEntry(value: unknown): StoredSceneEntry | null {
   if (isFiniteNumber(angle)) entry.angle = clamp(angle, -Math.PI / 2, Math.PI / 2);
   if (playing === true) entry.playing = true;
   if (isFiniteNumber(seq) && seq > 0) entry.seq = roundHalfUp(seq);
+  if (isFiniteNumber(tone)) entry.tone = nonNegativeInteger(tone);
   return entry;
 }
 

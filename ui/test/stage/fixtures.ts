@@ -101,6 +101,8 @@ export function makeStage(
   options: {
     width?: number;
     height?: number;
+    /** The ball radius of the layout; 40 unless told. */
+    radius?: number;
     settings?: Partial<StageSettings>;
     currentVoicing?: number;
     currentMaterial?: number;
@@ -110,7 +112,7 @@ export function makeStage(
   const store = recordingStore();
   const chrome = { hintFades: 0, setNameRefreshes: 0, paused: [] as boolean[] };
   const stage = createStage({
-    layout: makeLayout(options.width ?? 1280, options.height ?? 800, 40),
+    layout: makeLayout(options.width ?? 1280, options.height ?? 800, options.radius ?? 40),
     engine,
     persistence: store,
     texts: pageTexts,

@@ -1,34 +1,14 @@
 import { before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { formatInfoLine } from '../../src/stage/ball_info.ts';
-import { beatPulse } from '../../src/stage/ball_view.ts';
 import { createRenderer } from '../../src/stage/draw_stage.ts';
 import { buildBallViews, frameTick, type FrameLoop } from '../../src/stage/frame_loop.ts';
-import { loadFreshScene, loadScene } from '../../src/stage/scene.ts';
+import { editBall, loadFreshScene, loadScene } from '../../src/stage/scene.ts';
+import type { StageSettings } from '../../src/stage/stage_state.ts';
 import { fakeContext } from './fake_canvas.ts';
 import { loadCore, makeStage } from './fixtures.ts';
 
 before(loadCore);
-
-describe('beatPulse', () => {
-  const cases: [string, number, number, boolean, number][] = [
-    ['before the first beat there is none', 9.9, 0, false, -1],
-    ['full on beat 0, which is accented', 10, 1, true, 0],
-    ['about 0.03 half-way between beats', 10.25, Math.exp(-3.5), true, 0],
-    ['beat 1 is not accented', 10.5, 1, false, 1],
-    ['beat 4 is accented again', 12, 1, true, 4],
-  ];
-  for (const [name, t, pulse, accent, beat] of cases) {
-    test(name, () => {
-      const p = beatPulse(t, 10, 0.5);
-      assert.ok(Math.abs(p.pulse - pulse) < 1e-9, String(p.pulse));
-      assert.deepEqual([p.accent, p.beat], [accent, beat]);
-    });
-  }
-  test('a damaged swing gives no pulse', () => {
-    assert.deepEqual(beatPulse(Number.NaN, 10, 0.5), { pulse: 0, accent: false, beat: -1 });
-  });
-});
 
 describe('ball-info lines', () => {
   const cases: [string, Parameters<typeof formatInfoLine>[0], string][] = [
@@ -52,16 +32,46 @@ describe('ball-info lines', () => {
 });
 
 describe('buildBallViews', () => {
-  test('a ball at 120 bpm vibrates on beats 0, 4, 8 of its swing whatever the bar length', () => {
-    const { stage } = makeStage({ settings: { musical: true, measure: 3 } });
-    loadScene(stage, [{ x: 0.5, length: 0.3, material: 0, bpm: 120 }], true);
+  /** Seconds after the swing's start at which frames every 50 ms for 5 s vibrated. */
+  function vibrations(stage: ReturnType<typeof makeStage>['stage']): number[] {
     const start = stage.scene[0]!.start;
     const vibrated: number[] = [];
     for (let i = 0; i <= 100; i++) {
       const t = start - 0.04 + i * 0.05;
       buildBallViews(stage, t, 0.05, () => vibrated.push(Math.round((t - start) * 10) / 10));
     }
-    assert.deepEqual(vibrated, [0, 2, 4]);
+    return vibrated;
+  }
+
+  // At 120 bpm a beat lasts 0.5 s: the accented beats of 5 s of swing.
+  const cases: [string, Partial<StageSettings>, number[]][] = [
+    ['bars of 3 in musical mode', { musical: true, measure: 3 }, [0, 1.5, 3, 4.5]],
+    ['bars of 7 in musical mode', { musical: true, measure: 7 }, [0, 3.5]],
+    [
+      'bars of 4 outside musical mode, whatever the stored bar length',
+      { musical: false, measure: 3 },
+      [0, 2, 4],
+    ],
+    ['no accent with the style off', { musical: true, measure: 3, accent: 'off' }, []],
+  ];
+  for (const [name, settings, expected] of cases) {
+    test(`a ball at 120 bpm vibrates on the accented beats the sound plays: ${name}`, () => {
+      const { stage } = makeStage({ settings });
+      loadScene(stage, [{ x: 0.5, length: 0.3, material: 0, bpm: 120 }], true);
+      assert.deepEqual(vibrations(stage), expected);
+    });
+  }
+
+  test('a ball restarted within its first beat vibrates on its new beat 0', () => {
+    const t = makeStage();
+    loadScene(t.stage, [{ x: 0.5, length: 0.3, material: 0, bpm: 120 }], true);
+    const ball = t.stage.scene[0]!;
+    buildBallViews(t.stage, ball.start + 0.1, 0.05, () => {});
+    t.engine.time = ball.start + 0.2;
+    editBall(t.stage, 0, { material: 3 });
+    let vibrated = 0;
+    buildBallViews(t.stage, ball.start + 0.01, 0.05, () => vibrated++);
+    assert.equal(vibrated, 1);
   });
 
   test('views carry position, velocity, tone and flags; the card follows showTempo, the tones do not', () => {

@@ -9,7 +9,7 @@ import {
   pointerMove,
   type PointerSurface,
 } from '../../src/stage/pointer.ts';
-import { loadFreshScene, loadScene } from '../../src/stage/scene.ts';
+import { createBall, loadFreshScene, loadScene } from '../../src/stage/scene.ts';
 import { pauseScene, resumeScene } from '../../src/stage/pause.ts';
 import { sceneClock } from '../../src/stage/stage_state.ts';
 import { loadCore, makeStage } from './fixtures.ts';
@@ -105,6 +105,87 @@ describe('pressing the stage', () => {
     const b = t.stage.scene[0]!;
     assert.equal(hitTestBall(t.stage, { x: 640 + 72, y: 152 }), b);
     assert.equal(hitTestBall(t.stage, { x: 640 + 73, y: 152 }), null);
+  });
+});
+
+describe('which ball a press takes', () => {
+  // Two balls 45 px apart: each lies within the other's reach (72 px at radius 40).
+  // [x, seq] of each ball in list order; the expected ball by list index.
+  const cases: [string, [number, number][], number, number | null][] = [
+    [
+      "at the later ball's centre takes the later ball",
+      [
+        [600, 1],
+        [645, 2],
+      ],
+      645,
+      1,
+    ],
+    [
+      "at the earlier ball's centre takes the earlier ball",
+      [
+        [600, 1],
+        [645, 2],
+      ],
+      600,
+      0,
+    ],
+    [
+      'nearer the later ball takes it',
+      [
+        [600, 1],
+        [645, 2],
+      ],
+      630,
+      1,
+    ],
+    [
+      'half-way takes the one drawn on top (higher seq)',
+      [
+        [600, 1],
+        [645, 2],
+      ],
+      622.5,
+      1,
+    ],
+    [
+      'half-way takes the one drawn on top even when it comes first in the list',
+      [
+        [600, 7],
+        [645, 2],
+      ],
+      622.5,
+      0,
+    ],
+    [
+      'beyond both reaches takes none',
+      [
+        [600, 1],
+        [645, 2],
+      ],
+      645 + 73,
+      null,
+    ],
+  ];
+  for (const [name, balls, pressX, expected] of cases) {
+    test(`a press ${name}`, () => {
+      const t = makeStage();
+      for (const [x, seq] of balls) {
+        const ball = createBall(t.stage, x, 300);
+        ball.seq = seq;
+        t.stage.scene.push(ball);
+      }
+      const y = t.stage.scene[0]!.anchor.y;
+      const hit = hitTestBall(t.stage, { x: pressX, y });
+      assert.equal(hit, expected === null ? null : t.stage.scene[expected]);
+    });
+  }
+
+  test('a held ball is skipped: the press takes the free one behind it', () => {
+    const t = makeStage();
+    for (const x of [600, 645]) t.stage.scene.push(createBall(t.stage, x, 300));
+    t.stage.scene[1]!.dragging = true;
+    assert.equal(hitTestBall(t.stage, { x: 645, y: t.stage.scene[0]!.anchor.y }), t.stage.scene[0]);
   });
 });
 

@@ -27,12 +27,14 @@ describe('the fresh scene', () => {
     const b = stage.scene[0]!;
     assert.deepEqual([b.pivot.x, b.pivot.y, b.thread, b.bpm, b.sounding], [640, -24, 176, 1, false]);
     assert.deepEqual(ballPositionAt(b, 12), { x: 640, y: 152 });
-    assert.deepEqual(store.scenes.at(-1), [{ x: 0.5, length: 0.22, material: 1, bpm: 1, seq: 1 }]);
+    assert.deepEqual(store.scenes.at(-1), [
+      { x: 0.5, length: 0.22, material: 1, bpm: 1, seq: 1, tone: lengthToTone(176, 160, 600) },
+    ]);
   });
 });
 
 describe('snapshotScene', () => {
-  test('writes fields in order and leaves out notes, offsets, voicings and angles that are not set', () => {
+  test('writes fields in order, leaves out what is not set, and the tone last for a ball without a note', () => {
     const { stage } = makeStage();
     const plain = createBall(stage, 320, 400);
     const full = createBall(stage, 960, 400, { material: 7, note: 12, offset: 0.25, voicing: 3 });
@@ -43,7 +45,8 @@ describe('snapshotScene', () => {
     stage.scene.push(plain, full);
     startSounding(stage, full);
     const [a, b] = snapshotScene(stage);
-    assert.deepEqual(Object.keys(a!), ['x', 'length', 'material', 'bpm', 'seq']);
+    assert.deepEqual(Object.keys(a!), ['x', 'length', 'material', 'bpm', 'seq', 'tone']);
+    assert.equal(a!.tone, lengthToTone(400, stage.layout.minLength, stage.layout.maxLength));
     assert.deepEqual(Object.keys(b!), [
       'x',
       'length',
@@ -303,7 +306,9 @@ describe('clearScene and removal', () => {
       [{ x: 0.5, length: 0.3, material: 4, note: 3, offset: 0.2, voicing: 2, bpm: 75 }],
       false,
     );
-    assert.deepEqual(sceneBallSummaries(stage), [{ bpm: 75, note: 3, material: 4, voicing: 2, offset: 0.2 }]);
+    assert.deepEqual(sceneBallSummaries(stage), [
+      { seq: 1, bpm: 75, note: 3, material: 4, voicing: 2, offset: 0.2 },
+    ]);
   });
 });
 
