@@ -73,9 +73,7 @@ export function drawStage(ctx: CanvasRenderingContext2D, renderer: RendererState
     drawBall(ctx, v, renderer.sprites, scale);
     drawReflections(ctx, renderer.glintLevels, v, views, dt, renderer.sprites, scale);
   }
-  drawFocusRing(
-    ctx,
-    views.find((v) => v.seq === input.focusedSeq),
-  );
+  const focused = views.find((v) => v.seq === input.focusedSeq);
+  drawFocusRing(ctx, focused);
   for (const v of views) if (v.notation) drawCard(ctx, layout, v);
 }
