@@ -52,6 +52,7 @@ describe('names for assistive technology', () => {
       stage: ['Pendulum stage', 'Up to twelve pendulums hang from the top edge.'],
       corner: ['Sets', 'Menu', 'Instruments'],
       ball: 'Ball 1, 120 BPM, A4, Bell, swinging',
+      ballKeys: 'Left and right arrows change the tempo',
       sheet: ['Close', 'Remove tempo', 'Remove scheme'],
       keyRow: ['M', 'Mute or unmute'],
       ballRow: ['Delete, Backspace', 'Remove the ball'],
@@ -61,6 +62,7 @@ describe('names for assistive technology', () => {
       stage: ['Escenario de péndulos', 'Hasta doce péndulos cuelgan del borde superior.'],
       corner: ['Conjuntos', 'Menú', 'Instrumentos'],
       ball: 'Bola 1, 120 BPM, La4, Campana, oscilando',
+      ballKeys: 'Las flechas izquierda y derecha cambian el tempo',
       sheet: ['Cerrar', 'Quitar tempo', 'Borrar esquema'],
       keyRow: ['M', 'Silenciar o activar el sonido'],
       ballRow: ['Supr, Retroceso', 'Quitar la bola'],
@@ -77,6 +79,8 @@ describe('names for assistive technology', () => {
           const [stage] = await axNodes(page, 'image');
           assert.equal(stage![0], c.stage[0]);
           assert.ok(stage![1].startsWith(c.stage[1]), stage![1]);
+          const ball = (await axNodes(page, 'button')).find(([name]) => name === c.ball);
+          assert.ok(ball?.[1].startsWith(c.ballKeys), String(ball));
           let buttons = await names(page, 'button');
           for (const name of [...c.corner, c.ball])
             assert.ok(buttons.includes(name), `${name} in ${buttons}`);

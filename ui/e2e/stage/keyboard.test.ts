@@ -270,6 +270,24 @@ describe('playing without a mouse', () => {
     }
   });
 
+  test("a screen reader's click on a ball's stop starts and stops it as Enter does", async () => {
+    const scene = [{ x: 0.5, length: 0.3, material: 1, bpm: 90, seq: 1 }];
+    const o = await openStage(browser, server.url, {
+      storage: { 'metronome.scene.v1': JSON.stringify(scene) },
+    });
+    try {
+      const { page } = o;
+      const stop = page.locator('.ball-stop').first();
+      await stop.dispatchEvent('click');
+      assert.equal((await storedScene(page))![0].playing, true);
+      assert.equal(await said(page), 'Ball 1, swinging');
+      await stop.dispatchEvent('click');
+      assert.equal((await storedScene(page))![0].playing, undefined);
+    } finally {
+      await o.close();
+    }
+  });
+
   test('N on a full stage adds nothing and says so', async () => {
     const scene = Array.from({ length: 12 }, (_, i) => ({
       x: (i + 1) / 13,

@@ -12,13 +12,20 @@ const labels: readonly (readonly [string, string])[] = [
   ['materials-toggle', 'labelInstruments'],
 ];
 
+const descriptions: readonly (readonly [string, string])[] = [
+  ['stage-description', 'stageDescription'],
+  ['ball-keys', 'ballKeys'],
+];
+
 export function applyAccessibleTexts(doc: Document, texts: StageTexts): void {
   for (const [id, key] of labels) {
     const el = doc.getElementById(id);
     const text = texts.ui(key);
     if (el && el.getAttribute('aria-label') !== text) el.setAttribute('aria-label', text);
   }
-  const description = doc.getElementById('stage-description');
-  const text = texts.ui('stageDescription');
-  if (description && description.textContent !== text) description.textContent = text;
+  for (const [id, key] of descriptions) {
+    const el = doc.getElementById(id);
+    const text = texts.ui(key);
+    if (el && el.textContent !== text) el.textContent = text;
+  }
 }

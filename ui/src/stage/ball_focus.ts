@@ -27,6 +27,7 @@ function makeStop(doc: Document, ball: Ball): HTMLElement {
   el.className = 'ball-stop';
   el.tabIndex = 0;
   el.setAttribute('role', 'button');
+  el.setAttribute('aria-describedby', 'ball-keys');
   el.dataset['seq'] = String(ball.seq);
   return el;
 }

@@ -149,6 +149,13 @@ export function wireKeys(deps: KeyControlDeps): KeyControl {
     return true;
   };
 
+  // A screen reader in its reading mode presses a button by clicking it; the pointer never can.
+  element(doc, 'ball-stops').addEventListener('click', (event) => {
+    const ball = focus.ballOf(event.target as Element | null);
+    if (!stage.booted || !ball || !perform({ kind: 'swing' }, ball)) return;
+    deps.requestFrame();
+  });
+
   doc.addEventListener('keydown', (event) => {
     if (event.defaultPrevented || !stage.booted) return;
     const target = event.target instanceof Element ? event.target : null;

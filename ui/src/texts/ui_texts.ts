@@ -69,6 +69,8 @@ const en = {
   stageDescription:
     'Up to twelve pendulums hang from the top edge. Tab goes from ball to ball; the keys are listed under Settings.',
   ballsLabel: 'Balls',
+  ballKeys:
+    'Left and right arrows change the tempo, up and down the tone; Enter starts or stops; Delete removes.',
   swinging: 'swinging',
   resting: 'resting',
   ballAdded: 'added',
@@ -176,6 +178,8 @@ const es: Record<UiTextKey, string> = {
   stageDescription:
     'Hasta doce péndulos cuelgan del borde superior. Tab pasa de una bola a otra; las teclas están en Ajustes.',
   ballsLabel: 'Bolas',
+  ballKeys:
+    'Las flechas izquierda y derecha cambian el tempo, arriba y abajo el tono; Intro inicia o detiene; Supr quita la bola.',
   swinging: 'oscilando',
   resting: 'en reposo',
   ballAdded: 'añadida',
