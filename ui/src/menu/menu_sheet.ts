@@ -20,7 +20,9 @@ import {
 import { renderSceneTab, wireSceneTab } from './scene_tab.ts';
 import { renderSchemesTab, wireSchemesTab } from './schemes_tab.ts';
 import { renderSetsTab } from './sets_tab.ts';
-import { syncSettingsControls, wireSettingsTab } from './settings_tab.ts';
+import { syncSettingsControls, tapTempo, wireSettingsTab } from './settings_tab.ts';
+import { renderKeysList } from './keys_list.ts';
+import { focusIntoSheet, wireMenuFocus } from './menu_focus.ts';
 import { renderTemposTab, wireTemposTab } from './tempos_tab.ts';
 
 export { applyMenuTexts, closeMenu, selectTab, syncSettingsControls };
@@ -34,6 +36,7 @@ export function refreshMenu(sheet: MenuSheet): void {
   renderTemposTab(sheet);
   renderSetsTab(sheet);
   renderSchemesTab(sheet);
+  renderKeysList(sheet);
 }
 
 /** Opens on the given tab with fresh contents; the sheet never remembers its last tab. */
@@ -42,7 +45,9 @@ export function openMenu(sheet: MenuSheet, tab: MenuTab): void {
   syncSettingsControls(sheet);
   refreshMenu(sheet);
   selectTab(sheet, tab);
+  const opening = sheet.overlay.hidden;
   sheet.overlay.hidden = false;
+  if (opening) focusIntoSheet(sheet);
 }
 
 function wireOpeners(sheet: MenuSheet): void {
@@ -75,10 +80,12 @@ export function buildMenu(controls: StageControls, env: MenuEnv): MenuHandle {
   wireTemposTab(sheet);
   wireSchemesTab(sheet);
   wireSettingsTab(sheet, () => refreshMenu(sheet));
+  wireMenuFocus(sheet);
   return {
     isOpen: () => isMenuOpen(sheet),
     refreshMenu: () => refreshMenu(sheet),
     openMenu: (tab) => openMenu(sheet, tab),
     closeMenu: () => closeMenu(sheet),
+    tapTempo: () => tapTempo(sheet),
   };
 }

@@ -27,6 +27,8 @@ export interface MenuSheet {
   presets: number[];
   /** Recent tap times; kept for the page's life, also while the sheet is closed. */
   taps: number[];
+  /** What had the focus when the sheet opened; it gets it back when the sheet closes. */
+  opener: HTMLElement | null;
 }
 
 export function createMenuSheet(controls: StageControls, env: MenuEnv): MenuSheet {
@@ -40,6 +42,7 @@ export function createMenuSheet(controls: StageControls, env: MenuEnv): MenuShee
     overlay,
     presets: controls.getPresets(),
     taps: [],
+    opener: null,
   };
 }
 
@@ -53,7 +56,13 @@ export function isMenuOpen(sheet: MenuSheet): boolean {
 
 /** Everything changed in the sheet was applied and stored already; closing only hides it. */
 export function closeMenu(sheet: MenuSheet): void {
+  if (sheet.overlay.hidden) return;
+  // Focus inside the sheet would be lost with it; focus outside (a corner button) stays put.
+  const inside = sheet.overlay.contains(sheet.doc.activeElement);
   sheet.overlay.hidden = true;
+  const back = sheet.opener;
+  sheet.opener = null;
+  if (inside && back?.isConnected) back.focus({ preventScroll: true });
 }
 
 /** A tab button's tab; one without a data-tab stands for the Tempos tab. */
@@ -66,6 +75,8 @@ export function selectTab(sheet: MenuSheet, tab: MenuTab): void {
     const active = tabOf(el) === tab;
     el.classList.toggle('active', active);
     el.setAttribute('aria-selected', String(active));
+    // One tab stop for the whole row; the arrow keys move along it.
+    el.tabIndex = active ? 0 : -1;
   }
   for (const el of sheet.overlay.querySelectorAll<HTMLElement>('.panel')) {
     el.hidden = el.dataset['panel'] !== tab;

@@ -48,6 +48,7 @@ export function applyMenuTexts(sheet: MenuSheet): void {
   // The credits are one flowing paragraph: their line break reads as a space.
   const credits = byId(sheet, 'credits-body');
   if (credits) credits.textContent = uiText('credits').replace(/\s*\n\s*/g, ' ');
+  byId(sheet, 'menu-close')?.setAttribute('aria-label', uiText('labelClose'));
   const name = byId<HTMLInputElement>(sheet, 'config-name');
   if (name) name.placeholder = uiText('schemeName');
   const lang = byId<HTMLSelectElement>(sheet, 'lang-select');

@@ -29,7 +29,7 @@ function schemeCard(sheet: MenuSheet, scheme: Scheme): HTMLElement {
     deleteScheme(sheet.storage, scheme.name);
     renderSchemesTab(sheet);
   });
-  remove.setAttribute('aria-label', 'Remove scheme');
+  remove.setAttribute('aria-label', uiText('labelRemoveScheme'));
   el.append(
     cardActions(
       doc,

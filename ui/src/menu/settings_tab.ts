@@ -35,10 +35,11 @@ export function syncSettingsControls(sheet: MenuSheet): void {
 }
 
 /** One tap: after three within 2.5 s every tap applies the mean interval to every ball. */
-export function tapTempo(sheet: MenuSheet): void {
+export function tapTempo(sheet: MenuSheet): number | null {
   const { times, bpm } = recordTap(sheet.taps, sheet.now());
   sheet.taps = times;
   if (bpm !== null) sheet.controls.onTapTempo(bpm);
+  return bpm;
 }
 
 function onChange<T extends HTMLElement>(sheet: MenuSheet, id: string, handle: (el: T) => void): void {

@@ -38,7 +38,7 @@ function presetCard(sheet: MenuSheet, index: number): HTMLElement {
     renderTemposTab(sheet);
     handBack(sheet);
   });
-  remove.setAttribute('aria-label', 'Remove tempo');
+  remove.setAttribute('aria-label', uiText('labelRemoveTempo'));
   const row = element(doc, 'div', 'field-row');
   row.append(field, element(doc, 'span', 'unit', uiText('tempoUnit')), remove);
   const el = element(doc, 'div', 'card tempo-card');

@@ -6,6 +6,7 @@ import { sizeCanvas } from './canvas.ts';
 import { updateLockButton, updateVoicingButton, wireDock } from './dock.ts';
 import { createRenderer } from './draw_stage.ts';
 import { frameTick, type FrameLoop, type FrameTargets } from './frame_loop.ts';
+import { wireKeys, type KeyControl } from './key_control.ts';
 import type { MenuHandle } from './menu_handle.ts';
 import { createStageControls, type StageControls } from './stage_controls.ts';
 import { computeBallRadius, makeLayout } from './layout.ts';
@@ -86,10 +87,14 @@ export function startPage(deps: PageDeps): StagePage | null {
   const radius = computeBallRadius(win.innerWidth, win.innerHeight);
   let picker: Picker | undefined;
   let menu: MenuHandle | undefined;
+  let keys: KeyControl | undefined;
   const chrome: StageChrome = {
     fadeHint: () => fadeHint(els.hint),
     refreshSetName: () => updateSetName(stage, els.setName),
-    showPaused: (flag) => els.pauseBtn.classList.toggle('active', flag),
+    showPaused(flag) {
+      els.pauseBtn.classList.toggle('active', flag);
+      els.pauseBtn.setAttribute('aria-pressed', String(flag));
+    },
   };
   const presets = reads.presets();
   const currentMaterial = reads.material();
@@ -115,7 +120,11 @@ export function startPage(deps: PageDeps): StagePage | null {
   });
 
   const chip: CountChip = { el: els.ballCount, lastCount: -1 };
-  const refreshInfo = () => updateBallInfo(stage, els.ballInfo, menu?.isOpen() ?? false);
+  const refreshInfo = () => {
+    updateBallInfo(stage, els.ballInfo, menu?.isOpen() ?? false);
+    // Ball stops follow the scene at the read-out's pace, whatever changed it.
+    keys?.refresh();
+  };
   const refreshTexts = () => {
     els.hint.textContent = texts.ui('hint');
     els.muteBtn.textContent = texts.ui('mute');
@@ -202,6 +211,16 @@ export function startPage(deps: PageDeps): StagePage | null {
     );
     wireDock(stage, els, refreshInfo);
     menu = deps.buildMenu?.(controls) ?? undefined;
+    keys = wireKeys({
+      stage,
+      els,
+      doc,
+      menu: () => menu,
+      picker: () => picker,
+      afterLock: refreshInfo,
+      // The loop draws every frame for now; a loop that draws only on change is asked here.
+      requestFrame: () => {},
+    });
     refreshTexts();
     stage.booted = true;
     if (reads.paused()) pauseScene(stage);

@@ -7,6 +7,8 @@ import type { Stage } from './stage_state.ts';
 
 export function updateVoicingButton(stage: Stage, el: HTMLElement): void {
   el.textContent = stage.texts.voicing(stage.currentVoicing);
+  // The name alone ("Single") would not say what the button sets.
+  el.setAttribute('aria-label', `${stage.texts.ui('newBallChord')}: ${el.textContent}`);
 }
 
 export function updateLockButton(stage: Stage, els: PageElements): void {
@@ -24,6 +26,7 @@ export function toggleMute(stage: Stage, els: PageElements): void {
   stage.muted = !stage.muted;
   stage.engine.setMuted(stage.muted);
   els.muteBtn.classList.toggle('active', stage.muted);
+  els.muteBtn.setAttribute('aria-pressed', String(stage.muted));
 }
 
 export function cycleVoicing(stage: Stage, els: PageElements): void {

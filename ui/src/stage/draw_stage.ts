@@ -7,6 +7,7 @@ import type { BallView } from './ball_view.ts';
 import { drawBackdrop, drawDeleteZone } from './draw_backdrop.ts';
 import { drawBall, drawFloorShadow } from './draw_ball.ts';
 import { drawCard } from './draw_card.ts';
+import { drawFocusRing } from './draw_focus.ts';
 import { drawReflections, type GlintLevels } from './draw_reflections.ts';
 import { drawThread, drawTornThread } from './draw_thread.ts';
 import { drawToneArcs } from './draw_tones.ts';
@@ -38,6 +39,8 @@ export interface FrameInput {
   dt: number;
   /** The delete zone's label in the current language. */
   trashLabel: string;
+  /** The ball that has the keyboard focus gets a ring. */
+  focusedSeq?: number | null;
 }
 
 /** A view with a damaged position cannot be drawn; canvas gradients throw on non-finite input. */
@@ -70,5 +73,7 @@ export function drawStage(ctx: CanvasRenderingContext2D, renderer: RendererState
     drawBall(ctx, v, renderer.sprites, scale);
     drawReflections(ctx, renderer.glintLevels, v, views, dt, renderer.sprites, scale);
   }
+  const focused = views.find((v) => v.seq === input.focusedSeq);
+  drawFocusRing(ctx, focused);
   for (const v of views) if (v.notation) drawCard(ctx, layout, v);
 }

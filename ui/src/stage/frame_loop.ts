@@ -127,5 +127,6 @@ export function frameTick(stage: Stage, loop: FrameLoop, targets: FrameTargets, 
     someArmed: frame.someArmed,
     dt,
     trashLabel: stage.texts.ui('trash'),
+    focusedSeq: stage.focusedSeq,
   });
 }

@@ -10,4 +10,6 @@ export interface MenuHandle {
   /** Opens on the given tab with fresh contents. */
   openMenu(tab: MenuTab): void;
   closeMenu(): void;
+  /** One tap of the tap-tempo button; the tempo it applied to every ball, if any. */
+  tapTempo(): number | null;
 }

@@ -13,6 +13,9 @@ export interface PickerDeps {
 
 export interface Picker {
   rebuild(): void;
+  isOpen(): boolean;
+  /** Closes it as its toggle does; focus inside it goes back to the toggle. */
+  close(): void;
 }
 
 export function wirePicker(
@@ -29,6 +32,7 @@ export function wirePicker(
       const b = doc.createElement('button');
       b.type = 'button';
       b.className = i === current ? 'tool active' : 'tool';
+      b.setAttribute('aria-pressed', String(i === current));
       b.textContent = deps.materialName(i);
       b.addEventListener('click', () => {
         deps.setMaterial(i);
@@ -39,17 +43,20 @@ export function wirePicker(
     }
     container.replaceChildren(...buttons);
   };
+  const close = () => {
+    const hadFocus = container.contains(doc.activeElement);
+    container.hidden = true;
+    deps.storeOpen(false);
+    if (hadFocus) toggle.focus();
+  };
   toggle.addEventListener('click', () => {
     if (container.hidden) {
       rebuild();
       container.hidden = false;
       deps.storeOpen(true);
-    } else {
-      container.hidden = true;
-      deps.storeOpen(false);
-    }
+    } else close();
   });
   rebuild();
   container.hidden = !open;
-  return { rebuild };
+  return { rebuild, isOpen: () => !container.hidden, close };
 }

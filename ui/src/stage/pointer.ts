@@ -87,7 +87,7 @@ export function beginDrag(
   syncFromGesture(stage, ball);
 }
 
-function resumeAudio(stage: Stage): void {
+export function resumeAudio(stage: Stage): void {
   try {
     Promise.resolve(stage.engine.resume()).catch(() => {});
   } catch {

@@ -37,6 +37,8 @@ export interface Stage {
   booted: boolean;
   /** Set once the first ball started sounding: the hint stays faded until reload. */
   hintFaded: boolean;
+  /** The ball whose focus stop has the keyboard focus; the stage draws its ring. */
+  focusedSeq: number | null;
   settings: StageSettings;
   presets: number[];
   engine: SoundPort;
@@ -72,6 +74,7 @@ export function createStage(init: StageInit): Stage {
     locked: false,
     booted: false,
     hintFaded: false,
+    focusedSeq: null,
     settings: {
       showTempo: false,
       haptics: true,
