@@ -12,6 +12,9 @@ import { SILENCE_FLOOR } from './voice_models.ts';
 import { RenderedBeats, renderBeat, strikeRendered } from './rendered_beats.ts';
 import type { AccentStyle, SoundTone } from './sound_types.ts';
 import { playVoice, type VoiceBus } from './voices.ts';
+import type { OutputReading } from './heard_clock.ts';
+import { readOutput } from './output_reading.ts';
+import { createRenderAhead, observeClock, startLead, type RenderAhead } from './render_ahead.ts';
 
 /** What the engine needs of a beat schedule (the core's WasmSchedule). */
 export interface BeatSchedule {
@@ -26,6 +29,8 @@ export interface SoundEngineOptions {
   context?: AudioContext;
   /** The noise burst's randomness; benchmarks fix it to make every onset a clean step. */
   random?: () => number;
+  /** The frame clock in ms, read with the audio clock to see how far the context renders ahead. */
+  frameClock?: () => number;
 }
 
 export const MASTER_LEVEL = 0.8;
@@ -37,6 +42,10 @@ const RING_MIN = 0.25;
 const RING_MAX = 7;
 /** Seconds of rendered beats kept: weak and strong beats of twelve pendulums at the longest ring. */
 const RENDERED_SECONDS = 200;
+/** Beat 0 comes this long after a start where the context renders closely enough. */
+export const START_LEAD = 0.06;
+/** Beyond the context's render-ahead, room for the note to reach the rendering thread. */
+const START_MARGIN = 0.03;
 
 /** How long a beat may ring: 2.2 beats, within 0.25..7 s. */
 export function ringLength(beatDuration: number): number {
@@ -57,6 +66,8 @@ export class SoundEngine implements VoiceBus {
   accent: AccentStyle = 'soft';
   /** Beats rendered once and struck as one source each; see rendered_beats. */
   readonly rendered: RenderedBeats;
+  private renderAhead: RenderAhead = createRenderAhead();
+  private readonly frameClock: () => number;
 
   constructor(options: SoundEngineOptions = {}) {
     this.ctx = options.context ?? new AudioContext();
@@ -64,6 +75,7 @@ export class SoundEngine implements VoiceBus {
     this.master.gain.value = MASTER_LEVEL;
     this.master.connect(this.ctx.destination);
     this.noise = createNoise(this.ctx, options.random);
+    this.frameClock = options.frameClock ?? (() => performance.now());
     this.rendered = new RenderedBeats(
       (notes) =>
         renderBeat({ noise: this.noise, buffers: this.buffers, sampleRate: this.ctx.sampleRate }, notes),
@@ -81,6 +93,16 @@ export class SoundEngine implements VoiceBus {
     return this.ctx.currentTime;
   }
 
+  /** How long after now beat 0 of a start can go and still sound whole. */
+  startLead(): number {
+    return startLead(this.renderAhead, START_LEAD, START_MARGIN);
+  }
+
+  /** What the output reports of its timing, for the heard clock. */
+  outputReading(): OutputReading {
+    return readOutput(this.ctx);
+  }
+
   /** Asks a context that is not running to run, and waits until it does. */
   async resume(): Promise<void> {
     if (this.ctx.state !== 'running') await this.askToRun();
@@ -89,6 +111,9 @@ export class SoundEngine implements VoiceBus {
   /** Also starts rendering the pendulum's weak and accented beats, so that few are built live. */
   register(schedule: BeatSchedule, tone: SoundTone): void {
     this.metronomes.set(schedule, tone);
+    // Beat 0 is placed now, before any rendering is queued or the next step comes round: on a
+    // busy page that step can come after beat 0's time.
+    this.tick();
     const ring = ringLength(schedule.beat_duration);
     // Beat 0 is accented and comes first.
     for (const accented of [true, false]) {
@@ -132,6 +157,7 @@ export class SoundEngine implements VoiceBus {
 
   /** The scheduler step: every beat before now + 0.1 s, schedule by schedule, in registry order. */
   tick(): void {
+    this.renderAhead = observeClock(this.renderAhead, this.now(), this.frameClock());
     if (this.paused) return;
     const horizon = this.now() + LOOK_AHEAD;
     for (const [schedule, tone] of this.metronomes) {

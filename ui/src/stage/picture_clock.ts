@@ -1,0 +1,34 @@
+// The time the picture is drawn at. A swinging ball is drawn where it is when the listener hears
+// the frame's moment (the heard clock), moved by the player's sound offset; frozen while paused,
+// as far behind the frozen scene clock as the picture ran behind the audio clock. Input (press,
+// pull, release) and return glides stay on the scene clock.
+
+import { advanceHeardClock, type HeardClock, type OutputReading } from '../sound/heard_clock.ts';
+import { sceneClock, type Stage } from './stage_state.ts';
+
+export interface PictureClock {
+  heard: HeardClock | null;
+  /** The last frame's picture time, seconds on the audio clock. */
+  time: number;
+}
+
+export function createPictureClock(): PictureClock {
+  return { heard: null, time: 0 };
+}
+
+/** The engine's output timing, where it offers it. */
+type ReadsOutput = { outputReading?(): OutputReading };
+
+/** Advances the clock to the frame at `frameMs` and gives the picture time. */
+export function advancePicture(stage: Stage, clock: PictureClock, frameMs: number): number {
+  const offset = stage.settings.soundOffset / 1000;
+  const engine = stage.engine as typeof stage.engine & ReadsOutput;
+  if (typeof engine.outputReading !== 'function') {
+    clock.time = sceneClock(stage) - offset;
+    return clock.time;
+  }
+  const heard = advanceHeardClock(clock.heard, engine.outputReading(), frameMs);
+  clock.heard = heard;
+  clock.time = (stage.paused ? stage.pausedAt - heard.lag : heard.time) - offset;
+  return clock.time;
+}
