@@ -16,6 +16,8 @@ export interface RenderAhead {
 const KEPT = 80;
 /** Readings farther apart than this say nothing about a burst. */
 const MAX_GAP_MS = 500;
+/** A leap larger than this is a jump of the clock, not a burst of rendering. */
+const MAX_LEAP = 0.5;
 
 export function createRenderAhead(): RenderAhead {
   return { lastContext: Number.NaN, lastMs: Number.NaN, leaps: [] };
@@ -25,8 +27,9 @@ export function observeClock(prev: RenderAhead, contextTime: number, frameMs: nu
   if (!Number.isFinite(contextTime) || !Number.isFinite(frameMs)) return prev;
   const gapMs = frameMs - prev.lastMs;
   const leaps = [...prev.leaps];
-  if (gapMs > 0 && gapMs <= MAX_GAP_MS && contextTime > prev.lastContext) {
-    leaps.push(contextTime - prev.lastContext - gapMs / 1000);
+  const leap = contextTime - prev.lastContext - gapMs / 1000;
+  if (gapMs > 0 && gapMs <= MAX_GAP_MS && contextTime > prev.lastContext && leap <= MAX_LEAP) {
+    leaps.push(leap);
     if (leaps.length > KEPT) leaps.shift();
   }
   return { lastContext: contextTime, lastMs: frameMs, leaps };

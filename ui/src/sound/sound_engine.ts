@@ -44,8 +44,11 @@ const RING_MAX = 7;
 const RENDERED_SECONDS = 200;
 /** Beat 0 comes this long after a start where the context renders closely enough. */
 export const START_LEAD = 0.06;
-/** Beyond the context's render-ahead, room for the note to reach the rendering thread. */
-const START_MARGIN = 0.03;
+/**
+ * Beyond the context's largest leap: a leap seen between two scheduler steps understates its
+ * burst by up to a step (25 ms), and the note needs a moment to reach the rendering thread.
+ */
+const START_MARGIN = 0.05;
 
 /** How long a beat may ring: 2.2 beats, within 0.25..7 s. */
 export function ringLength(beatDuration: number): number {

@@ -10,10 +10,12 @@ export interface PictureClock {
   heard: HeardClock | null;
   /** The last frame's picture time, seconds on the audio clock. */
   time: number;
+  /** The heard clock's lag when the pause began: kept, so a paused picture never trembles. */
+  pausedLag: number | null;
 }
 
 export function createPictureClock(): PictureClock {
-  return { heard: null, time: 0 };
+  return { heard: null, time: 0, pausedLag: null };
 }
 
 /** The engine's output timing, where it offers it. */
@@ -29,6 +31,8 @@ export function advancePicture(stage: Stage, clock: PictureClock, frameMs: numbe
   }
   const heard = advanceHeardClock(clock.heard, engine.outputReading(), frameMs);
   clock.heard = heard;
-  clock.time = (stage.paused ? stage.pausedAt - heard.lag : heard.time) - offset;
+  if (stage.paused) clock.pausedLag ??= heard.lag;
+  else clock.pausedLag = null;
+  clock.time = (stage.paused ? stage.pausedAt - (clock.pausedLag ?? heard.lag) : heard.time) - offset;
   return clock.time;
 }
