@@ -115,8 +115,9 @@ export class SoundEngine implements VoiceBus {
   register(schedule: BeatSchedule, tone: SoundTone): void {
     this.metronomes.set(schedule, tone);
     // Beat 0 is placed now, before any rendering is queued or the next step comes round: on a
-    // busy page that step can come after beat 0's time.
-    this.tick();
+    // busy page that step can come after beat 0's time. A start may lead by more than the
+    // look-ahead where the context renders far ahead; its beat 0 is placed now all the same.
+    this.tick(this.startLead() + 0.01);
     const ring = ringLength(schedule.beat_duration);
     // Beat 0 is accented and comes first.
     for (const accented of [true, false]) {
@@ -158,11 +159,11 @@ export class SoundEngine implements VoiceBus {
     this.rendered.clear();
   }
 
-  /** The scheduler step: every beat before now + 0.1 s, schedule by schedule, in registry order. */
-  tick(): void {
+  /** The scheduler step: every beat before now + 0.1 s (or `reach`), schedule by schedule, in registry order. */
+  tick(reach = LOOK_AHEAD): void {
     this.renderAhead = observeClock(this.renderAhead, this.now(), this.frameClock());
     if (this.paused) return;
-    const horizon = this.now() + LOOK_AHEAD;
+    const horizon = this.now() + Math.max(LOOK_AHEAD, reach);
     for (const [schedule, tone] of this.metronomes) {
       const ring = ringLength(schedule.beat_duration);
       const beats = schedule.beats_until(horizon);
