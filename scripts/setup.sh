@@ -15,6 +15,8 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev xvfb xauth xdotool x11-utils imagemagick librsvg2-common bc
   # listening checks on the recordings
   sox
+  # hearing the host itself: a private sound server with a null sink, and its recorder
+  pulseaudio pulseaudio-utils gstreamer1.0-pulseaudio
 )
 
 missing=()

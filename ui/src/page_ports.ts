@@ -29,6 +29,7 @@ export function storeReads(storage: MaybeStorage): StartupReads {
     musical: () => loadFlag(storage, 'musical'),
     measure: () => loadNumberSetting(storage, 'measure'),
     accent: () => loadAccent(storage),
+    soundOffset: () => loadNumberSetting(storage, 'soundOffset'),
     voicing: () => loadNumberSetting(storage, 'voicing'),
     language: () => {
       loadLanguage(storage);
@@ -53,6 +54,7 @@ export function storeWrites(storage: MaybeStorage): StagePersistence {
     storeMusical: (flag) => storeFlag(storage, 'musical', flag),
     storeMeasure: (measure) => storeNumberSetting(storage, 'measure', measure),
     storeAccent: (style) => storeAccent(storage, style),
+    storeSoundOffset: (ms) => storeNumberSetting(storage, 'soundOffset', ms),
     storePresets: (presets) => storePresets(storage, presets),
   };
 }

@@ -1,5 +1,5 @@
 // Injected into the real page: records the engine's output after its master and, every frame,
-// where the stage drew its first ball at which scene-clock time. From the two it finds the
+// where the stage drew its first ball at which picture time. From the two it finds the
 // drawn turning points and the recorded onsets, on the one audio clock.
 
 import { firstOnset, tapOutput, type AudioTap } from '../harness/audio_tap.ts';
@@ -10,6 +10,8 @@ interface Seam {
       engine: { ctx: AudioContext; master: AudioNode; now(): number; resume(): Promise<void> };
       scene: { lastX: number }[];
     };
+    loop: { picture?: { time: number; heard: { time: number } | null } };
+    tick(nowMs: number): void;
   };
 }
 
@@ -19,17 +21,14 @@ let tap: AudioTap | undefined;
 const frames: number[][] = [];
 let sampling = false;
 
-// The clock reading the stage drew its last frame with: the audio clock moves on while a frame
-// is drawn, so reading it again afterwards would place the picture late.
-let lastReading = Number.NaN;
-const readClock = engine.now.bind(engine);
-engine.now = () => (lastReading = readClock());
-
-// Registered after the stage's own loop, so within a frame it runs right after the stage drew.
+// Registered after the stage's own loop, so within a frame it runs right after the stage drew:
+// each frame's drawn x with the frame's heard-clock time. An onset on the audio clock is heard
+// when the heard clock reaches it, so a drawn turn and its onset compare on that one clock.
 function sample(): void {
   if (!sampling) return;
   const ball = seam.page.stage.scene[0];
-  if (ball) frames.push([lastReading, ball.lastX]);
+  const heard = seam.page.loop.picture?.heard;
+  if (ball && heard) frames.push([heard.time, ball.lastX]);
   requestAnimationFrame(sample);
 }
 
@@ -44,30 +43,56 @@ function vertex(p: number[], q: number[], r: number[]): number {
   return -b / (2 * a);
 }
 
+/** A swing's turn is its extreme for a while around it; a wobble of a stalled clock is not. */
+function extremeAround(frames: number[][], i: number, isMax: boolean): boolean {
+  const [t, x] = frames[i] as [number, number];
+  for (const [tj, xj] of frames as [number, number][]) {
+    if (Math.abs(tj - t) <= 0.03 && (isMax ? xj > x : xj < x)) return false;
+  }
+  return true;
+}
+
 /** Times at which the drawn x turned, from frames at distinct clock readings. */
 function turningPoints(): number[] {
+  frames.sort((a, b) => a[0]! - b[0]!);
   const distinct = frames.filter((f, i) => i === 0 || f[0]! > frames[i - 1]![0]!);
   const out: number[] = [];
   for (let i = 1; i + 1 < distinct.length; i++) {
     const [a, b, c] = [distinct[i - 1]!, distinct[i]!, distinct[i + 1]!];
+    // Frames far apart (a stalled page) put no parabola through a turn.
+    if (c[0]! - a[0]! > 0.1) continue;
     const dx0 = b[1]! - a[1]!;
     const dx1 = c[1]! - b[1]!;
     // A turn between moving samples; a ball still at its release point has no turn yet.
-    if (dx0 * dx1 < 0 && Math.abs(dx0) + Math.abs(dx1) > 0.01) out.push(vertex(a, b, c));
+    if (dx0 * dx1 < 0 && Math.abs(dx0) + Math.abs(dx1) > 0.01 && extremeAround(distinct, i, dx0 > 0)) {
+      out.push(vertex(a, b, c));
+    }
   }
   return out;
 }
 
 const probe = {
-  async start(): Promise<void> {
+  /** `dense`: besides the display's frames, draw one every 4 ms, so a busy machine still gives
+   *  frames close enough around every turn. */
+  async start(dense = false): Promise<void> {
     await engine.resume();
     tap = await tapOutput(engine.ctx, engine.master);
     sampling = true;
     requestAnimationFrame(sample);
+    if (dense) {
+      const timer = setInterval(() => {
+        if (!sampling) return clearInterval(timer);
+        seam.page.tick(performance.now());
+        const ball = seam.page.stage.scene[0];
+        const heard = seam.page.loop.picture?.heard;
+        if (ball && heard) frames.push([heard.time, ball.lastX]);
+      }, 4);
+    }
   },
-  /** For every drawn turning point, the nearest recorded onset within 60 ms (seconds, or null). */
+  /** For every drawn turning point, the first recorded onset within `within` s of it (seconds, or null). */
   async measure(
     threshold = 0.004,
+    within = 0.06,
   ): Promise<{ turns: number[]; offsets: (number | null)[]; onsetTimes: number[] }> {
     sampling = false;
     const { startFrame, sampleRate, samples } = await tap!.read();
@@ -79,8 +104,8 @@ const probe = {
       const at = t * sampleRate - startFrame;
       const k = firstOnset(
         samples,
-        Math.floor(at - 0.06 * sampleRate),
-        Math.ceil(at + 0.06 * sampleRate),
+        Math.floor(at - within * sampleRate),
+        Math.ceil(at + within * sampleRate),
         threshold,
       );
       if (k < 0) return null;

@@ -26,6 +26,7 @@ const textsById: readonly (readonly [string, UiTextKey])[] = [
   ['accent-ring', 'accentRing'],
   ['accent-soft', 'accentSoft'],
   ['accent-off', 'accentOff'],
+  ['offset-label', 'soundOffset'],
   ['lang-label', 'language'],
   ['credits-title', 'creditsHeading'],
 ];

@@ -6,6 +6,7 @@ import { setLanguage } from '../store/language_store.ts';
 import { fieldNumber } from './menu_dom.ts';
 import { byId, type MenuSheet } from './menu_state.ts';
 import { recordTap } from '../music/tap_tempo.ts';
+import { syncOffsetRow, wireOffsetRow } from './sound_offset_row.ts';
 
 const musicalRows = ['musical-options', 'accent-row', 'tap-row'] as const;
 const accentStyles: readonly string[] = ['ring', 'soft', 'off'] satisfies AccentStyle[];
@@ -32,6 +33,7 @@ export function syncSettingsControls(sheet: MenuSheet): void {
   const accent = byId<HTMLSelectElement>(sheet, 'accent-select');
   if (accent) accent.value = controls.getAccent();
   showMusicalRows(sheet, controls.getMusical());
+  syncOffsetRow(sheet);
 }
 
 /** One tap: after three within 2.5 s every tap applies the mean interval to every ball. */
@@ -68,6 +70,7 @@ export function wireSettingsTab(sheet: MenuSheet, refreshMenu: () => void): void
     if (accentStyles.includes(select.value)) controls.onAccentChange(select.value as AccentStyle);
   });
   byId(sheet, 'tap-tempo')?.addEventListener('click', () => tapTempo(sheet));
+  wireOffsetRow(sheet);
   onChange<HTMLSelectElement>(sheet, 'lang-select', (select) => {
     setLanguage(sheet.storage, select.value === 'es' ? 'es' : 'en');
     refreshMenu();

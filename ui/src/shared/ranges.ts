@@ -11,6 +11,11 @@ export const BAR_LENGTH_MIN = 1;
 export const BAR_LENGTH_MAX = 12;
 export const BAR_LENGTH_DEFAULT = 4;
 
+/** The sound offset in ms: how much later the picture is drawn than the sound is heard. */
+export const SOUND_OFFSET_MIN = -250;
+export const SOUND_OFFSET_MAX = 250;
+export const SOUND_OFFSET_STEP = 5;
+
 /** A tempo kept within range, fractions and all; NaN passes through as `clamp` lets it. */
 export function clampTempo(tempo: number): number {
   return clamp(tempo, TEMPO_MIN, TEMPO_MAX);
@@ -24,4 +29,9 @@ export function clampWholeTempo(value: unknown): number {
 /** A whole bar length; anything not a finite number gives the default. */
 export function clampBarLength(value: unknown): number {
   return clampIndex(value, BAR_LENGTH_MIN, BAR_LENGTH_MAX, BAR_LENGTH_DEFAULT);
+}
+
+/** A whole number of ms within ±250; anything not a finite number gives 0, no offset. */
+export function clampSoundOffset(value: unknown): number {
+  return clampIndex(value, SOUND_OFFSET_MIN, SOUND_OFFSET_MAX, 0);
 }

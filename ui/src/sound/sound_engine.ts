@@ -8,7 +8,7 @@ import { clamp } from '../shared/numbers.ts';
 import { approach } from './automation.ts';
 import { beatKey, beatNotes } from './beat_notes.ts';
 import { MATERIAL_COUNT } from './materials.ts';
-import { connectMaster, type MasterBus } from './master_bus.ts';
+import { connectMaster, masterLatency, type MasterBus } from './master_bus.ts';
 import { createNoise } from './noise.ts';
 import { decodeRecordings, type Recordings } from './recordings.ts';
 import { HandedBeats } from './handed_beats.ts';
@@ -18,6 +18,9 @@ import { RenderedBeats, renderBeat, type Defer } from './rendered_beats.ts';
 import type { AccentStyle, SoundTone } from './sound_types.ts';
 import { intervalTicker, type Ticker } from './ticker.ts';
 import { playVoice, type VoiceBus } from './voices.ts';
+import type { OutputReading } from './heard_clock.ts';
+import { readOutput } from './output_reading.ts';
+import { createRenderAhead, observeClock, startLead, type RenderAhead } from './render_ahead.ts';
 
 /** What the engine needs of a beat schedule (the core's WasmSchedule). */
 export interface BeatSchedule {
@@ -37,6 +40,8 @@ export interface SoundEngineOptions {
   random?: () => number;
   /** How renderings of beats are spaced out (see rendered_beats); tests step them by hand. */
   defer?: Defer;
+  /** The frame clock in ms, read with the audio clock to see how far the context renders ahead. */
+  frameClock?: () => number;
 }
 
 export const MASTER_LEVEL = 0.8;
@@ -54,6 +59,13 @@ const RING_MIN = 0.25;
 const RING_MAX = 7;
 /** Bytes of rendered beats kept, whatever the sample rate: twelve Gongs' renderings at 192 kHz. */
 export const RENDERED_BYTES = 24_000_000;
+/** Beat 0 comes this long after a start where the context renders closely enough. */
+export const START_LEAD = 0.06;
+/**
+ * Beyond the context's largest leap: a leap seen between two scheduler steps understates its
+ * burst by up to a step (25 ms), and the note needs a moment to reach the rendering thread.
+ */
+const START_MARGIN = 0.05;
 
 /** How long a beat may ring: 2.2 beats, within 0.25..7 s. */
 export function ringLength(beatDuration: number): number {
@@ -99,6 +111,8 @@ export class SoundEngine implements VoiceBus {
   private readonly onStateChange = () => {
     if (!this.paused && this.ctx.state !== 'running') void this.askToRun();
   };
+  private renderAhead: RenderAhead = createRenderAhead();
+  private readonly frameClock: () => number;
 
   constructor(options: SoundEngineOptions = {}) {
     this.ownsContext = options.context === undefined;
@@ -107,6 +121,7 @@ export class SoundEngine implements VoiceBus {
     this.master.gain.value = MASTER_LEVEL;
     this.bus = connectMaster(this.master);
     this.noise = createNoise(this.ctx, options.random);
+    this.frameClock = options.frameClock ?? (() => performance.now());
     this.rendered = new RenderedBeats(
       (notes) =>
         renderBeat({ noise: this.noise, buffers: this.buffers, sampleRate: this.ctx.sampleRate }, notes),
@@ -136,6 +151,21 @@ export class SoundEngine implements VoiceBus {
     return this.ctx.currentTime;
   }
 
+  /** How long after now beat 0 of a start can go and still sound whole. */
+  startLead(): number {
+    return startLead(this.renderAhead, START_LEAD, START_MARGIN);
+  }
+
+  /** Seconds the master bus (the limiter's look-ahead) delays every sound on its way out. */
+  masterDelay(): number {
+    return masterLatency(this.ctx);
+  }
+
+  /** What the output reports of its timing, for the heard clock. */
+  outputReading(): OutputReading {
+    return readOutput(this.ctx);
+  }
+
   /** Asks a context that is not running to run, and waits until it does. */
   async resume(): Promise<void> {
     if (this.ctx.state !== 'running') await this.askToRun();
@@ -144,6 +174,10 @@ export class SoundEngine implements VoiceBus {
   /** Also starts rendering the pendulum's weak and accented beats, so that few are built live. */
   register(schedule: BeatSchedule, tone: SoundTone): void {
     this.metronomes.set(schedule, tone);
+    // Beat 0 is placed now, before any rendering is queued or the next step comes round: on a
+    // busy page that step can come after beat 0's time. A start may lead by more than the
+    // look-ahead where the context renders far ahead; its beat 0 is placed now all the same.
+    this.tick(this.startLead() + 0.01);
     const ring = ringLength(schedule.beat_duration);
     // Beat 0 is accented and comes first.
     for (const accented of [true, false]) {
@@ -209,13 +243,15 @@ export class SoundEngine implements VoiceBus {
     this.rendered.clear();
   }
 
-  /** The scheduler step: every beat before now + 0.1 s, schedule by schedule, in registry order;
-   *  a schedule's beats taken back by a pause come before its new ones. */
-  tick(): void {
-    if (this.paused || this.disposed) return;
+  /** The scheduler step: every beat before now + 0.1 s (or `reach`), schedule by schedule, in
+   *  registry order; a schedule's beats taken back by a pause come before its new ones. */
+  tick(reach = LOOK_AHEAD): void {
+    if (this.disposed) return;
     const now = this.now();
+    this.renderAhead = observeClock(this.renderAhead, now, this.frameClock());
+    if (this.paused) return;
     this.handed.settle(now);
-    const horizon = now + LOOK_AHEAD;
+    const horizon = now + Math.max(LOOK_AHEAD, reach);
     for (const [schedule, tone] of this.metronomes) {
       const ring = ringLength(schedule.beat_duration);
       const again = this.held.get(schedule);

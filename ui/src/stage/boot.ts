@@ -13,6 +13,7 @@ import { computeBallRadius, makeLayout } from './layout.ts';
 import { fadeHint, updateBallInfo, updateCountChip, updateSetName, type CountChip } from './overlays.ts';
 import { findPageElements, type PageElements } from './page_elements.ts';
 import { onVisibilityChange, pauseScene } from './pause.ts';
+import { createPictureClock } from './picture_clock.ts';
 import { wirePicker, type Picker } from './picker.ts';
 import { wirePointer } from './pointer.ts';
 import { loadFreshScene, loadScene } from './scene.ts';
@@ -38,6 +39,8 @@ export interface StartupReads {
   musical(): boolean;
   measure(): number;
   accent(): AccentStyle;
+  /** The sound offset in ms; none stored reads 0. */
+  soundOffset?(): number;
   voicing(): number;
   /** Reads the stored language and makes it current. */
   language(): void;
@@ -104,6 +107,7 @@ export function startPage(deps: PageDeps): StagePage | null {
     musical: reads.musical(),
     measure: reads.measure(),
     accent: reads.accent(),
+    soundOffset: reads.soundOffset?.() ?? 0,
   };
   const currentVoicing = reads.voicing();
   // The engine comes after the settings are read and before the core starts loading.
@@ -170,6 +174,7 @@ export function startPage(deps: PageDeps): StagePage | null {
     lastFrameTime: win.performance.now(),
     lastInfoTime: 0,
     renderer: createRenderer(),
+    picture: createPictureClock(),
   };
   const tick = (nowMs: number) => frameTick(stage, loop, targets, nowMs);
   let running = false;

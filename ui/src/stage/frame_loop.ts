@@ -7,6 +7,7 @@ import { ballPositionAt, RETURN_SECONDS } from './ball.ts';
 import { toneIndexOf } from './ball_info.ts';
 import type { BallView } from './ball_view.ts';
 import { drawStage, type RendererState } from './draw_stage.ts';
+import { advancePicture, type PictureClock } from './picture_clock.ts';
 import { beatsPerBar, sceneClock, type Stage } from './stage_state.ts';
 
 export const MIN_DT = 0.001;
@@ -27,21 +28,23 @@ export function endReturns(stage: Stage, t: number): void {
 }
 
 /**
- * One view per ball at scene time t. Updates the frame loop's own fields of each ball (last
- * position, velocity, last beat) and calls `vibrate` on each newly reached accented beat.
+ * One view per ball at scene time t; swinging balls, their pulse and vibration at picture time
+ * `heardT`. Updates the frame loop's own fields of each ball (last position, velocity, last
+ * beat) and calls `vibrate` on each newly reached accented beat.
  */
 export function buildBallViews(
   stage: Stage,
   t: number,
   dt: number,
   vibrate: (ms: number) => void,
+  heardT = t,
 ): FrameViews {
   const views: BallView[] = [];
   let someDragged = false;
   let someArmed = false;
   const { layout, texts } = stage;
   for (const ball of stage.scene) {
-    const p = ballPositionAt(ball, t);
+    const p = ballPositionAt(ball, ball.sounding ? heardT : t);
     ball.vx = (p.x - ball.lastX) / dt;
     ball.vy = (p.y - ball.lastY) / dt;
     ball.lastX = p.x;
@@ -51,7 +54,7 @@ export function buildBallViews(
     let accent = false;
     if (ball.sounding && ball.schedule) {
       const b = accentPulse(
-        t,
+        heardT,
         ball.start,
         ball.schedule.beat_duration,
         beatsPerBar(stage),
@@ -98,6 +101,8 @@ export interface FrameLoop {
   lastFrameTime: number;
   lastInfoTime: number;
   renderer: RendererState;
+  /** Absent, swinging balls are drawn at the scene clock. */
+  picture?: PictureClock;
 }
 
 export interface FrameTargets {
@@ -119,7 +124,8 @@ export function frameTick(stage: Stage, loop: FrameLoop, targets: FrameTargets, 
     targets.updateInfo();
   }
   endReturns(stage, t);
-  const frame = buildBallViews(stage, t, dt, targets.vibrate);
+  const heardT = loop.picture ? advancePicture(stage, loop.picture, nowMs) : t;
+  const frame = buildBallViews(stage, t, dt, targets.vibrate, heardT);
   drawStage(targets.ctx, loop.renderer, {
     layout: stage.layout,
     views: frame.views,

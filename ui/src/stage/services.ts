@@ -21,6 +21,8 @@ export interface SoundPort {
   setMuted(flag: boolean): void;
   setAccent(style: AccentStyle): void;
   resume(): unknown;
+  /** Beat 0's lead after a start, where the engine knows how far ahead its output renders. */
+  startLead?(): number;
 }
 
 /** One ball as the store keeps it (the stage writes `seq` before `playing`). */
@@ -39,6 +41,7 @@ export interface StagePersistence {
   storeMusical(flag: boolean): void;
   storeMeasure(measure: number): void;
   storeAccent(style: AccentStyle): void;
+  storeSoundOffset(ms: number): void;
   storePresets(presets: number[]): void;
 }
 

@@ -10,6 +10,8 @@ import { beatsPerBar, sceneClock, type Stage } from './stage_state.ts';
 
 /** Beat 0 comes this long after a start, so the scheduler can still place it ahead of time. */
 export const START_LEAD = 0.06;
+/** However far ahead an output renders, a swing starts within this. */
+const MAX_START_LEAD = 0.5;
 
 export function syncFromGesture(stage: Stage, ball: Ball): void {
   const g = ball.gesture;
@@ -52,7 +54,10 @@ export function startSounding(stage: Stage, ball: Ball): void {
   const g = ball.gesture;
   g.start();
   const tempo = g.bpm;
-  const s = sceneClock(stage) + START_LEAD + ball.offsetBeats * (60 / tempo);
+  // Later than the usual lead only where the context renders further ahead than that.
+  const asked = stage.engine.startLead?.() ?? START_LEAD;
+  const lead = Number.isFinite(asked) ? Math.min(Math.max(START_LEAD, asked), MAX_START_LEAD) : START_LEAD;
+  const s = sceneClock(stage) + lead + ball.offsetBeats * (60 / tempo);
   ball.motion = new WasmMotion(tempo, s, ball.homeAngle);
   const schedule = new WasmSchedule(tempo, s, beatsPerBar(stage));
   ball.schedule = schedule;

@@ -16,7 +16,7 @@ import {
 } from './scene.ts';
 import type { AccentStyle, SceneEntry } from './services.ts';
 import type { Stage } from './stage_state.ts';
-import { clampBarLength } from '../shared/ranges.ts';
+import { clampBarLength, clampSoundOffset } from '../shared/ranges.ts';
 
 export interface StageControls {
   getPresets(): number[];
@@ -27,6 +27,7 @@ export interface StageControls {
   getMusical(): boolean;
   getMeasure(): number;
   getAccent(): AccentStyle;
+  getSoundOffset(): number;
   onPresets(presets: readonly number[]): void;
   onEditBall(index: number, changes: BallChanges): void;
   onLoadConfig(tempos: readonly number[], balls: readonly SceneEntry[], name: string): void;
@@ -37,6 +38,8 @@ export interface StageControls {
   onMusicalChange(flag: boolean): void;
   onMeasureChange(measure: number): void;
   onAccentChange(style: AccentStyle): void;
+  /** Moves the picture against the sound; the balls keep swinging. */
+  onSoundOffsetChange(ms: number): void;
   onTapTempo(tempo: number): void;
   onLanguageChange(): void;
 }
@@ -64,6 +67,7 @@ export function createStageControls(stage: Stage, hooks: ControlHooks): StageCon
     getMusical: () => stage.settings.musical,
     getMeasure: () => stage.settings.measure,
     getAccent: () => stage.settings.accent,
+    getSoundOffset: () => stage.settings.soundOffset,
     onPresets(presets) {
       stage.presets = [...presets];
       persistence.storePresets([...stage.presets]);
@@ -95,6 +99,10 @@ export function createStageControls(stage: Stage, hooks: ControlHooks): StageCon
       stage.settings.accent = style;
       persistence.storeAccent(style);
       stage.engine.setAccent(style);
+    },
+    onSoundOffsetChange(ms) {
+      stage.settings.soundOffset = clampSoundOffset(ms);
+      persistence.storeSoundOffset(stage.settings.soundOffset);
     },
     onTapTempo: (tempo) => applyTempoToAll(stage, tempo),
     onLanguageChange: () => hooks.refreshTexts(),

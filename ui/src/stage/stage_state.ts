@@ -19,6 +19,8 @@ export interface StageSettings {
   /** Beats per bar in musical mode, 1..12. */
   measure: number;
   accent: AccentStyle;
+  /** Ms the picture is drawn later than the sound is heard, -250..250. */
+  soundOffset: number;
 }
 
 export interface Stage {
@@ -81,6 +83,7 @@ export function createStage(init: StageInit): Stage {
       musical: false,
       measure: 4,
       accent: 'soft',
+      soundOffset: 0,
       ...init.settings,
     },
     presets: init.presets ?? [],

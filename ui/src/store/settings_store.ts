@@ -7,7 +7,7 @@ import { clampVoicing } from '../sound/voicings.ts';
 import { storeKeys } from './store_keys.ts';
 import { type MaybeStorage, readText, writeText } from './storage_access.ts';
 import type { AccentStyle } from '../sound/sound_types.ts';
-import { clampBarLength } from '../shared/ranges.ts';
+import { clampBarLength, clampSoundOffset } from '../shared/ranges.ts';
 
 /** Flags are stored as "1" and "0". `onWithoutText` is the flag's value when nothing is stored. */
 const flagRules = {
@@ -39,6 +39,7 @@ const numberRules = {
     withoutText: 4,
     normalise: clampBarLength,
   },
+  soundOffset: { key: storeKeys.soundOffset, withoutText: 0, normalise: clampSoundOffset },
 } as const;
 
 export type NumberSetting = keyof typeof numberRules;

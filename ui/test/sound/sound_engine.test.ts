@@ -27,13 +27,14 @@ describe('the engine and its ticker', () => {
     assert.equal(ticker.running, true);
     const schedule = oneBeat(0.05);
     engine.register(schedule, { material: 5, fundamental: 220, intervals: [] });
+    const asked = schedule.asked;
     ticker.fire();
-    assert.equal(schedule.asked, 1);
+    assert.equal(schedule.asked, asked + 1);
     assert.ok(ctx.sources.length > 0, 'the beat was played');
     engine.dispose();
     assert.equal(ticker.running, false);
     engine.tick();
-    assert.equal(schedule.asked, 1, 'a disposed engine hands out nothing');
+    assert.equal(schedule.asked, asked + 1, 'a disposed engine hands out nothing');
     engine.dispose();
   });
 });

@@ -22,7 +22,9 @@ function swinging(bpm: number) {
   const ctx = fakeContext();
   ctx.currentTime = 10;
   const ticker = handTicker();
-  const engine = new SoundEngine({ context: ctx, ticker, defer: () => {} });
+  // The frame clock moves with the audio clock, as on a context that renders no further ahead.
+  const frameClock = () => ctx.currentTime * 1000;
+  const engine = new SoundEngine({ context: ctx, ticker, defer: () => {}, frameClock });
   stage.engine = engine;
   loadScene(stage, [{ x: 0.5, length: 0.4, material: ORGAN, bpm, angle: 0.5 }], true);
   const ball = stage.scene[0]!;

@@ -85,6 +85,7 @@ export function recordingStore(): RecordingStore {
     storeMusical: note('musical'),
     storeMeasure: note('measure'),
     storeAccent: note('accent'),
+    storeSoundOffset: note('soundOffset'),
     storePresets: note('presets'),
   };
 }

@@ -64,6 +64,16 @@ test('numbers read as number literals, rounded and clamped, with their own defau
     ['voicing', '9', 5],
     ['voicing', 'NaN', 0],
     ['voicing', '\t2\n', 2],
+    // The sound offset: bad text reads as no offset, numbers clamp to ±250 ms.
+    ['soundOffset', undefined, 0],
+    ['soundOffset', '100', 100],
+    ['soundOffset', '-35', -35],
+    ['soundOffset', 'late', 0],
+    ['soundOffset', '{"ms":100}', 0],
+    ['soundOffset', 'Infinity', 0],
+    ['soundOffset', '900', 250],
+    ['soundOffset', '-1e6', -250],
+    ['soundOffset', '12.5', 13],
   ];
   for (const [setting, text, expected] of cases) {
     assert.equal(
@@ -104,6 +114,7 @@ test('settings are written as their stored texts, numbers after rounding and cla
   storeNumberSetting(storage, 'measure', 7.6);
   storeNumberSetting(storage, 'material', 14);
   storeNumberSetting(storage, 'voicing', NaN);
+  storeNumberSetting(storage, 'soundOffset', 400);
   storeAccent(storage, 'ring');
   storeLanguage(storage, 'es');
   assert.deepEqual(Object.fromEntries(storage.items), {
@@ -112,6 +123,7 @@ test('settings are written as their stored texts, numbers after rounding and cla
     [storeKeys.measure]: '8',
     [storeKeys.material]: '11',
     [storeKeys.voicing]: '0',
+    [storeKeys.soundOffset]: '250',
     [storeKeys.accent]: 'ring',
     [storeKeys.language]: 'es',
   });

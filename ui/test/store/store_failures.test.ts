@@ -27,6 +27,7 @@ const storedTexts: Record<string, string> = {
   [storeKeys.musical]: '1',
   [storeKeys.measure]: '7',
   [storeKeys.accent]: 'ring',
+  [storeKeys.soundOffset]: '-40',
 };
 
 const unusable: readonly [string, () => MaybeStorage][] = [

@@ -1,5 +1,5 @@
 // Every read of the store with its default and the range its values must keep, so failure and
-// hostile-input tests can walk all fourteen keys from one table.
+// hostile-input tests can walk every key from one table.
 
 import { loadCurrentSet } from '../../src/store/current_set.ts';
 import { defaultPresets, loadPresets } from '../../src/store/presets_store.ts';
@@ -141,4 +141,10 @@ export const storeReaders: readonly StoreReader[] = [
   },
   { key: storeKeys.measure, read: (s) => loadNumberSetting(s, 'measure'), fallback: 4, check: intIn(1, 12) },
   { key: storeKeys.accent, read: loadAccent, fallback: 'soft', check: oneOf(['ring', 'soft', 'off']) },
+  {
+    key: storeKeys.soundOffset,
+    read: (s) => loadNumberSetting(s, 'soundOffset'),
+    fallback: 0,
+    check: intIn(-250, 250),
+  },
 ];

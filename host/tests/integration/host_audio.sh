@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# The product itself, heard: the real executable on its own Xvfb plays into a private PulseAudio
+# server's null sink, whose monitor is recorded while xdotool pulls a fresh ball and lets it go.
+# Over several fresh releases, beat 0 and beat 1 must each lie within 3 ms of the grid of the
+# later beats and sound at their level (beat 0 as loud as the later accented beats, beat 1 as
+# the later weak ones).
+#   host_audio.sh <pendalo executable> [releases]
+# Exit 0 passed, 1 failed, 77 skipped (with the reason on stdout).
+set -uo pipefail
+
+PENDALO=$1
+RELEASES=${2:-4}
+TITLE='PE:NDALO'
+here=$(cd "$(dirname "$0")" && pwd)
+
+skip() { echo "SKIP: $*"; exit 77; }
+for tool in pulseaudio pactl parec Xvfb xdotool node; do
+  command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/setup.sh installs it)"
+done
+
+# A starved machine underruns the output, and its clicks and gaps say nothing about the program.
+cores=$(nproc)
+load=$(cut -d' ' -f1 /proc/loadavg)
+awk -v l="$load" -v c="$cores" 'BEGIN { exit !(l > 4 * c) }' &&
+  skip "load average $load on $cores cores: too busy to judge beats to 3 ms"
+
+work=$(mktemp -d /tmp/pendalo-audio-XXXXXX)
+export XDG_RUNTIME_DIR=$work/run NO_AT_BRIDGE=1
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+unset XDG_DATA_HOME XDG_CACHE_HOME XDG_CONFIG_HOME WAYLAND_DISPLAY
+export ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+# One GStreamer registry for every run, so no run pays for scanning the plugins.
+export GST_REGISTRY=$work/gst-registry.bin
+
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  for log in "$work"/*.log; do [[ -f $log ]] && { echo "--- $log"; tail -15 "$log"; }; done
+  exit 1
+}
+
+# A private sound server that anyone may use, with one null sink at 48 kHz.
+mkdir -p "$work/pulse" "$work/pulse-home"
+cat >"$work/pulse.pa" <<EOF
+load-module module-native-protocol-unix auth-anonymous=1 socket=$work/pulse/native
+load-module module-null-sink sink_name=rec rate=48000
+set-default-sink rec
+EOF
+HOME=$work/pulse-home pulseaudio -n -F "$work/pulse.pa" --exit-idle-time=-1 --daemonize=no \
+  >"$work/pulseaudio.log" 2>&1 &
+pids+=($!)
+export PULSE_SERVER=unix:$work/pulse/native
+for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+pactl info >/dev/null 2>&1 || fail "the private PulseAudio server did not start"
+
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+pids+=($!)
+for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
+[[ -s $work/display ]] || fail "Xvfb did not start"
+export DISPLAY=:$(head -1 "$work/display")
+
+# True once the page has drawn its stage: dark where it is empty.
+stage_shown() {
+  eval "$(xdotool getwindowgeometry --shell "$1" | grep -E '^(X|Y)=')"
+  import -window root -crop "16x16+$((X + 200))+$((Y + 560))" "$work/shot.png" 2>/dev/null || return 1
+  local level
+  level=$(convert "$work/shot.png" -colorspace Gray -format '%[fx:maxima]' info: 2>/dev/null) || return 1
+  awk -v v="$level" 'BEGIN { exit !(v < 0.3) }'
+}
+
+results=()
+for release in $(seq "$RELEASES"); do
+  # Each release in a fresh program with a fresh profile: the first ball the player pulls.
+  export HOME=$work/home$release
+  mkdir -p "$HOME"
+  "$PENDALO" >"$work/pendalo.log" 2>&1 &
+  host=$!
+  pids+=("$host")
+  window=
+  for _ in $(seq 600); do
+    window=$(xdotool search --onlyvisible --name "^${TITLE}\$" 2>/dev/null | head -1)
+    [[ -n $window ]] && break
+    sleep 0.1
+  done
+  [[ -n $window ]] || fail "no window titled $TITLE appeared"
+  for _ in $(seq 300); do stage_shown "$window" && break; sleep 0.2; done
+  stage_shown "$window" || fail "the stage never showed"
+  sleep 2 # the page's audio output starts after the stage is drawn
+
+  parec -d rec.monitor --rate=48000 --channels=1 --format=float32le --raw >"$work/take$release.raw" \
+    2>"$work/parec.log" &
+  recorder=$!
+  pids+=("$recorder")
+  sleep 1
+  # Wood, the first of the instrument picker's column (open on a fresh profile): a clean strike
+  # with a short ring, whose onsets stand out.
+  xdotool mousemove --window "$window" 1240 132 click 1
+  sleep 0.5
+  # Press on the empty left of the stage, pull down and to the right, let go: a new ball swings.
+  xdotool mousemove --window "$window" 300 300 mousedown 1
+  for step in 1 2 3 4 5 6 7 8; do
+    sleep 0.03
+    xdotool mousemove --window "$window" $((300 + step * 25)) $((300 + step * 10))
+  done
+  xdotool mouseup 1
+  sleep 10 # nine beats or more at the pull.s tempo (about 59 bpm)
+  kill "$recorder" "$host" 2>/dev/null
+  wait "$recorder" "$host" 2>/dev/null
+
+  # PENDALO_AUDIO_KEEP=<folder> keeps the recordings for a listen.
+  [[ -n ${PENDALO_AUDIO_KEEP:-} ]] && cp "$work/take$release.raw" "$PENDALO_AUDIO_KEEP/"
+  verdict=$(node "$here/host_audio_beats.mjs" "$work/take$release.raw" 48000) || fail "release $release: $verdict"
+  echo "release $release: $verdict"
+  results+=("$verdict")
+done
+echo "PASS: ${#results[@]} fresh releases, beat 0 and beat 1 on the grid of the later beats and at their level"
