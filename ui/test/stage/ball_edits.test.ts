@@ -144,7 +144,9 @@ describe('N adds a resting ball where a press would make one', () => {
     const t = makeStage();
     const ball = addRestingBall(t.stage)!;
     assert.deepEqual([ball.pivot.x, ball.thread, ball.bpm, ball.sounding], [640, 176, 1, false]);
-    assert.deepEqual(t.store.scenes.at(-1), [{ x: 0.5, length: 0.22, material: 1, bpm: 1, seq: 1, tone: 24 }]);
+    assert.deepEqual(t.store.scenes.at(-1), [
+      { x: 0.5, length: 0.22, material: 1, bpm: 1, seq: 1, tone: 24 },
+    ]);
   });
 
   test('the widest stretch between pivots, clear of every ball; none at 12', () => {
