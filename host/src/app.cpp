@@ -18,9 +18,9 @@ namespace pendalo::host {
 namespace {
 
 // The link a first start was given. It is recorded and nothing else: the page never asks.
-std::optional<std::string> currentDeepLink;
+std::optional<std::string> current_deep_link;
 
-std::string workingDirectory() {
+std::string working_directory() {
   std::string buffer(4096, '\0');
   if (::getcwd(buffer.data(), buffer.size()) == nullptr) return {};
   buffer.resize(buffer.find('\0'));
@@ -28,49 +28,49 @@ std::string workingDirectory() {
 }
 
 int run(const std::vector<std::string>& args) {
-  currentDeepLink = deepLinkFrom(args);
+  current_deep_link = deep_link_from(args);
 
   std::optional<PrimaryInstance> primary;
-  auto dir = privateInstanceDir(std::getenv("XDG_RUNTIME_DIR"), ::getuid());
+  auto dir = private_instance_dir(std::getenv("XDG_RUNTIME_DIR"), ::getuid());
   if (dir) {
-    auto claim = claimInstance(dir.value(), HandOver{args, workingDirectory()}, ::getuid());
-    if (claim.role == InstanceRole::handedOver) return 0;
+    auto claim = claim_instance(dir.value(), HandOver{args, working_directory()}, ::getuid());
+    if (claim.role == InstanceRole::handed_over) return 0;
     primary = std::move(claim.primary);
   }
 
-  auto profile =
-      profileDirs(std::getenv("XDG_DATA_HOME"), std::getenv("XDG_CACHE_HOME"), std::getenv("HOME"));
-  if (!profile) return reportFailure(profile.error(), std::cerr);
+  auto profile = profile_dirs(std::getenv("XDG_DATA_HOME"), std::getenv("XDG_CACHE_HOME"),
+                              std::getenv("HOME"));
+  if (!profile) return report_failure(profile.error(), std::cerr);
 
-  LaunchSpec launch{settings::mainWindow, settings::applicationId, origin::scheme,
-                    origin::startUrl,     profile.value().data,    profile.value().cache};
+  LaunchSpec launch{settings::main_window, settings::application_id, origin::scheme,
+                    origin::start_url,     profile.value().data,     profile.value().cache};
   BackendHooks hooks;
-  hooks.serve = [](std::string_view uri) { return getAsset(origin::pathOf(uri)); };
-  hooks.allowNavigation = [](std::string_view uri) { return origin::contains(uri); };
+  hooks.serve = [](std::string_view uri) { return get_asset(origin::path_of(uri)); };
+  hooks.allow_navigation = [](std::string_view uri) { return origin::contains(uri); };
   if (primary) {
-    hooks.wakeFd = primary->listener.readyFd();
-    hooks.onWake = [&primary](const WindowOps* mainWindow) {
+    hooks.wake_fd = primary->listener.ready_fd();
+    hooks.on_wake = [&primary](const WindowOps* main_window) {
       // The arguments and directory of a second launch are not used: it only asks for the window.
       for (std::size_t n = primary->listener.service(HandOverListener::Clock::now()).size(); n > 0;
            --n)
-        answerHandOver(mainWindow);
+        answer_hand_over(main_window);
     };
   }
 
-  auto status = runWindow(launch, hooks);
-  if (!status) return reportFailure(status.error(), std::cerr);
+  auto status = run_window(launch, hooks);
+  if (!status) return report_failure(status.error(), std::cerr);
   return 0;
 }
 
 }  // namespace
 
-int runApp(const std::vector<std::string>& args) {
+int run_app(const std::vector<std::string>& args) {
   try {
     return run(args);
   } catch (const std::exception& error) {
-    return reportFailure(Error{error.what()}, std::cerr);
+    return report_failure(Error{error.what()}, std::cerr);
   } catch (...) {
-    return reportFailure(Error{"unknown failure"}, std::cerr);
+    return report_failure(Error{"unknown failure"}, std::cerr);
   }
 }
 

@@ -4,9 +4,9 @@
 
 namespace pendalo::host {
 
-int reportFailure(const Error& error, std::ostream& out) {
-  out << "error while running " << settings::productName << ": " << error.message << std::endl;
-  return failureExitStatus;
+int report_failure(const Error& error, std::ostream& out) {
+  out << "error while running " << settings::product_name << ": " << error.message << std::endl;
+  return failure_exit_status;
 }
 
 }  // namespace pendalo::host

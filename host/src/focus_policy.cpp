@@ -2,10 +2,10 @@
 
 namespace pendalo::host {
 
-void answerHandOver(const WindowOps* mainWindow) {
-  if (mainWindow == nullptr) return;
-  WindowState state = mainWindow->state();
-  if (state.visible && !state.minimised && !state.foreground) mainWindow->bringForward();
+void answer_hand_over(const WindowOps* main_window) {
+  if (main_window == nullptr) return;
+  WindowState state = main_window->state();
+  if (state.visible && !state.minimised && !state.foreground) main_window->bring_forward();
 }
 
 }  // namespace pendalo::host

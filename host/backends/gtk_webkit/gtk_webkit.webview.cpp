@@ -7,7 +7,7 @@
 namespace pendalo::host::gtk_webkit {
 namespace {
 
-void answerSchemeRequest(WebKitURISchemeRequest* request, gpointer data) {
+void answer_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
   const auto& hooks = *static_cast<const BackendHooks*>(data);
   auto asset = hooks.serve(webkit_uri_scheme_request_get_uri(request));
   if (!asset) {
@@ -23,7 +23,7 @@ void answerSchemeRequest(WebKitURISchemeRequest* request, gpointer data) {
   GInputStream* stream = g_memory_input_stream_new_from_bytes(body);
   WebKitURISchemeResponse* response =
       webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(body)));
-  std::string type(asset.value().contentType);
+  std::string type(asset.value().content_type);
   webkit_uri_scheme_response_set_status(response, 200, "OK");
   webkit_uri_scheme_response_set_content_type(response, type.c_str());
   // Without the header fetch() sees no type, and the core module cannot compile while it streams.
@@ -36,8 +36,8 @@ void answerSchemeRequest(WebKitURISchemeRequest* request, gpointer data) {
   g_bytes_unref(body);
 }
 
-gboolean decidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                      gpointer data) {
+gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                       WebKitPolicyDecisionType type, gpointer data) {
   const auto& hooks = *static_cast<const BackendHooks*>(data);
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
   // One window only: a request for a new one is refused whatever its target.
@@ -48,7 +48,7 @@ gboolean decidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPoli
   auto* action = webkit_navigation_policy_decision_get_navigation_action(
       WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  if (uri != nullptr && hooks.allowNavigation(uri)) {
+  if (uri != nullptr && hooks.allow_navigation(uri)) {
     webkit_policy_decision_use(decision);
   } else {
     webkit_policy_decision_ignore(decision);
@@ -56,15 +56,15 @@ gboolean decidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPoli
   return TRUE;
 }
 
-void keepZoom(WebKitWebView* view, GParamSpec*, gpointer) {
+void keep_zoom(WebKitWebView* view, GParamSpec*, gpointer) {
   if (webkit_web_view_get_zoom_level(view) != 1.0) webkit_web_view_set_zoom_level(view, 1.0);
 }
 
-gboolean swallowControlScroll(GtkWidget*, GdkEventScroll* event, gpointer) {
+gboolean swallow_control_scroll(GtkWidget*, GdkEventScroll* event, gpointer) {
   return (event->state & GDK_CONTROL_MASK) != 0;
 }
 
-gboolean swallowZoomKeys(GtkWidget*, GdkEventKey* event, gpointer) {
+gboolean swallow_zoom_keys(GtkWidget*, GdkEventKey* event, gpointer) {
   if ((event->state & GDK_CONTROL_MASK) == 0) return FALSE;
   switch (event->keyval) {
     case GDK_KEY_plus:
@@ -80,7 +80,7 @@ gboolean swallowZoomKeys(GtkWidget*, GdkEventKey* event, gpointer) {
   }
 }
 
-void webProcessEnded(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
+void web_process_ended(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
   if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API)
     return;  // the host ended it, closing the window
   auto& state = *static_cast<RunState*>(data);
@@ -92,14 +92,15 @@ void webProcessEnded(WebKitWebView*, WebKitWebProcessTerminationReason reason, g
 
 }  // namespace
 
-WebKitWebView* createWebView(const LaunchSpec& launch, const BackendHooks& hooks, RunState& state) {
+WebKitWebView* create_web_view(const LaunchSpec& launch, const BackendHooks& hooks,
+                               RunState& state) {
   WebKitWebsiteDataManager* data =
-      webkit_website_data_manager_new("base-data-directory", launch.dataDir.c_str(),
-                                      "base-cache-directory", launch.cacheDir.c_str(), nullptr);
+      webkit_website_data_manager_new("base-data-directory", launch.data_dir.c_str(),
+                                      "base-cache-directory", launch.cache_dir.c_str(), nullptr);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
-  std::string scheme(launch.originScheme);
-  webkit_web_context_register_uri_scheme(context, scheme.c_str(), answerSchemeRequest,
+  std::string scheme(launch.origin_scheme);
+  webkit_web_context_register_uri_scheme(context, scheme.c_str(), answer_scheme_request,
                                          const_cast<BackendHooks*>(&hooks), nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   // A secure origin gets the facilities that browsers keep from plain http pages (AudioWorklet).
@@ -116,16 +117,16 @@ WebKitWebView* createWebView(const LaunchSpec& launch, const BackendHooks& hooks
   webkit_settings_set_enable_javascript(settings, TRUE);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
 
-  g_signal_connect(view, "decide-policy", G_CALLBACK(decidePolicy),
+  g_signal_connect(view, "decide-policy", G_CALLBACK(decide_policy),
                    const_cast<BackendHooks*>(&hooks));
   g_signal_connect(view, "context-menu",
                    G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu*, GdkEvent*,
                                   WebKitHitTestResult*, gpointer) -> gboolean { return TRUE; }),
                    nullptr);
-  g_signal_connect(view, "notify::zoom-level", G_CALLBACK(keepZoom), nullptr);
-  g_signal_connect(view, "scroll-event", G_CALLBACK(swallowControlScroll), nullptr);
-  g_signal_connect(view, "key-press-event", G_CALLBACK(swallowZoomKeys), nullptr);
-  g_signal_connect(view, "web-process-terminated", G_CALLBACK(webProcessEnded), &state);
+  g_signal_connect(view, "notify::zoom-level", G_CALLBACK(keep_zoom), nullptr);
+  g_signal_connect(view, "scroll-event", G_CALLBACK(swallow_control_scroll), nullptr);
+  g_signal_connect(view, "key-press-event", G_CALLBACK(swallow_zoom_keys), nullptr);
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(web_process_ended), &state);
   // Drops are the host's: the view never receives one, so a dropped file cannot navigate or
   // reach the page.
   gtk_drag_dest_unset(GTK_WIDGET(view));

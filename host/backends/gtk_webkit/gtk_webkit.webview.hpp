@@ -13,8 +13,9 @@ struct RunState {
 };
 
 // A web view with a persistent profile whose origin's scheme is answered by `hooks.serve`,
-// that navigates only where `hooks.allowNavigation` lets it, plays audio without a gesture,
+// that navigates only where `hooks.allow_navigation` lets it, plays audio without a gesture,
 // keeps its zoom, shows no context menu and takes no drops.
-WebKitWebView* createWebView(const LaunchSpec& launch, const BackendHooks& hooks, RunState& state);
+WebKitWebView* create_web_view(const LaunchSpec& launch, const BackendHooks& hooks,
+                               RunState& state);
 
 }  // namespace pendalo::host::gtk_webkit

@@ -22,7 +22,7 @@ TEST(DeepLink, RecordsOnlyASingleArgumentOfTheScheme) {
       {{"pendalo", ""}, std::nullopt},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(deepLinkFrom(c.args), c.link) << (c.args.size() > 1 ? c.args[1] : "");
+    EXPECT_EQ(deep_link_from(c.args), c.link) << (c.args.size() > 1 ? c.args[1] : "");
 }
 
 TEST(DeepLink, ParsesTheSchemeAsAUrlWould) {
@@ -47,5 +47,6 @@ TEST(DeepLink, ParsesTheSchemeAsAUrlWould) {
       {"pendalo://a\nb", false},
       {"C:\\Users\\scene", false},
   };
-  for (auto [text, expected] : cases) EXPECT_EQ(isUrlOfScheme(text, "pendalo"), expected) << text;
+  for (auto [text, expected] : cases)
+    EXPECT_EQ(is_url_of_scheme(text, "pendalo"), expected) << text;
 }

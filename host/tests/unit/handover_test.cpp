@@ -28,10 +28,10 @@ const HandOver sample{{"/usr/bin/pendalo", "pendalo://open?x=1", "", "two words"
 TEST(HandOver, RoundTripsArgumentsAndDirectory) {
   const HandOver messages[] = {sample, {{"pendalo"}, ""}, {{"p", std::string(60000, 'a')}, "/"}};
   for (const auto& message : messages) {
-    auto encoded = encodeHandOver(message);
+    auto encoded = encode_hand_over(message);
     ASSERT_TRUE(encoded);
-    EXPECT_EQ(frameProgress(encoded.value()), FrameProgress::complete);
-    auto decoded = decodeHandOver(encoded.value());
+    EXPECT_EQ(frame_progress(encoded.value()), FrameProgress::complete);
+    auto decoded = decode_hand_over(encoded.value());
     ASSERT_TRUE(decoded) << decoded.error().message;
     EXPECT_EQ(decoded.value().args, message.args);
     EXPECT_EQ(decoded.value().cwd, message.cwd);
@@ -39,27 +39,27 @@ TEST(HandOver, RoundTripsArgumentsAndDirectory) {
 }
 
 TEST(HandOver, EncodingRefusesWhatTheReceiverWouldNotBuffer) {
-  EXPECT_FALSE(encodeHandOver({{"p", std::string(maxHandOverBytes, 'a')}, "/"}));
-  EXPECT_FALSE(encodeHandOver({{"p", std::string(40000, 'a'), std::string(40000, 'b')}, "/"}));
-  EXPECT_FALSE(encodeHandOver({{"p"}, std::string(maxHandOverBytes, '/')}));
+  EXPECT_FALSE(encode_hand_over({{"p", std::string(max_hand_over_bytes, 'a')}, "/"}));
+  EXPECT_FALSE(encode_hand_over({{"p", std::string(40000, 'a'), std::string(40000, 'b')}, "/"}));
+  EXPECT_FALSE(encode_hand_over({{"p"}, std::string(max_hand_over_bytes, '/')}));
 }
 
 TEST(HandOver, EveryTruncationWaitsForMoreAndNeverDecodes) {
-  auto encoded = encodeHandOver(sample).value();
+  auto encoded = encode_hand_over(sample).value();
   for (std::size_t n = 0; n < encoded.size(); ++n) {
     auto prefix = std::string_view(encoded).substr(0, n);
-    EXPECT_EQ(frameProgress(prefix), FrameProgress::needMore) << n;
-    EXPECT_FALSE(decodeHandOver(prefix)) << n;
+    EXPECT_EQ(frame_progress(prefix), FrameProgress::need_more) << n;
+    EXPECT_FALSE(decode_hand_over(prefix)) << n;
   }
 }
 
 TEST(HandOver, HostileFramesAreRefused) {
-  const std::string good = encodeHandOver(sample).value();
+  const std::string good = encode_hand_over(sample).value();
   const std::pair<const char*, std::string> cases[] = {
       {"wrong magic", "XNDL" + good.substr(4)},
       {"wrong magic early", "PX"},
       {"bytes after the frame", good + "x"},
-      {"declared length past the limit", "PNDL" + u32(maxHandOverBytes)},
+      {"declared length past the limit", "PNDL" + u32(max_hand_over_bytes)},
       {"declared length 4 GiB", "PNDL" + u32(0xffffffffu)},
       {"no argument", frame(u32(0) + u32(0))},
       {"count larger than the body", frame(u32(0xffffffffu) + u32(1) + "a" + u32(0))},
@@ -72,9 +72,9 @@ TEST(HandOver, HostileFramesAreRefused) {
       {"NUL in the directory", frame(u32(1) + u32(1) + "a" + u32(2) + "/\0"s)},
       {"empty body", frame("")},
   };
-  for (const auto& [what, bytes] : cases) EXPECT_FALSE(decodeHandOver(bytes)) << what;
-  EXPECT_EQ(frameProgress("XNDL"), FrameProgress::invalid);
-  EXPECT_EQ(frameProgress(good + "x"), FrameProgress::invalid);
-  EXPECT_EQ(frameProgress("PNDL" + u32(maxHandOverBytes)), FrameProgress::invalid);
-  EXPECT_TRUE(decodeHandOver(frame(u32(1) + u32(1) + "a" + u32(1) + "/")));
+  for (const auto& [what, bytes] : cases) EXPECT_FALSE(decode_hand_over(bytes)) << what;
+  EXPECT_EQ(frame_progress("XNDL"), FrameProgress::invalid);
+  EXPECT_EQ(frame_progress(good + "x"), FrameProgress::invalid);
+  EXPECT_EQ(frame_progress("PNDL" + u32(max_hand_over_bytes)), FrameProgress::invalid);
+  EXPECT_TRUE(decode_hand_over(frame(u32(1) + u32(1) + "a" + u32(1) + "/")));
 }

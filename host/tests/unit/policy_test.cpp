@@ -14,12 +14,12 @@ TEST(HandOverAnswer, BringsForwardOnlyAShownWindowThatIsNotInFront) {
     WindowState state{(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0};
     int raised = 0;
     WindowOps ops{[&] { return state; }, [&] { ++raised; }};
-    answerHandOver(&ops);
+    answer_hand_over(&ops);
     EXPECT_EQ(raised, state.visible && !state.minimised && !state.foreground ? 1 : 0)
         << "visible " << state.visible << " minimised " << state.minimised << " foreground "
         << state.foreground;
   }
-  answerHandOver(nullptr);  // the window is already gone: nothing to ask
+  answer_hand_over(nullptr);  // the window is already gone: nothing to ask
 }
 
 TEST(Origin, OnlyThePageOriginIsNavigable) {
@@ -39,7 +39,7 @@ TEST(Origin, OnlyThePageOriginIsNavigable) {
       {"", false},
   };
   for (auto [uri, inside] : cases) EXPECT_EQ(origin::contains(uri), inside) << uri;
-  EXPECT_TRUE(origin::contains(origin::startUrl));
+  EXPECT_TRUE(origin::contains(origin::start_url));
 }
 
 TEST(Origin, RequestsArePassedOnByTheirPath) {
@@ -50,24 +50,24 @@ TEST(Origin, RequestsArePassedOnByTheirPath) {
       {"pendalo://app/", "/"},
       {"pendalo:/index.html", "/index.html"},
   };
-  for (auto [uri, path] : cases) EXPECT_EQ(origin::pathOf(uri), path) << uri;
+  for (auto [uri, path] : cases) EXPECT_EQ(origin::path_of(uri), path) << uri;
 }
 
 TEST(Profile, FollowsTheBaseDirectoryRules) {
-  auto dirs = profileDirs(nullptr, nullptr, "/home/ana");
+  auto dirs = profile_dirs(nullptr, nullptr, "/home/ana");
   ASSERT_TRUE(dirs);
   EXPECT_EQ(dirs.value().data, "/home/ana/.local/share/org.pendalo.Pendalo/webview");
   EXPECT_EQ(dirs.value().cache, "/home/ana/.cache/org.pendalo.Pendalo/webview");
-  dirs = profileDirs("/data", "/cache", "/home/ana");
+  dirs = profile_dirs("/data", "/cache", "/home/ana");
   EXPECT_EQ(dirs.value().data, "/data/org.pendalo.Pendalo/webview");
   EXPECT_EQ(dirs.value().cache, "/cache/org.pendalo.Pendalo/webview");
-  dirs = profileDirs("relative", "", "/home/ana");
+  dirs = profile_dirs("relative", "", "/home/ana");
   EXPECT_EQ(dirs.value().data, "/home/ana/.local/share/org.pendalo.Pendalo/webview");
   EXPECT_EQ(dirs.value().cache, "/home/ana/.cache/org.pendalo.Pendalo/webview");
 }
 
 TEST(Failure, WritesTheMessageAndGivesStatus101) {
   std::ostringstream out;
-  EXPECT_EQ(reportFailure(Error{"cannot open display :9"}, out), 101);
+  EXPECT_EQ(report_failure(Error{"cannot open display :9"}, out), 101);
   EXPECT_EQ(out.str(), "error while running Pendalo: cannot open display :9\n");
 }

@@ -20,31 +20,31 @@ struct WindowState {
 
 struct WindowOps {
   std::function<WindowState()> state;
-  std::function<void()> bringForward;
+  std::function<void()> bring_forward;
 };
 
 struct LaunchSpec {
   settings::WindowSpec window;
-  std::string_view applicationId;
-  std::string_view originScheme;
-  std::string_view startUrl;
-  std::string dataDir;
-  std::string cacheDir;
+  std::string_view application_id;
+  std::string_view origin_scheme;
+  std::string_view start_url;
+  std::string data_dir;
+  std::string cache_dir;
 };
 
 struct BackendHooks {
   // Every resource request to the origin's scheme, with its full URI.
   std::function<Result<Asset>(std::string_view uri)> serve;
   // Every navigation the view is asked to make, with its target URI.
-  std::function<bool(std::string_view uri)> allowNavigation;
-  // Watched on the event loop when >= 0; `onWake` runs on the main thread when it is readable,
+  std::function<bool(std::string_view uri)> allow_navigation;
+  // Watched on the event loop when >= 0; `on_wake` runs on the main thread when it is readable,
   // with the window of label "main" or null when there is none.
-  int wakeFd = -1;
-  std::function<void(const WindowOps* mainWindow)> onWake;
+  int wake_fd = -1;
+  std::function<void(const WindowOps* main_window)> on_wake;
 };
 
 // Opens the display, the window and its web view, loads the start page and runs the event
 // loop until the window is closed. An error means the program could not start or run.
-Outcome runWindow(const LaunchSpec& launch, const BackendHooks& hooks);
+Outcome run_window(const LaunchSpec& launch, const BackendHooks& hooks);
 
 }  // namespace pendalo::host

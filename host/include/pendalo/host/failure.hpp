@@ -5,9 +5,9 @@
 
 namespace pendalo::host {
 
-inline constexpr int failureExitStatus = 101;
+inline constexpr int failure_exit_status = 101;
 
 // Writes "error while running Pendalo: <description>" and gives the exit status to end with.
-int reportFailure(const Error& error, std::ostream& out);
+int report_failure(const Error& error, std::ostream& out);
 
 }  // namespace pendalo::host

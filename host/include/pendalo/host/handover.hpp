@@ -16,18 +16,18 @@ struct HandOver {
   std::string cwd;
 };
 
-inline constexpr std::string_view handOverMagic = "PNDL";
-inline constexpr std::size_t handOverHeaderBytes = 8;
+inline constexpr std::string_view hand_over_magic = "PNDL";
+inline constexpr std::size_t hand_over_header_bytes = 8;
 // Bounds what a receiver ever buffers for one connection.
-inline constexpr std::size_t maxHandOverBytes = 64 * 1024;
+inline constexpr std::size_t max_hand_over_bytes = 64 * 1024;
 
-Result<std::string> encodeHandOver(const HandOver& message);
+Result<std::string> encode_hand_over(const HandOver& message);
 
 // For a receiver reading a stream: how far the bytes so far go towards one frame.
-enum class FrameProgress { needMore, complete, invalid };
-FrameProgress frameProgress(std::string_view received);
+enum class FrameProgress { need_more, complete, invalid };
+FrameProgress frame_progress(std::string_view received);
 
 // Accepts exactly one well-formed frame and nothing after it.
-Result<HandOver> decodeHandOver(std::string_view frame);
+Result<HandOver> decode_hand_over(std::string_view frame);
 
 }  // namespace pendalo::host

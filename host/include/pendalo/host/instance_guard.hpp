@@ -32,25 +32,25 @@ class Fd {
   int fd_ = -1;
 };
 
-// The private per-user folder for the lock and socket: `instanceFolder` under
+// The private per-user folder for the lock and socket: `instance_folder` under
 // $XDG_RUNTIME_DIR when that is usable, otherwise /tmp/pendalo-<uid>. Created 0700; refused
 // when it is not a real folder owned by `uid` and closed to others.
-Result<std::string> privateInstanceDir(const char* xdgRuntimeDir, uid_t uid);
+Result<std::string> private_instance_dir(const char* xdg_runtime_dir, uid_t uid);
 
 // Receives hand-overs in the running instance without ever blocking its thread. The event
-// loop watches `readyFd()` and calls `service` when it becomes readable.
+// loop watches `ready_fd()` and calls `service` when it becomes readable.
 class HandOverListener {
  public:
   using Clock = std::chrono::steady_clock;
-  static constexpr std::size_t maxPending = 8;
+  static constexpr std::size_t max_pending = 8;
   static constexpr std::chrono::milliseconds patience{2000};
 
-  HandOverListener(Fd listenSocket, uid_t owner);
+  HandOverListener(Fd listen_socket, uid_t owner);
   HandOverListener(HandOverListener&&) noexcept = default;
   HandOverListener& operator=(HandOverListener&&) noexcept = default;
   ~HandOverListener() = default;
 
-  int readyFd() const { return poller_.get(); }
+  int ready_fd() const { return poller_.get(); }
 
   // Accepts waiting peers of the owner's uid, reads what they sent, and returns every complete
   // hand-over. Truncated, malformed, oversized, foreign or stalled connections are dropped.
@@ -64,7 +64,7 @@ class HandOverListener {
     std::string received;
     Clock::time_point opened;
   };
-  void acceptWaiting(Clock::time_point now);
+  void accept_waiting(Clock::time_point now);
   void drop(std::size_t index);
 
   Fd listen_;
@@ -79,9 +79,9 @@ struct PrimaryInstance {
 };
 
 enum class InstanceRole {
-  primary,     // first instance: listens for hand-overs
-  handedOver,  // another instance runs and has our arguments: exit 0 without a window
-  unguarded,   // no guard could be set up, or the running one cannot be reached: start anyway
+  primary,      // first instance: listens for hand-overs
+  handed_over,  // another instance runs and has our arguments: exit 0 without a window
+  unguarded,    // no guard could be set up, or the running one cannot be reached: start anyway
 };
 
 struct InstanceClaim {
@@ -90,6 +90,6 @@ struct InstanceClaim {
   std::string reason;  // why the claim is unguarded, for diagnostics
 };
 
-InstanceClaim claimInstance(const std::string& dir, const HandOver& mine, uid_t uid);
+InstanceClaim claim_instance(const std::string& dir, const HandOver& mine, uid_t uid);
 
 }  // namespace pendalo::host

@@ -13,7 +13,7 @@ struct ProfileDirs {
 
 // Environment values as given (null when unset); relative XDG values are ignored, as the
 // base-directory rules require.
-Result<ProfileDirs> profileDirs(const char* xdgDataHome, const char* xdgCacheHome,
-                                const char* home);
+Result<ProfileDirs> profile_dirs(const char* xdg_data_home, const char* xdg_cache_home,
+                                 const char* home);
 
 }  // namespace pendalo::host
