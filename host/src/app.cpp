@@ -12,6 +12,7 @@
 #include "pendalo/host/focus_policy.hpp"
 #include "pendalo/host/instance_guard.hpp"
 #include "pendalo/host/origin.hpp"
+#include "pendalo/host/page_console.hpp"
 #include "pendalo/host/profile.hpp"
 
 namespace pendalo::host {
@@ -31,29 +32,38 @@ int run(const std::vector<std::string>& args) {
   current_deep_link = deep_link_from(args);
 
   std::optional<PrimaryInstance> primary;
-  auto dir = private_instance_dir(std::getenv("XDG_RUNTIME_DIR"), ::getuid());
+  auto dir = private_instance_dir(std::getenv("XDG_RUNTIME_DIR"), "/tmp", ::getuid());
   if (dir) {
-    auto claim = claim_instance(dir.value(), HandOver{args, working_directory()}, ::getuid());
+    HandOver mine{args, working_directory(),
+                  activation_token_from(std::getenv("XDG_ACTIVATION_TOKEN"),
+                                        std::getenv("DESKTOP_STARTUP_ID"))};
+    auto claim = claim_instance(dir.value(), mine, ::getuid());
     if (claim.role == InstanceRole::handed_over) return 0;
+    if (claim.role == InstanceRole::unguarded) std::cerr << unguarded_notice(claim.reason) << '\n';
     primary = std::move(claim.primary);
+  } else {
+    std::cerr << unguarded_notice(dir.error().message) << '\n';
   }
 
   auto profile = profile_dirs(std::getenv("XDG_DATA_HOME"), std::getenv("XDG_CACHE_HOME"),
                               std::getenv("HOME"));
   if (!profile) return report_failure(profile.error(), std::cerr);
 
-  LaunchSpec launch{settings::main_window, settings::application_id, origin::scheme,
-                    origin::start_url,     profile.value().data,     profile.value().cache};
+  LaunchSpec launch{settings::main_window,       settings::application_id, origin::scheme,
+                    origin::start_url,           profile.value().data,     profile.value().cache,
+                    console_forwarding_script(), console_channel};
   BackendHooks hooks;
-  hooks.serve = [](std::string_view uri) { return get_asset(origin::path_of(uri)); };
+  hooks.serve = [](std::string_view uri) { return answer_request(uri, embedded_assets()); };
   hooks.allow_navigation = [](std::string_view uri) { return origin::contains(uri); };
+  hooks.page_console = [](std::string_view level, std::string_view text) {
+    std::cerr << console_lines(level, text) << std::flush;
+  };
   if (primary) {
     hooks.wake_fd = primary->listener.ready_fd();
     hooks.on_wake = [&primary](const WindowOps* main_window) {
       // The arguments and directory of a second launch are not used: it only asks for the window.
-      for (std::size_t n = primary->listener.service(HandOverListener::Clock::now()).size(); n > 0;
-           --n)
-        answer_hand_over(main_window);
+      for (const auto& second : primary->listener.service(HandOverListener::Clock::now()))
+        answer_hand_over(main_window, second.activation_token);
     };
   }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "pendalo/host/brotli.hpp"
+#include "pendalo/host/origin.hpp"
 
 namespace pendalo::host {
 namespace {
@@ -79,6 +80,11 @@ Result<Asset> get_asset(std::string_view request_path, AssetTable table) {
 
 Result<Asset> get_asset(std::string_view request_path) {
   return get_asset(request_path, embedded_assets());
+}
+
+Result<Asset> answer_request(std::string_view uri, AssetTable table) {
+  if (!origin::contains(uri)) return Error{"not the page's origin: " + std::string(uri)};
+  return get_asset(origin::path_of(uri), table);
 }
 
 }  // namespace pendalo::host

@@ -1,5 +1,6 @@
 #include "pendalo/host/handover.hpp"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace pendalo::host {
@@ -39,6 +40,15 @@ class Reader {
   std::string_view rest_;
 };
 
+// Tokens are printable ASCII (an X11 startup id, a Wayland activation token); they end up in
+// window properties, so nothing else is passed on.
+bool launcher_token(std::string_view token) {
+  return token.size() <= max_activation_token_bytes &&
+         std::all_of(token.begin(), token.end(), [](char c) {
+           return static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7f;
+         });
+}
+
 std::uint32_t body_length(std::string_view header) {
   Reader reader(header.substr(4, 4));
   std::uint32_t length = 0;
@@ -60,6 +70,10 @@ Result<std::string> encode_hand_over(const HandOver& message) {
     return Error{"the working directory is too long to hand over"};
   put_u32(body, static_cast<std::uint32_t>(message.cwd.size()));
   body += message.cwd;
+  if (message.activation_token.size() > max_activation_token_bytes)
+    return Error{"the activation token is too long to hand over"};
+  put_u32(body, static_cast<std::uint32_t>(message.activation_token.size()));
+  body += message.activation_token;
   if (body.size() + hand_over_header_bytes > max_hand_over_bytes)
     return Error{"the arguments are too long to hand over"};
 
@@ -98,8 +112,20 @@ Result<HandOver> decode_hand_over(std::string_view frame) {
     if (!reader.text(arg)) return Error{"bad argument"};
   }
   if (!reader.text(message.cwd)) return Error{"bad working directory"};
-  if (reader.left() != 0) return Error{"bytes after the working directory"};
+  if (reader.left() == 0) return message;  // a frame of an earlier release: no token
+  if (!reader.text(message.activation_token) || !launcher_token(message.activation_token))
+    return Error{"bad activation token"};
+  if (reader.left() != 0) return Error{"bytes after the activation token"};
   return message;
+}
+
+std::string activation_token_from(const char* xdg_activation_token,
+                                  const char* desktop_startup_id) {
+  for (const char* value : {xdg_activation_token, desktop_startup_id}) {
+    if (value == nullptr || value[0] == '\0') continue;
+    return launcher_token(value) ? std::string(value) : std::string();
+  }
+  return {};
 }
 
 }  // namespace pendalo::host

@@ -80,6 +80,41 @@ gboolean swallow_zoom_keys(GtkWidget*, GdkEventKey* event, gpointer) {
   }
 }
 
+std::string property_text(JSCValue* object, const char* name) {
+  JSCValue* value = jsc_value_object_get_property(object, name);
+  std::string text;
+  if (value != nullptr && jsc_value_is_string(value)) {
+    gchar* chars = jsc_value_to_string(value);
+    text = chars != nullptr ? chars : "";
+    g_free(chars);
+  }
+  if (value != nullptr) g_object_unref(value);
+  return text;
+}
+
+void console_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+  const auto& hooks = *static_cast<const BackendHooks*>(data);
+  JSCValue* message = webkit_javascript_result_get_js_value(result);
+  if (message == nullptr || !jsc_value_is_object(message) || !hooks.page_console) return;
+  hooks.page_console(property_text(message, "level"), property_text(message, "text"));
+}
+
+WebKitUserContentManager* console_forwarding(const LaunchSpec& launch, const BackendHooks& hooks) {
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  if (launch.console_script.empty() || launch.console_channel.empty()) return content;
+  std::string channel(launch.console_channel);
+  std::string signal = "script-message-received::" + channel;
+  g_signal_connect(content, signal.c_str(), G_CALLBACK(console_message),
+                   const_cast<BackendHooks*>(&hooks));
+  webkit_user_content_manager_register_script_message_handler(content, channel.c_str());
+  WebKitUserScript* script = webkit_user_script_new(
+      std::string(launch.console_script).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+  return content;
+}
+
 void web_process_ended(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
   if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API)
     return;  // the host ended it, closing the window
@@ -108,8 +143,11 @@ WebKitWebView* create_web_view(const LaunchSpec& launch, const BackendHooks& hoo
 
   WebKitWebsitePolicies* policies =
       webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
-                                            "website-policies", policies, nullptr));
+  WebKitUserContentManager* content = console_forwarding(launch, hooks);
+  auto* view =
+      WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "website-policies",
+                                   policies, "user-content-manager", content, nullptr));
+  g_object_unref(content);
   g_object_unref(policies);
   g_object_unref(context);
 

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "gtk_webkit.webview.hpp"
 
@@ -31,7 +32,11 @@ WindowState state_of(GtkWidget* window) {
                      gtk_window_is_active(GTK_WINDOW(window)) != 0};
 }
 
-void bring_forward(GtkWidget* window) {
+void bring_forward(GtkWidget* window, std::string_view activation_token) {
+  // With the launcher's token the compositor (Wayland) lets the window come forward, and the
+  // launcher's startup sequence (X11) ends instead of running into its timeout.
+  if (!activation_token.empty())
+    gtk_window_set_startup_id(GTK_WINDOW(window), std::string(activation_token).c_str());
   guint32 timestamp = GDK_CURRENT_TIME;
 #ifdef GDK_WINDOWING_X11
   // Window managers refuse focus to a request without a real time stamp; a hand-over comes
@@ -95,7 +100,12 @@ Outcome run_window(const LaunchSpec& launch, const BackendHooks& hooks) {
                    &session);
 
   session.ops.state = [&session] { return state_of(session.window); };
-  session.ops.bring_forward = [&session] { bring_forward(session.window); };
+  session.ops.bring_forward = [&session](std::string_view token) {
+    bring_forward(session.window, token);
+  };
+  session.ops.end_startup = [](std::string_view token) {
+    gdk_notify_startup_complete_with_id(std::string(token).c_str());
+  };
 
   WebKitWebView* view = gtk_webkit::create_web_view(launch, hooks, state);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));

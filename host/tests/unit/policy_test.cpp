@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <string>
+#include <vector>
 
+#include "pendalo/host/asset_table.hpp"
 #include "pendalo/host/failure.hpp"
 #include "pendalo/host/focus_policy.hpp"
 #include "pendalo/host/origin.hpp"
@@ -10,16 +13,52 @@
 using namespace pendalo::host;
 
 TEST(HandOverAnswer, BringsForwardOnlyAShownWindowThatIsNotInFront) {
-  for (int bits = 0; bits < 8; ++bits) {
-    WindowState state{(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0};
-    int raised = 0;
-    WindowOps ops{[&] { return state; }, [&] { ++raised; }};
-    answer_hand_over(&ops);
-    EXPECT_EQ(raised, state.visible && !state.minimised && !state.foreground ? 1 : 0)
-        << "visible " << state.visible << " minimised " << state.minimised << " foreground "
-        << state.foreground;
+  for (std::string_view token : {"", "launcher-token_TIME42"}) {
+    for (int bits = 0; bits < 8; ++bits) {
+      WindowState state{(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0};
+      std::vector<std::string> raised;
+      std::vector<std::string> ended;
+      WindowOps ops{[&] { return state; }, [&](std::string_view t) { raised.emplace_back(t); },
+                    [&](std::string_view t) { ended.emplace_back(t); }};
+      answer_hand_over(&ops, token);
+      bool forward = state.visible && !state.minimised && !state.foreground;
+      // A window that stays where it is still ends the launcher's startup sequence.
+      EXPECT_EQ(raised,
+                forward ? std::vector<std::string>{std::string(token)} : std::vector<std::string>{})
+          << "visible " << state.visible << " minimised " << state.minimised << " foreground "
+          << state.foreground << " token '" << token << "'";
+      EXPECT_EQ(ended, !forward && !token.empty() ? std::vector<std::string>{std::string(token)}
+                                                  : std::vector<std::string>{})
+          << "visible " << state.visible << " minimised " << state.minimised << " foreground "
+          << state.foreground << " token '" << token << "'";
+    }
   }
-  answer_hand_over(nullptr);  // the window is already gone: nothing to ask
+  answer_hand_over(nullptr, "token");  // the window is already gone: nothing to ask
+}
+
+TEST(AssetRequests, OnlyThePageOwnAuthorityIsServed) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"pendalo://app/index.html", "/index.html"},
+      {"pendalo://app/", "/index.html"},
+      {"pendalo://app", "/index.html"},
+      {"PENDALO://APP/samples/bell.wav", "/samples/bell.wav"},
+      {"pendalo://app/samples/bell.wav?x#y", "/samples/bell.wav"},
+      {"pendalo://other/index.html", nullptr},
+      {"pendalo://other/samples/bell.wav", nullptr},
+      {"pendalo://app.other/index.html", nullptr},
+      {"pendalo://user@app/index.html", nullptr},
+      {"pendalo://app:8080/index.html", nullptr},
+      {"pendalo:///index.html", nullptr},
+      {"pendalo:index.html", nullptr},
+      {"", nullptr},
+  };
+  for (auto [uri, key] : cases) {
+    auto asset = answer_request(uri, embedded_assets());
+    EXPECT_EQ(asset.ok(), key != nullptr) << uri;
+    if (asset && key != nullptr) {
+      EXPECT_EQ(asset.value().path, key) << uri;
+    }
+  }
 }
 
 TEST(Origin, OnlyThePageOriginIsNavigable) {

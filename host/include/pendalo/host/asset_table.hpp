@@ -36,4 +36,8 @@ const AssetEntry* match_request(std::string_view request_path, AssetTable table)
 Result<Asset> get_asset(std::string_view request_path, AssetTable table);
 Result<Asset> get_asset(std::string_view request_path);
 
+// A request of the web view by its full URI: only the page's own origin is answered, by the
+// path; a URI of any other authority on the scheme is refused.
+Result<Asset> answer_request(std::string_view uri, AssetTable table);
+
 }  // namespace pendalo::host

@@ -20,7 +20,11 @@ struct WindowState {
 
 struct WindowOps {
   std::function<WindowState()> state;
-  std::function<void()> bring_forward;
+  // Presents the window, using the launcher's activation token when there is one so that the
+  // compositor lets it come forward and the launcher's startup sequence ends.
+  std::function<void(std::string_view activation_token)> bring_forward;
+  // Ends the launcher's startup sequence of `activation_token` without touching the window.
+  std::function<void(std::string_view activation_token)> end_startup;
 };
 
 struct LaunchSpec {
@@ -30,6 +34,9 @@ struct LaunchSpec {
   std::string_view start_url;
   std::string data_dir;
   std::string cache_dir;
+  // Run in the page's own world before its scripts; posts to `console_channel`.
+  std::string_view console_script;
+  std::string_view console_channel;
 };
 
 struct BackendHooks {
@@ -37,6 +44,8 @@ struct BackendHooks {
   std::function<Result<Asset>(std::string_view uri)> serve;
   // Every navigation the view is asked to make, with its target URI.
   std::function<bool(std::string_view uri)> allow_navigation;
+  // Every message the page posts on the console channel, as the level and text it gave.
+  std::function<void(std::string_view level, std::string_view text)> page_console;
   // Watched on the event loop when >= 0; `on_wake` runs on the main thread when it is readable,
   // with the window of label "main" or null when there is none.
   int wake_fd = -1;
