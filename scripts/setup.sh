@@ -15,6 +15,8 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev xvfb xauth xdotool x11-utils imagemagick librsvg2-common bc
   # listening checks on the recordings
   sox
+  # the host's desktop files and Debian package, and their checks
+  desktop-file-utils appstream dpkg-dev lintian
 )
 
 missing=()
