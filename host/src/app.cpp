@@ -1,7 +1,5 @@
 #include "pendalo/host/app.hpp"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <exception>
 #include <iostream>
@@ -13,6 +11,7 @@
 #include "pendalo/host/instance_guard.hpp"
 #include "pendalo/host/origin.hpp"
 #include "pendalo/host/page_console.hpp"
+#include "pendalo/host/platform.hpp"
 #include "pendalo/host/profile.hpp"
 
 namespace pendalo::host {
@@ -21,37 +20,22 @@ namespace {
 // The link a first start was given. It is recorded and nothing else: the page never asks.
 std::optional<std::string> current_deep_link;
 
-std::string working_directory() {
-  std::string buffer(4096, '\0');
-  if (::getcwd(buffer.data(), buffer.size()) == nullptr) return {};
-  buffer.resize(buffer.find('\0'));
-  return buffer;
-}
-
 int run(const std::vector<std::string>& args) {
   current_deep_link = deep_link_from(args);
 
-  std::optional<PrimaryInstance> primary;
-  auto dir = private_instance_dir(std::getenv("XDG_RUNTIME_DIR"), "/tmp", ::getuid());
-  if (dir) {
-    HandOver mine{args, working_directory(),
-                  activation_token_from(std::getenv("XDG_ACTIVATION_TOKEN"),
-                                        std::getenv("DESKTOP_STARTUP_ID"))};
-    auto claim = claim_instance(dir.value(), mine, ::getuid());
-    if (claim.role == InstanceRole::handed_over) return 0;
-    if (claim.role == InstanceRole::unguarded) std::cerr << unguarded_notice(claim.reason) << '\n';
-    primary = std::move(claim.primary);
-  } else {
-    std::cerr << unguarded_notice(dir.error().message) << '\n';
-  }
+  HandOver mine{args, platform::working_directory(),
+                activation_token_from(std::getenv("XDG_ACTIVATION_TOKEN"),
+                                      std::getenv("DESKTOP_STARTUP_ID"))};
+  auto claim = claim_for_current_user(mine);
+  if (claim.role == InstanceRole::handed_over) return 0;
+  if (claim.role == InstanceRole::unguarded) std::cerr << unguarded_notice(claim.reason) << '\n';
+  std::optional<PrimaryInstance> primary = std::move(claim.primary);
 
   auto profile = profile_dirs(std::getenv("XDG_DATA_HOME"), std::getenv("XDG_CACHE_HOME"),
-                              std::getenv("HOME"));
+                              std::getenv("HOME"), platform::user_home());
   if (!profile) return report_failure(profile.error(), std::cerr);
 
-  LaunchSpec launch{settings::main_window,       settings::application_id, origin::scheme,
-                    origin::start_url,           profile.value().data,     profile.value().cache,
-                    console_forwarding_script(), console_channel};
+  LaunchSpec launch = launch_spec(profile.value().data, profile.value().cache);
   BackendHooks hooks;
   hooks.serve = [](std::string_view uri) { return answer_request(uri, embedded_assets()); };
   hooks.allow_navigation = [](std::string_view uri) { return origin::contains(uri); };

@@ -9,4 +9,13 @@ int report_failure(const Error& error, std::ostream& out) {
   return failure_exit_status;
 }
 
+std::string unguarded_notice(std::string_view reason) {
+  std::string line = std::string(settings::product_name) +
+                     " runs without single-instance protection: " + std::string(reason);
+  for (char& c : line) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
+  }
+  return line;
+}
+
 }  // namespace pendalo::host

@@ -1,8 +1,5 @@
 #include "pendalo/host/profile.hpp"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include "pendalo/host/settings.hpp"
 
 namespace pendalo::host {
@@ -13,13 +10,12 @@ bool absolute(const char* path) { return path != nullptr && path[0] == '/'; }
 }  // namespace
 
 Result<ProfileDirs> profile_dirs(const char* xdg_data_home, const char* xdg_cache_home,
-                                 const char* home) {
+                                 const char* home, std::string_view user_home) {
   std::string home_dir;
   if (absolute(home)) {
     home_dir = home;
-  } else if (const passwd* entry = ::getpwuid(::getuid());
-             entry != nullptr && absolute(entry->pw_dir)) {
-    home_dir = entry->pw_dir;
+  } else if (!user_home.empty() && user_home.front() == '/') {
+    home_dir = user_home;
   }
   if (!absolute(xdg_data_home) && home_dir.empty())
     return Error{"cannot find the home folder for the web-view profile"};

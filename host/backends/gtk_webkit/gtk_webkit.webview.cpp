@@ -137,12 +137,15 @@ WebKitWebView* create_web_view(const LaunchSpec& launch, const BackendHooks& hoo
   std::string scheme(launch.origin_scheme);
   webkit_web_context_register_uri_scheme(context, scheme.c_str(), answer_scheme_request,
                                          const_cast<BackendHooks*>(&hooks), nullptr);
-  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
-  // A secure origin gets the facilities that browsers keep from plain http pages (AudioWorklet).
-  webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+  const ViewRules& rules = launch.view;
+  if (rules.origin_is_secure) {
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+    webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+  }
 
-  WebKitWebsitePolicies* policies =
-      webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
+  WebKitWebsitePolicies* policies = webkit_website_policies_new_with_policies(
+      "autoplay", rules.autoplay ? WEBKIT_AUTOPLAY_ALLOW : WEBKIT_AUTOPLAY_ALLOW_WITHOUT_SOUND,
+      nullptr);
   WebKitUserContentManager* content = console_forwarding(launch, hooks);
   auto* view =
       WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "website-policies",
@@ -152,22 +155,24 @@ WebKitWebView* create_web_view(const LaunchSpec& launch, const BackendHooks& hoo
   g_object_unref(context);
 
   WebKitSettings* settings = webkit_web_view_get_settings(view);
-  webkit_settings_set_enable_javascript(settings, TRUE);
-  webkit_settings_set_enable_developer_extras(settings, FALSE);
+  webkit_settings_set_enable_javascript(settings, rules.scripts);
+  webkit_settings_set_enable_developer_extras(settings, rules.developer_tools);
 
-  g_signal_connect(view, "decide-policy", G_CALLBACK(decide_policy),
-                   const_cast<BackendHooks*>(&hooks));
-  g_signal_connect(view, "context-menu",
-                   G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu*, GdkEvent*,
-                                  WebKitHitTestResult*, gpointer) -> gboolean { return TRUE; }),
-                   nullptr);
-  g_signal_connect(view, "notify::zoom-level", G_CALLBACK(keep_zoom), nullptr);
-  g_signal_connect(view, "scroll-event", G_CALLBACK(swallow_control_scroll), nullptr);
-  g_signal_connect(view, "key-press-event", G_CALLBACK(swallow_zoom_keys), nullptr);
+  g_signal_connect(view, "decide-policy", G_CALLBACK(decide_policy), &state);
+  if (!rules.context_menu) {
+    g_signal_connect(view, "context-menu",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu*, GdkEvent*,
+                                    WebKitHitTestResult*, gpointer) -> gboolean { return TRUE; }),
+                     nullptr);
+  }
+  if (!rules.zoom_shortcuts) {
+    g_signal_connect(view, "notify::zoom-level", G_CALLBACK(keep_zoom), nullptr);
+    g_signal_connect(view, "scroll-event", G_CALLBACK(swallow_control_scroll), nullptr);
+    g_signal_connect(view, "key-press-event", G_CALLBACK(swallow_zoom_keys), nullptr);
+  }
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(web_process_ended), &state);
-  // Drops are the host's: the view never receives one, so a dropped file cannot navigate or
-  // reach the page.
-  gtk_drag_dest_unset(GTK_WIDGET(view));
+  // The view that never receives a drop cannot be navigated by one, and the page never sees it.
+  if (!rules.drops_reach_page) gtk_drag_dest_unset(GTK_WIDGET(view));
   return view;
 }
 

@@ -79,7 +79,7 @@ Outcome run_window(const LaunchSpec& launch, const BackendHooks& hooks) {
   }
   g_set_application_name("Pendalo");
 
-  RunState state;
+  RunState state{{}, &launch, &hooks};
   Session session{&hooks, nullptr, {}};
   session.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   if (session.window == nullptr) return Error{"cannot create the window"};

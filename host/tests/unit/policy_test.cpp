@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "pendalo/host/asset_table.hpp"
+#include "pendalo/host/backend.hpp"
 #include "pendalo/host/failure.hpp"
 #include "pendalo/host/focus_policy.hpp"
 #include "pendalo/host/origin.hpp"
+#include "pendalo/host/page_console.hpp"
 #include "pendalo/host/profile.hpp"
 
 using namespace pendalo::host;
@@ -100,6 +102,15 @@ TEST(Profile, FollowsTheBaseDirectoryRules) {
   dirs = profile_dirs("/data", "/cache", "/home/ana");
   EXPECT_EQ(dirs.value().data, "/data/org.pendalo.Pendalo/webview");
   EXPECT_EQ(dirs.value().cache, "/cache/org.pendalo.Pendalo/webview");
+  // Without HOME the user database's home stands in; with neither there is no profile.
+  dirs = profile_dirs(nullptr, nullptr, nullptr, "/home/db");
+  ASSERT_TRUE(dirs);
+  EXPECT_EQ(dirs.value().data, "/home/db/.local/share/org.pendalo.Pendalo/webview");
+  EXPECT_EQ(dirs.value().cache, "/home/db/.cache/org.pendalo.Pendalo/webview");
+  EXPECT_EQ(profile_dirs(nullptr, nullptr, "/home/ana", "/home/db").value().data,
+            "/home/ana/.local/share/org.pendalo.Pendalo/webview");
+  EXPECT_FALSE(profile_dirs(nullptr, nullptr, nullptr, ""));
+  EXPECT_FALSE(profile_dirs(nullptr, nullptr, "relative", "also/relative"));
   dirs = profile_dirs("relative", "", "/home/ana");
   EXPECT_EQ(dirs.value().data, "/home/ana/.local/share/org.pendalo.Pendalo/webview");
   EXPECT_EQ(dirs.value().cache, "/home/ana/.cache/org.pendalo.Pendalo/webview");
@@ -109,4 +120,30 @@ TEST(Failure, WritesTheMessageAndGivesStatus101) {
   std::ostringstream out;
   EXPECT_EQ(report_failure(Error{"cannot open display :9"}, out), 101);
   EXPECT_EQ(out.str(), "error while running Pendalo: cannot open display :9\n");
+}
+
+TEST(LaunchSpec, HandsTheBackendTheWindowAndViewRulesOfTheSettings) {
+  LaunchSpec launch = launch_spec("/data", "/cache");
+  EXPECT_EQ(launch.window.label, "main");
+  EXPECT_EQ(launch.window.title, "PE:NDALO");
+  EXPECT_EQ(std::pair(launch.window.width, launch.window.height), std::pair(1280, 800));
+  EXPECT_EQ(std::pair(launch.window.min_width, launch.window.min_height), std::pair(360, 640));
+  EXPECT_TRUE(launch.window.resizable);
+  EXPECT_EQ(launch.start_url, "pendalo://app/index.html");
+  EXPECT_EQ(std::pair(launch.data_dir, launch.cache_dir),
+            std::pair(std::string("/data"), std::string("/cache")));
+  EXPECT_EQ(launch.console_channel, console_channel);
+
+  const std::pair<const char*, std::pair<bool, bool>> rules[] = {
+      // rule: {as handed over, as the window's settings fix it}
+      {"scripts", {launch.view.scripts, true}},
+      {"zoom by shortcuts", {launch.view.zoom_shortcuts, false}},
+      {"context menu", {launch.view.context_menu, false}},
+      {"drops reach the page", {launch.view.drops_reach_page, false}},
+      {"new windows", {launch.view.new_windows, false}},
+      {"autoplay", {launch.view.autoplay, true}},
+      {"developer tools", {launch.view.developer_tools, false}},
+      {"secure origin", {launch.view.origin_is_secure, true}},
+  };
+  for (const auto& [rule, values] : rules) EXPECT_EQ(values.first, values.second) << rule;
 }

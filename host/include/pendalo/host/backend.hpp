@@ -1,7 +1,8 @@
 #pragma once
-// What a window backend (WebKitGTK here) is asked to do. It carries no rules of its own: every
-// decision (what to serve, where the view may go, when the window comes forward) is made by
-// the hooks it is handed.
+// What a window backend (WebKitGTK here) is asked to do. It carries no rules of its own: the
+// view's behaviour comes as data in `LaunchSpec::view`, and every decision made while running
+// (what to serve, where the view may go, when the window comes forward) by the hooks it is
+// handed.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -9,6 +10,7 @@
 #include "pendalo/host/asset_table.hpp"
 #include "pendalo/host/result.hpp"
 #include "pendalo/host/settings.hpp"
+#include "pendalo/host/view_rules.hpp"
 
 namespace pendalo::host {
 
@@ -29,6 +31,7 @@ struct WindowOps {
 
 struct LaunchSpec {
   settings::WindowSpec window;
+  ViewRules view;
   std::string_view application_id;
   std::string_view origin_scheme;
   std::string_view start_url;
@@ -51,6 +54,10 @@ struct BackendHooks {
   int wake_fd = -1;
   std::function<void(const WindowOps* main_window)> on_wake;
 };
+
+// What the program hands its backend: the window and view settings, the page origin, the
+// profile folders and the console forwarding.
+LaunchSpec launch_spec(std::string data_dir, std::string cache_dir);
 
 // Opens the display, the window and its web view, loads the start page and runs the event
 // loop until the window is closed. An error means the program could not start or run.

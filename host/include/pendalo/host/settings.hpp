@@ -2,6 +2,8 @@
 // Everything the host is configured with; fixed when the program is built, never read from a file.
 #include <string_view>
 
+#include "pendalo/host/view_rules.hpp"
+
 #if !defined(PENDALO_VERSION) || !defined(PENDALO_APP_ID)
 #error "the build defines PENDALO_VERSION and PENDALO_APP_ID"
 #endif
@@ -32,5 +34,18 @@ struct WindowSpec {
 };
 
 inline constexpr WindowSpec main_window{"main", "PE:NDALO", 1280, 800, 360, 640, true};
+
+// Zoom by shortcuts, browser extras and drops reaching the page are all off; scripts are on;
+// one window only. Audio may start at once because the page starts sounding with no gesture.
+inline constexpr ViewRules view_rules{
+    .scripts = true,
+    .zoom_shortcuts = false,
+    .context_menu = false,
+    .drops_reach_page = false,
+    .new_windows = false,
+    .autoplay = true,
+    .developer_tools = false,
+    .origin_is_secure = true,
+};
 
 }  // namespace pendalo::host::settings

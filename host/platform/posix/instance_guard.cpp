@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -342,13 +343,11 @@ InstanceClaim claim_instance(const std::string& dir, const HandOver& mine, uid_t
   }
 }
 
-std::string unguarded_notice(std::string_view reason) {
-  std::string line = std::string(settings::product_name) +
-                     " runs without single-instance protection: " + std::string(reason);
-  for (char& c : line) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
-  }
-  return line;
+InstanceClaim claim_for_current_user(const HandOver& mine) {
+  auto dir = private_instance_dir(std::getenv("XDG_RUNTIME_DIR"), "/tmp", ::getuid());
+  if (!dir) return unguarded(dir.error().message);
+  return claim_instance(dir.value(), mine, ::getuid());
 }
+
 
 }  // namespace pendalo::host

@@ -19,6 +19,7 @@
 #include <future>
 #include <thread>
 
+#include "pendalo/host/failure.hpp"
 #include "pendalo/host/instance_guard.hpp"
 
 using namespace pendalo::host;

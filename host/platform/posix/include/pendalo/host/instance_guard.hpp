@@ -119,7 +119,9 @@ struct ClaimPatience {
 InstanceClaim claim_instance(const std::string& dir, const HandOver& mine, uid_t uid,
                              const ClaimPatience& patience = {});
 
-// The one line a program started without single-instance protection writes on standard error.
-std::string unguarded_notice(std::string_view reason);
+// The program's claim: the instance folder under $XDG_RUNTIME_DIR (or /tmp), for the user
+// running it. A folder that cannot be used makes the claim unguarded, with the reason.
+InstanceClaim claim_for_current_user(const HandOver& mine);
+
 
 }  // namespace pendalo::host
