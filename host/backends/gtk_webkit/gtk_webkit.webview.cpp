@@ -38,10 +38,10 @@ void answer_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
 
 gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                        WebKitPolicyDecisionType type, gpointer data) {
-  const auto& hooks = *static_cast<const BackendHooks*>(data);
+  const auto& state = *static_cast<const RunState*>(data);
+  const auto& hooks = *state.hooks;
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
-  // One window only: a request for a new one is refused whatever its target.
-  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION && !state.launch->view.new_windows) {
     webkit_policy_decision_ignore(decision);
     return TRUE;
   }
