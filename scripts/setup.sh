@@ -17,6 +17,8 @@ packages=(
   sox
   # the host's desktop files and Debian package, and their checks
   desktop-file-utils appstream dpkg-dev lintian
+  # the host's portable rules cross-built for Windows and tested under Wine
+  g++-mingw-w64-x86-64-posix wine64
 )
 
 missing=()
