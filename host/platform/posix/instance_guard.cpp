@@ -349,5 +349,4 @@ InstanceClaim claim_for_current_user(const HandOver& mine) {
   return claim_instance(dir.value(), mine, ::getuid());
 }
 
-
 }  // namespace pendalo::host

@@ -123,5 +123,4 @@ InstanceClaim claim_instance(const std::string& dir, const HandOver& mine, uid_t
 // running it. A folder that cannot be used makes the claim unguarded, with the reason.
 InstanceClaim claim_for_current_user(const HandOver& mine);
 
-
 }  // namespace pendalo::host
