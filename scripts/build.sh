@@ -10,3 +10,6 @@ cmake --build --preset wasm -j2
 node scripts/build-page.mjs
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset" -j2
+# The host's portable rules for Windows, cross-built with mingw-w64 (tested under Wine).
+cmake --preset windows >/dev/null
+cmake --build --preset windows -j2

@@ -17,6 +17,10 @@ packages=(
   sox
   # hearing the host itself: a private sound server with a null sink, and its recorder
   pulseaudio pulseaudio-utils gstreamer1.0-pulseaudio
+  # the host's desktop files and Debian package, and their checks
+  desktop-file-utils appstream dpkg-dev lintian
+  # the host's portable rules cross-built for Windows and tested under Wine
+  g++-mingw-w64-x86-64-posix wine64
 )
 
 missing=()

@@ -11,15 +11,15 @@ int main() {
   using namespace pendalo::host;
   std::size_t packed = 0;
   std::size_t plain = 0;
-  for (const auto& entry : embeddedAssets()) {
+  for (const auto& entry : embedded_assets()) {
     packed += entry.compressed.size();
-    plain += getAsset(entry.path).value().bytes.size();
+    plain += get_asset(entry.path).value().bytes.size();
   }
   std::vector<double> runs;
   for (int run = 0; run < 21; ++run) {
     auto start = std::chrono::steady_clock::now();
-    for (const auto& entry : embeddedAssets()) {
-      if (!getAsset(entry.path)) return 1;
+    for (const auto& entry : embedded_assets()) {
+      if (!get_asset(entry.path)) return 1;
     }
     runs.push_back(
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)

@@ -17,7 +17,7 @@ cmake --build "$out" -j2 --target pendalo >/dev/null
 # shellcheck disable=SC2046
 cc -O2 -w bench/host/bare_webkit.c -o "$out/bare_webkit" $(pkg-config --cflags --libs webkit2gtk-4.1)
 cc -O2 -w bench/host/first_frame.c -o "$out/first_frame" -lX11
-c++ -O2 -std=c++20 bench/host/decode_all.cpp host/src/asset_table.cpp host/src/brotli.cpp \
+c++ -O2 -std=c++20 bench/host/decode_all.cpp host/src/asset_table.cpp host/src/brotli.cpp host/src/origin.cpp \
   "$out/host/generated/embedded_assets.cpp" -Ihost/include -DPENDALO_VERSION='"bench"' \
   -DPENDALO_APP_ID='"bench"' -lbrotlidec -o "$out/decode_all"
 

@@ -1,7 +1,5 @@
 #include "pendalo/host/app.hpp"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <exception>
 #include <iostream>
@@ -12,65 +10,61 @@
 #include "pendalo/host/focus_policy.hpp"
 #include "pendalo/host/instance_guard.hpp"
 #include "pendalo/host/origin.hpp"
+#include "pendalo/host/page_console.hpp"
+#include "pendalo/host/platform.hpp"
 #include "pendalo/host/profile.hpp"
 
 namespace pendalo::host {
 namespace {
 
 // The link a first start was given. It is recorded and nothing else: the page never asks.
-std::optional<std::string> currentDeepLink;
-
-std::string workingDirectory() {
-  std::string buffer(4096, '\0');
-  if (::getcwd(buffer.data(), buffer.size()) == nullptr) return {};
-  buffer.resize(buffer.find('\0'));
-  return buffer;
-}
+std::optional<std::string> current_deep_link;
 
 int run(const std::vector<std::string>& args) {
-  currentDeepLink = deepLinkFrom(args);
+  current_deep_link = deep_link_from(args);
 
-  std::optional<PrimaryInstance> primary;
-  auto dir = privateInstanceDir(std::getenv("XDG_RUNTIME_DIR"), ::getuid());
-  if (dir) {
-    auto claim = claimInstance(dir.value(), HandOver{args, workingDirectory()}, ::getuid());
-    if (claim.role == InstanceRole::handedOver) return 0;
-    primary = std::move(claim.primary);
-  }
+  HandOver mine{args, platform::working_directory(),
+                activation_token_from(std::getenv("XDG_ACTIVATION_TOKEN"),
+                                      std::getenv("DESKTOP_STARTUP_ID"))};
+  auto claim = claim_for_current_user(mine);
+  if (claim.role == InstanceRole::handed_over) return 0;
+  if (claim.role == InstanceRole::unguarded) std::cerr << unguarded_notice(claim.reason) << '\n';
+  std::optional<PrimaryInstance> primary = std::move(claim.primary);
 
-  auto profile =
-      profileDirs(std::getenv("XDG_DATA_HOME"), std::getenv("XDG_CACHE_HOME"), std::getenv("HOME"));
-  if (!profile) return reportFailure(profile.error(), std::cerr);
+  auto profile = profile_dirs(std::getenv("XDG_DATA_HOME"), std::getenv("XDG_CACHE_HOME"),
+                              std::getenv("HOME"), platform::user_home());
+  if (!profile) return report_failure(profile.error(), std::cerr);
 
-  LaunchSpec launch{settings::mainWindow, settings::applicationId, origin::scheme,
-                    origin::startUrl,     profile.value().data,    profile.value().cache};
+  LaunchSpec launch = launch_spec(profile.value().data, profile.value().cache);
   BackendHooks hooks;
-  hooks.serve = [](std::string_view uri) { return getAsset(origin::pathOf(uri)); };
-  hooks.allowNavigation = [](std::string_view uri) { return origin::contains(uri); };
+  hooks.serve = [](std::string_view uri) { return answer_request(uri, embedded_assets()); };
+  hooks.allow_navigation = [](std::string_view uri) { return origin::contains(uri); };
+  hooks.page_console = [](std::string_view level, std::string_view text) {
+    std::cerr << console_lines(level, text) << std::flush;
+  };
   if (primary) {
-    hooks.wakeFd = primary->listener.readyFd();
-    hooks.onWake = [&primary](const WindowOps* mainWindow) {
+    hooks.wake_fd = primary->listener.ready_fd();
+    hooks.on_wake = [&primary](const WindowOps* main_window) {
       // The arguments and directory of a second launch are not used: it only asks for the window.
-      for (std::size_t n = primary->listener.service(HandOverListener::Clock::now()).size(); n > 0;
-           --n)
-        answerHandOver(mainWindow);
+      for (const auto& second : primary->listener.service(HandOverListener::Clock::now()))
+        answer_hand_over(main_window, second.activation_token);
     };
   }
 
-  auto status = runWindow(launch, hooks);
-  if (!status) return reportFailure(status.error(), std::cerr);
+  auto status = run_window(launch, hooks);
+  if (!status) return report_failure(status.error(), std::cerr);
   return 0;
 }
 
 }  // namespace
 
-int runApp(const std::vector<std::string>& args) {
+int run_app(const std::vector<std::string>& args) {
   try {
     return run(args);
   } catch (const std::exception& error) {
-    return reportFailure(Error{error.what()}, std::cerr);
+    return report_failure(Error{error.what()}, std::cerr);
   } catch (...) {
-    return reportFailure(Error{"unknown failure"}, std::cerr);
+    return report_failure(Error{"unknown failure"}, std::cerr);
   }
 }
 

@@ -3,11 +3,12 @@
 #include <algorithm>
 
 #include "pendalo/host/brotli.hpp"
+#include "pendalo/host/origin.hpp"
 
 namespace pendalo::host {
 namespace {
 
-int hexValue(char c) {
+int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -17,13 +18,13 @@ int hexValue(char c) {
 // A "%" not followed by two hex digits stays as it is, the way URL decoders usually treat it.
 // Whatever bytes come out are only ever compared with table keys, so nothing here can reach
 // a file, and a result that is not UTF-8 simply matches no key.
-std::string percentDecode(std::string_view text) {
+std::string percent_decode(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '%' && i + 2 < text.size()) {
-      int hi = hexValue(text[i + 1]);
-      int lo = hexValue(text[i + 2]);
+      int hi = hex_value(text[i + 1]);
+      int lo = hex_value(text[i + 2]);
       if (hi >= 0 && lo >= 0) {
         out.push_back(static_cast<char>(hi * 16 + lo));
         i += 2;
@@ -41,24 +42,24 @@ const AssetEntry* find(AssetTable table, std::string_view key) {
   return it == table.end() ? nullptr : &*it;
 }
 
-bool endsWith(std::string_view text, std::string_view tail) {
+bool ends_with(std::string_view text, std::string_view tail) {
   return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
 }
 
 }  // namespace
 
-std::string_view contentTypeFor(std::string_view key) {
-  if (endsWith(key, ".html")) return "text/html";
-  if (endsWith(key, ".js")) return "text/javascript";
-  if (endsWith(key, ".wasm")) return "application/wasm";
-  if (endsWith(key, ".wav")) return "audio/x-wav";
+std::string_view content_type_for(std::string_view key) {
+  if (ends_with(key, ".html")) return "text/html";
+  if (ends_with(key, ".js")) return "text/javascript";
+  if (ends_with(key, ".wasm")) return "application/wasm";
+  if (ends_with(key, ".wav")) return "audio/x-wav";
   return "application/octet-stream";
 }
 
-const AssetEntry* matchRequest(std::string_view requestPath, AssetTable table) {
-  std::string_view path = requestPath.substr(0, requestPath.find_first_of("?#"));
+const AssetEntry* match_request(std::string_view request_path, AssetTable table) {
+  std::string_view path = request_path.substr(0, request_path.find_first_of("?#"));
   if (!path.empty() && path.back() == '/') path.remove_suffix(1);
-  std::string decoded = percentDecode(path);
+  std::string decoded = percent_decode(path);
 
   std::string name =
       decoded.empty() ? std::string("index.html") : decoded.substr(decoded.front() == '/' ? 1 : 0);
@@ -69,16 +70,21 @@ const AssetEntry* matchRequest(std::string_view requestPath, AssetTable table) {
   return find(table, "/index.html");
 }
 
-Result<Asset> getAsset(std::string_view requestPath, AssetTable table) {
-  const AssetEntry* entry = matchRequest(requestPath, table);
+Result<Asset> get_asset(std::string_view request_path, AssetTable table) {
+  const AssetEntry* entry = match_request(request_path, table);
   if (entry == nullptr) return Error{"the asset table has no /index.html"};
-  auto plain = brotliDecode(entry->compressed);
+  auto plain = brotli_decode(entry->compressed);
   if (!plain) return Error{"asset " + std::string(entry->path) + ": " + plain.error().message};
-  return Asset{entry->path, contentTypeFor(entry->path), std::move(plain).value()};
+  return Asset{entry->path, content_type_for(entry->path), std::move(plain).value()};
 }
 
-Result<Asset> getAsset(std::string_view requestPath) {
-  return getAsset(requestPath, embeddedAssets());
+Result<Asset> get_asset(std::string_view request_path) {
+  return get_asset(request_path, embedded_assets());
+}
+
+Result<Asset> answer_request(std::string_view uri, AssetTable table) {
+  if (!origin::contains(uri)) return Error{"not the page's origin: " + std::string(uri)};
+  return get_asset(origin::path_of(uri), table);
 }
 
 }  // namespace pendalo::host

@@ -1,11 +1,12 @@
 #include "pendalo/host/handover.hpp"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace pendalo::host {
 namespace {
 
-void putU32(std::string& out, std::uint32_t value) {
+void put_u32(std::string& out, std::uint32_t value) {
   for (int shift = 0; shift < 32; shift += 8)
     out.push_back(static_cast<char>((value >> shift) & 0xffu));
 }
@@ -39,7 +40,16 @@ class Reader {
   std::string_view rest_;
 };
 
-std::uint32_t bodyLength(std::string_view header) {
+// Tokens are printable ASCII (an X11 startup id, a Wayland activation token); they end up in
+// window properties, so nothing else is passed on.
+bool launcher_token(std::string_view token) {
+  return token.size() <= max_activation_token_bytes &&
+         std::all_of(token.begin(), token.end(), [](char c) {
+           return static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7f;
+         });
+}
+
+std::uint32_t body_length(std::string_view header) {
   Reader reader(header.substr(4, 4));
   std::uint32_t length = 0;
   reader.u32(length);
@@ -48,45 +58,49 @@ std::uint32_t bodyLength(std::string_view header) {
 
 }  // namespace
 
-Result<std::string> encodeHandOver(const HandOver& message) {
+Result<std::string> encode_hand_over(const HandOver& message) {
   std::string body;
-  putU32(body, static_cast<std::uint32_t>(message.args.size()));
+  put_u32(body, static_cast<std::uint32_t>(message.args.size()));
   for (const auto& arg : message.args) {
-    if (arg.size() > maxHandOverBytes) return Error{"an argument is too long to hand over"};
-    putU32(body, static_cast<std::uint32_t>(arg.size()));
+    if (arg.size() > max_hand_over_bytes) return Error{"an argument is too long to hand over"};
+    put_u32(body, static_cast<std::uint32_t>(arg.size()));
     body += arg;
   }
-  if (message.cwd.size() > maxHandOverBytes)
+  if (message.cwd.size() > max_hand_over_bytes)
     return Error{"the working directory is too long to hand over"};
-  putU32(body, static_cast<std::uint32_t>(message.cwd.size()));
+  put_u32(body, static_cast<std::uint32_t>(message.cwd.size()));
   body += message.cwd;
-  if (body.size() + handOverHeaderBytes > maxHandOverBytes)
+  if (message.activation_token.size() > max_activation_token_bytes)
+    return Error{"the activation token is too long to hand over"};
+  put_u32(body, static_cast<std::uint32_t>(message.activation_token.size()));
+  body += message.activation_token;
+  if (body.size() + hand_over_header_bytes > max_hand_over_bytes)
     return Error{"the arguments are too long to hand over"};
 
-  std::string frame(handOverMagic);
-  putU32(frame, static_cast<std::uint32_t>(body.size()));
+  std::string frame(hand_over_magic);
+  put_u32(frame, static_cast<std::uint32_t>(body.size()));
   return frame + body;
 }
 
-FrameProgress frameProgress(std::string_view received) {
-  auto magicPart = received.substr(0, handOverMagic.size());
-  if (magicPart != handOverMagic.substr(0, magicPart.size())) return FrameProgress::invalid;
-  if (received.size() < handOverHeaderBytes) return FrameProgress::needMore;
-  std::size_t total = handOverHeaderBytes + bodyLength(received);
-  if (total > maxHandOverBytes || received.size() > total) return FrameProgress::invalid;
-  return received.size() == total ? FrameProgress::complete : FrameProgress::needMore;
+FrameProgress frame_progress(std::string_view received) {
+  auto magic_part = received.substr(0, hand_over_magic.size());
+  if (magic_part != hand_over_magic.substr(0, magic_part.size())) return FrameProgress::invalid;
+  if (received.size() < hand_over_header_bytes) return FrameProgress::need_more;
+  std::size_t total = hand_over_header_bytes + body_length(received);
+  if (total > max_hand_over_bytes || received.size() > total) return FrameProgress::invalid;
+  return received.size() == total ? FrameProgress::complete : FrameProgress::need_more;
 }
 
-Result<HandOver> decodeHandOver(std::string_view frame) {
-  switch (frameProgress(frame)) {
+Result<HandOver> decode_hand_over(std::string_view frame) {
+  switch (frame_progress(frame)) {
     case FrameProgress::invalid:
       return Error{"not a hand-over frame"};
-    case FrameProgress::needMore:
+    case FrameProgress::need_more:
       return Error{"truncated hand-over frame"};
     case FrameProgress::complete:
       break;
   }
-  Reader reader(frame.substr(handOverHeaderBytes));
+  Reader reader(frame.substr(hand_over_header_bytes));
   std::uint32_t count = 0;
   // Each argument takes at least its 4-byte length, which bounds a lying count before any
   // allocation is made for it.
@@ -98,8 +112,20 @@ Result<HandOver> decodeHandOver(std::string_view frame) {
     if (!reader.text(arg)) return Error{"bad argument"};
   }
   if (!reader.text(message.cwd)) return Error{"bad working directory"};
-  if (reader.left() != 0) return Error{"bytes after the working directory"};
+  if (reader.left() == 0) return message;  // a frame of an earlier release: no token
+  if (!reader.text(message.activation_token) || !launcher_token(message.activation_token))
+    return Error{"bad activation token"};
+  if (reader.left() != 0) return Error{"bytes after the activation token"};
   return message;
+}
+
+std::string activation_token_from(const char* xdg_activation_token,
+                                  const char* desktop_startup_id) {
+  for (const char* value : {xdg_activation_token, desktop_startup_id}) {
+    if (value == nullptr || value[0] == '\0') continue;
+    return launcher_token(value) ? std::string(value) : std::string();
+  }
+  return {};
 }
 
 }  // namespace pendalo::host

@@ -4,5 +4,5 @@
 #include "pendalo/host/app.hpp"
 
 int main(int argc, char** argv) {
-  return pendalo::host::runApp(std::vector<std::string>(argv, argv + argc));
+  return pendalo::host::run_app(std::vector<std::string>(argv, argv + argc));
 }

@@ -6,7 +6,7 @@
 namespace pendalo::host::origin {
 namespace {
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+bool equals_ignoring_case(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::tolower(static_cast<unsigned char>(x)) ==
                   std::tolower(static_cast<unsigned char>(y));
@@ -17,14 +17,15 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
 
 bool contains(std::string_view uri) {
   auto separator = uri.find("://");
-  if (separator == std::string_view::npos || !equalsIgnoringCase(uri.substr(0, separator), scheme))
+  if (separator == std::string_view::npos ||
+      !equals_ignoring_case(uri.substr(0, separator), scheme))
     return false;
   auto rest = uri.substr(separator + 3);
   auto authority = rest.substr(0, rest.find_first_of("/?#"));
-  return equalsIgnoringCase(authority, host);
+  return equals_ignoring_case(authority, host);
 }
 
-std::string_view pathOf(std::string_view uri) {
+std::string_view path_of(std::string_view uri) {
   auto separator = uri.find("://");
   if (separator == std::string_view::npos) {
     auto colon = uri.find(':');

@@ -1,8 +1,5 @@
 #include "pendalo/host/profile.hpp"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include "pendalo/host/settings.hpp"
 
 namespace pendalo::host {
@@ -12,25 +9,25 @@ bool absolute(const char* path) { return path != nullptr && path[0] == '/'; }
 
 }  // namespace
 
-Result<ProfileDirs> profileDirs(const char* xdgDataHome, const char* xdgCacheHome,
-                                const char* home) {
-  std::string homeDir;
+Result<ProfileDirs> profile_dirs(const char* xdg_data_home, const char* xdg_cache_home,
+                                 const char* home, std::string_view user_home) {
+  std::string home_dir;
   if (absolute(home)) {
-    homeDir = home;
-  } else if (const passwd* entry = ::getpwuid(::getuid());
-             entry != nullptr && absolute(entry->pw_dir)) {
-    homeDir = entry->pw_dir;
+    home_dir = home;
+  } else if (!user_home.empty() && user_home.front() == '/') {
+    home_dir = user_home;
   }
-  if (!absolute(xdgDataHome) && homeDir.empty())
+  if (!absolute(xdg_data_home) && home_dir.empty())
     return Error{"cannot find the home folder for the web-view profile"};
 
-  const std::string leaf = "/" + std::string(settings::applicationId) + "/webview";
+  const std::string leaf = "/" + std::string(settings::application_id) + "/webview";
   ProfileDirs dirs;
-  dirs.data = (absolute(xdgDataHome) ? std::string(xdgDataHome) : homeDir + "/.local/share") + leaf;
-  if (absolute(xdgCacheHome)) {
-    dirs.cache = std::string(xdgCacheHome) + leaf;
-  } else if (!homeDir.empty()) {
-    dirs.cache = homeDir + "/.cache" + leaf;
+  dirs.data =
+      (absolute(xdg_data_home) ? std::string(xdg_data_home) : home_dir + "/.local/share") + leaf;
+  if (absolute(xdg_cache_home)) {
+    dirs.cache = std::string(xdg_cache_home) + leaf;
+  } else if (!home_dir.empty()) {
+    dirs.cache = home_dir + "/.cache" + leaf;
   } else {
     dirs.cache = dirs.data + "/cache";
   }

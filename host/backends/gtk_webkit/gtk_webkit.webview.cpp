@@ -7,7 +7,7 @@
 namespace pendalo::host::gtk_webkit {
 namespace {
 
-void answerSchemeRequest(WebKitURISchemeRequest* request, gpointer data) {
+void answer_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
   const auto& hooks = *static_cast<const BackendHooks*>(data);
   auto asset = hooks.serve(webkit_uri_scheme_request_get_uri(request));
   if (!asset) {
@@ -23,7 +23,7 @@ void answerSchemeRequest(WebKitURISchemeRequest* request, gpointer data) {
   GInputStream* stream = g_memory_input_stream_new_from_bytes(body);
   WebKitURISchemeResponse* response =
       webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(body)));
-  std::string type(asset.value().contentType);
+  std::string type(asset.value().content_type);
   webkit_uri_scheme_response_set_status(response, 200, "OK");
   webkit_uri_scheme_response_set_content_type(response, type.c_str());
   // Without the header fetch() sees no type, and the core module cannot compile while it streams.
@@ -36,19 +36,19 @@ void answerSchemeRequest(WebKitURISchemeRequest* request, gpointer data) {
   g_bytes_unref(body);
 }
 
-gboolean decidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                      gpointer data) {
-  const auto& hooks = *static_cast<const BackendHooks*>(data);
+gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                       WebKitPolicyDecisionType type, gpointer data) {
+  const auto& state = *static_cast<const RunState*>(data);
+  const auto& hooks = *state.hooks;
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
-  // One window only: a request for a new one is refused whatever its target.
-  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION && !state.launch->view.new_windows) {
     webkit_policy_decision_ignore(decision);
     return TRUE;
   }
   auto* action = webkit_navigation_policy_decision_get_navigation_action(
       WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  if (uri != nullptr && hooks.allowNavigation(uri)) {
+  if (uri != nullptr && hooks.allow_navigation(uri)) {
     webkit_policy_decision_use(decision);
   } else {
     webkit_policy_decision_ignore(decision);
@@ -56,15 +56,15 @@ gboolean decidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPoli
   return TRUE;
 }
 
-void keepZoom(WebKitWebView* view, GParamSpec*, gpointer) {
+void keep_zoom(WebKitWebView* view, GParamSpec*, gpointer) {
   if (webkit_web_view_get_zoom_level(view) != 1.0) webkit_web_view_set_zoom_level(view, 1.0);
 }
 
-gboolean swallowControlScroll(GtkWidget*, GdkEventScroll* event, gpointer) {
+gboolean swallow_control_scroll(GtkWidget*, GdkEventScroll* event, gpointer) {
   return (event->state & GDK_CONTROL_MASK) != 0;
 }
 
-gboolean swallowZoomKeys(GtkWidget*, GdkEventKey* event, gpointer) {
+gboolean swallow_zoom_keys(GtkWidget*, GdkEventKey* event, gpointer) {
   if ((event->state & GDK_CONTROL_MASK) == 0) return FALSE;
   switch (event->keyval) {
     case GDK_KEY_plus:
@@ -80,7 +80,42 @@ gboolean swallowZoomKeys(GtkWidget*, GdkEventKey* event, gpointer) {
   }
 }
 
-void webProcessEnded(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
+std::string property_text(JSCValue* object, const char* name) {
+  JSCValue* value = jsc_value_object_get_property(object, name);
+  std::string text;
+  if (value != nullptr && jsc_value_is_string(value)) {
+    gchar* chars = jsc_value_to_string(value);
+    text = chars != nullptr ? chars : "";
+    g_free(chars);
+  }
+  if (value != nullptr) g_object_unref(value);
+  return text;
+}
+
+void console_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+  const auto& hooks = *static_cast<const BackendHooks*>(data);
+  JSCValue* message = webkit_javascript_result_get_js_value(result);
+  if (message == nullptr || !jsc_value_is_object(message) || !hooks.page_console) return;
+  hooks.page_console(property_text(message, "level"), property_text(message, "text"));
+}
+
+WebKitUserContentManager* console_forwarding(const LaunchSpec& launch, const BackendHooks& hooks) {
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  if (launch.console_script.empty() || launch.console_channel.empty()) return content;
+  std::string channel(launch.console_channel);
+  std::string signal = "script-message-received::" + channel;
+  g_signal_connect(content, signal.c_str(), G_CALLBACK(console_message),
+                   const_cast<BackendHooks*>(&hooks));
+  webkit_user_content_manager_register_script_message_handler(content, channel.c_str());
+  WebKitUserScript* script = webkit_user_script_new(
+      std::string(launch.console_script).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+  return content;
+}
+
+void web_process_ended(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
   if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API)
     return;  // the host ended it, closing the window
   auto& state = *static_cast<RunState*>(data);
@@ -92,43 +127,52 @@ void webProcessEnded(WebKitWebView*, WebKitWebProcessTerminationReason reason, g
 
 }  // namespace
 
-WebKitWebView* createWebView(const LaunchSpec& launch, const BackendHooks& hooks, RunState& state) {
+WebKitWebView* create_web_view(const LaunchSpec& launch, const BackendHooks& hooks,
+                               RunState& state) {
   WebKitWebsiteDataManager* data =
-      webkit_website_data_manager_new("base-data-directory", launch.dataDir.c_str(),
-                                      "base-cache-directory", launch.cacheDir.c_str(), nullptr);
+      webkit_website_data_manager_new("base-data-directory", launch.data_dir.c_str(),
+                                      "base-cache-directory", launch.cache_dir.c_str(), nullptr);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
-  std::string scheme(launch.originScheme);
-  webkit_web_context_register_uri_scheme(context, scheme.c_str(), answerSchemeRequest,
+  std::string scheme(launch.origin_scheme);
+  webkit_web_context_register_uri_scheme(context, scheme.c_str(), answer_scheme_request,
                                          const_cast<BackendHooks*>(&hooks), nullptr);
-  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
-  // A secure origin gets the facilities that browsers keep from plain http pages (AudioWorklet).
-  webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+  const ViewRules& rules = launch.view;
+  if (rules.origin_is_secure) {
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+    webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+  }
 
-  WebKitWebsitePolicies* policies =
-      webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
-                                            "website-policies", policies, nullptr));
+  WebKitWebsitePolicies* policies = webkit_website_policies_new_with_policies(
+      "autoplay", rules.autoplay ? WEBKIT_AUTOPLAY_ALLOW : WEBKIT_AUTOPLAY_ALLOW_WITHOUT_SOUND,
+      nullptr);
+  WebKitUserContentManager* content = console_forwarding(launch, hooks);
+  auto* view =
+      WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "website-policies",
+                                   policies, "user-content-manager", content, nullptr));
+  g_object_unref(content);
   g_object_unref(policies);
   g_object_unref(context);
 
   WebKitSettings* settings = webkit_web_view_get_settings(view);
-  webkit_settings_set_enable_javascript(settings, TRUE);
-  webkit_settings_set_enable_developer_extras(settings, FALSE);
+  webkit_settings_set_enable_javascript(settings, rules.scripts);
+  webkit_settings_set_enable_developer_extras(settings, rules.developer_tools);
 
-  g_signal_connect(view, "decide-policy", G_CALLBACK(decidePolicy),
-                   const_cast<BackendHooks*>(&hooks));
-  g_signal_connect(view, "context-menu",
-                   G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu*, GdkEvent*,
-                                  WebKitHitTestResult*, gpointer) -> gboolean { return TRUE; }),
-                   nullptr);
-  g_signal_connect(view, "notify::zoom-level", G_CALLBACK(keepZoom), nullptr);
-  g_signal_connect(view, "scroll-event", G_CALLBACK(swallowControlScroll), nullptr);
-  g_signal_connect(view, "key-press-event", G_CALLBACK(swallowZoomKeys), nullptr);
-  g_signal_connect(view, "web-process-terminated", G_CALLBACK(webProcessEnded), &state);
-  // Drops are the host's: the view never receives one, so a dropped file cannot navigate or
-  // reach the page.
-  gtk_drag_dest_unset(GTK_WIDGET(view));
+  g_signal_connect(view, "decide-policy", G_CALLBACK(decide_policy), &state);
+  if (!rules.context_menu) {
+    g_signal_connect(view, "context-menu",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu*, GdkEvent*,
+                                    WebKitHitTestResult*, gpointer) -> gboolean { return TRUE; }),
+                     nullptr);
+  }
+  if (!rules.zoom_shortcuts) {
+    g_signal_connect(view, "notify::zoom-level", G_CALLBACK(keep_zoom), nullptr);
+    g_signal_connect(view, "scroll-event", G_CALLBACK(swallow_control_scroll), nullptr);
+    g_signal_connect(view, "key-press-event", G_CALLBACK(swallow_zoom_keys), nullptr);
+  }
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(web_process_ended), &state);
+  // The view that never receives a drop cannot be navigated by one, and the page never sees it.
+  if (!rules.drops_reach_page) gtk_drag_dest_unset(GTK_WIDGET(view));
   return view;
 }
 

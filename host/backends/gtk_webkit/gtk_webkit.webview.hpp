@@ -10,11 +10,14 @@ namespace pendalo::host::gtk_webkit {
 // Why the event loop stopped early, when it did.
 struct RunState {
   std::string failure;
+  const LaunchSpec* launch = nullptr;
+  const BackendHooks* hooks = nullptr;
 };
 
 // A web view with a persistent profile whose origin's scheme is answered by `hooks.serve`,
-// that navigates only where `hooks.allowNavigation` lets it, plays audio without a gesture,
-// keeps its zoom, shows no context menu and takes no drops.
-WebKitWebView* createWebView(const LaunchSpec& launch, const BackendHooks& hooks, RunState& state);
+// that navigates only where `hooks.allow_navigation` lets it and behaves as `launch.view`
+// says (zoom, context menu, drops, new windows, autoplay, scripts, inspector).
+WebKitWebView* create_web_view(const LaunchSpec& launch, const BackendHooks& hooks,
+                               RunState& state);
 
 }  // namespace pendalo::host::gtk_webkit

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "gtk_webkit.webview.hpp"
 
@@ -21,23 +22,28 @@ struct Session {
   WindowOps ops;
 };
 
-WindowState stateOf(GtkWidget* window) {
-  GdkWindow* gdkWindow = gtk_widget_get_window(window);
-  auto flags = gdkWindow != nullptr ? gdk_window_get_state(gdkWindow) : GDK_WINDOW_STATE_WITHDRAWN;
+WindowState state_of(GtkWidget* window) {
+  GdkWindow* gdk_window = gtk_widget_get_window(window);
+  auto flags =
+      gdk_window != nullptr ? gdk_window_get_state(gdk_window) : GDK_WINDOW_STATE_WITHDRAWN;
   return WindowState{gtk_widget_get_visible(window) && gtk_widget_get_mapped(window) &&
                          (flags & GDK_WINDOW_STATE_WITHDRAWN) == 0,
                      (flags & GDK_WINDOW_STATE_ICONIFIED) != 0,
                      gtk_window_is_active(GTK_WINDOW(window)) != 0};
 }
 
-void bringForward(GtkWidget* window) {
+void bring_forward(GtkWidget* window, std::string_view activation_token) {
+  // With the launcher's token the compositor (Wayland) lets the window come forward, and the
+  // launcher's startup sequence (X11) ends instead of running into its timeout.
+  if (!activation_token.empty())
+    gtk_window_set_startup_id(GTK_WINDOW(window), std::string(activation_token).c_str());
   guint32 timestamp = GDK_CURRENT_TIME;
 #ifdef GDK_WINDOWING_X11
   // Window managers refuse focus to a request without a real time stamp; a hand-over comes
   // with no input event, so the X server's clock stands in for one.
-  if (GdkWindow* gdkWindow = gtk_widget_get_window(window);
-      gdkWindow != nullptr && GDK_IS_X11_WINDOW(gdkWindow))
-    timestamp = gdk_x11_get_server_time(gdkWindow);
+  if (GdkWindow* gdk_window = gtk_widget_get_window(window);
+      gdk_window != nullptr && GDK_IS_X11_WINDOW(gdk_window))
+    timestamp = gdk_x11_get_server_time(gdk_window);
 #endif
   gtk_window_present_with_time(GTK_WINDOW(window), timestamp);
 }
@@ -49,21 +55,21 @@ void bringForward(GtkWidget* window) {
 // Storage writes are handed to WebKit's storage process as they are made, and that process
 // goes through the normal teardown.
 // Delete when WebKit stops reporting a view that is being destroyed as hidden.
-gboolean endPageBeforeClosing(GtkWidget*, GdkEvent*, gpointer view) {
+gboolean end_page_before_closing(GtkWidget*, GdkEvent*, gpointer view) {
   webkit_web_view_terminate_web_process(WEBKIT_WEB_VIEW(view));
   return FALSE;  // the window goes on closing
 }
 
 gboolean wake(gint, GIOCondition, gpointer data) {
   auto& session = *static_cast<Session*>(data);
-  session.hooks->onWake(session.window != nullptr ? &session.ops : nullptr);
+  session.hooks->on_wake(session.window != nullptr ? &session.ops : nullptr);
   return G_SOURCE_CONTINUE;
 }
 
 }  // namespace
 
-Outcome runWindow(const LaunchSpec& launch, const BackendHooks& hooks) {
-  std::string name(launch.applicationId);
+Outcome run_window(const LaunchSpec& launch, const BackendHooks& hooks) {
+  std::string name(launch.application_id);
   g_set_prgname(name.c_str());
   if (!gtk_init_check(nullptr, nullptr)) {
     const char* display = std::getenv("DISPLAY");
@@ -73,7 +79,7 @@ Outcome runWindow(const LaunchSpec& launch, const BackendHooks& hooks) {
   }
   g_set_application_name("Pendalo");
 
-  RunState state;
+  RunState state{{}, &launch, &hooks};
   Session session{&hooks, nullptr, {}};
   session.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   if (session.window == nullptr) return Error{"cannot create the window"};
@@ -84,8 +90,8 @@ Outcome runWindow(const LaunchSpec& launch, const BackendHooks& hooks) {
   gtk_window_set_resizable(window, launch.window.resizable);
   gtk_window_set_icon_name(window, name.c_str());
   GdkGeometry limits{};
-  limits.min_width = launch.window.minWidth;
-  limits.min_height = launch.window.minHeight;
+  limits.min_width = launch.window.min_width;
+  limits.min_height = launch.window.min_height;
   gtk_window_set_geometry_hints(window, nullptr, &limits, GDK_HINT_MIN_SIZE);
   g_signal_connect(session.window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
                      static_cast<Session*>(data)->window = nullptr;
@@ -93,20 +99,26 @@ Outcome runWindow(const LaunchSpec& launch, const BackendHooks& hooks) {
                    }),
                    &session);
 
-  session.ops.state = [&session] { return stateOf(session.window); };
-  session.ops.bringForward = [&session] { bringForward(session.window); };
+  session.ops.state = [&session] { return state_of(session.window); };
+  session.ops.bring_forward = [&session](std::string_view token) {
+    bring_forward(session.window, token);
+  };
+  session.ops.end_startup = [](std::string_view token) {
+    gdk_notify_startup_complete_with_id(std::string(token).c_str());
+  };
 
-  WebKitWebView* view = gtk_webkit::createWebView(launch, hooks, state);
+  WebKitWebView* view = gtk_webkit::create_web_view(launch, hooks, state);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
-  g_signal_connect(session.window, "delete-event", G_CALLBACK(endPageBeforeClosing), view);
-  webkit_web_view_load_uri(view, std::string(launch.startUrl).c_str());
+  g_signal_connect(session.window, "delete-event", G_CALLBACK(end_page_before_closing), view);
+  webkit_web_view_load_uri(view, std::string(launch.start_url).c_str());
   gtk_widget_show_all(session.window);
   gtk_window_present(window);
   gtk_widget_grab_focus(GTK_WIDGET(view));
 
-  guint wakeSource = hooks.wakeFd >= 0 ? g_unix_fd_add(hooks.wakeFd, G_IO_IN, wake, &session) : 0;
+  guint wake_source =
+      hooks.wake_fd >= 0 ? g_unix_fd_add(hooks.wake_fd, G_IO_IN, wake, &session) : 0;
   gtk_main();
-  if (wakeSource != 0) g_source_remove(wakeSource);
+  if (wake_source != 0) g_source_remove(wake_source);
   if (session.window != nullptr) gtk_widget_destroy(session.window);
   if (!state.failure.empty()) return Error{state.failure};
   return success();

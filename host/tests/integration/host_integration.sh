@@ -129,7 +129,7 @@ case $case_name in
     launch
     first=$last_pid
     wait_window
-    for args in "" "pendalo://open?set=1" "one two"; do
+    for args in "" "pendalo://open?set=1" "one two" "pendalo://host:1234567/" "pendalo://host:99999999999999999999999/"; do
       # shellcheck disable=SC2086
       timeout 20 "$PENDALO" $args >"$work/second.log" 2>&1
       status=$?
@@ -150,10 +150,15 @@ case $case_name in
     for _ in $(seq 100); do other=$(xdotool search --onlyvisible --name '^other$' | head -1); [[ -n $other ]] && break; sleep 0.1; done
     [[ -n $other ]] || fail "could not open another window"
     xdotool windowfocus --sync "$other"
-    timeout 20 "$PENDALO" >"$work/second.log" 2>&1 || fail "the hand-over to a window behind another failed"
+    # The launcher's startup id comes along, so the window is presented with it (and the
+    # launcher's startup sequence ends).
+    DESKTOP_STARTUP_ID=pendalo-test-launch_TIME0 timeout 20 "$PENDALO" >"$work/second.log" 2>&1 ||
+      fail "the hand-over to a window behind another failed"
     for _ in $(seq 50); do [[ $(xdotool getwindowfocus) == "$window" ]] && break; sleep 0.1; done
     [[ $(xdotool getwindowfocus) == "$window" ]] || fail "the window did not take the focus after a hand-over"
     is_bright "$(brightness 200 200)" && fail "the other window still covers ours after a hand-over"
+    xprop -id "$window" _NET_STARTUP_ID | grep -q '"pendalo-test-launch_TIME0"' ||
+      fail "the window was not presented with the launch's startup id: $(xprop -id "$window" _NET_STARTUP_ID)"
 
     # An instance that died without cleaning up leaves its lock and socket; the next launch
     # must start normally.
@@ -163,6 +168,36 @@ case $case_name in
     launch
     wait_window
     kill -0 "$last_pid" 2>/dev/null || fail "the launch after a crash did not keep running"
+    ;;
+
+  unanswered)
+    # A running instance that takes the hand-over and never answers (its loop hangs): the
+    # launch opens its own window after its wait and says why it runs unguarded.
+    start_xvfb
+    "$PENDALO_DEAF_INSTANCE" "$XDG_RUNTIME_DIR/pendalo" >"$work/deaf.out" 2>&1 &
+    pids+=($!)
+    for _ in $(seq 100); do grep -q ready "$work/deaf.out" && break; sleep 0.1; done
+    grep -q ready "$work/deaf.out" || fail "the stand-in instance did not start"
+    launch
+    wait_window
+    kill -0 "$last_pid" 2>/dev/null || fail "the launch did not keep running"
+    notice=$(grep -c '^Pendalo runs without single-instance protection: ' "$work/pendalo.1.log")
+    [[ $notice -eq 1 ]] || fail "expected one line saying why it runs unguarded, got $notice"
+    grep -q 'did not answer' "$work/pendalo.1.log" || fail "the line does not say the instance did not answer"
+    ;;
+
+  page-console)
+    # A page that fails to boot leaves a blank window; its console error must reach stderr.
+    # Without WebAssembly in the engine the core module cannot load.
+    start_xvfb
+    JSC_useWasm=0 launch
+    first=$last_pid
+    wait_window
+    for _ in $(seq 300); do grep -q '^page: error: WASM init failed' "$work/pendalo.0.log" && break; sleep 0.2; done
+    grep -q '^page: error: WASM init failed' "$work/pendalo.0.log" ||
+      fail "no 'page: error: WASM init failed' line on stderr"
+    "$CLOSE_WINDOW" "$window"
+    wait_exit "$first" 20 || fail "closing the window did not end the program"
     ;;
 
   no-display)
@@ -193,7 +228,7 @@ case $case_name in
     xdotool mouseup 1
     swinging=no
     for _ in $(seq 10); do moving && { swinging=yes; break; }; sleep 0.2; done
-    [[ $swinging == yes ]] || skip "the page does not create a swinging ball on a pull from the empty stage yet"
+    [[ $swinging == yes ]] || fail "a pull from the empty stage did not leave a swinging ball"
     "$CLOSE_WINDOW" "$window"
     wait_exit "$first" 20 || fail "closing the window did not end the program"
 

@@ -31,8 +31,8 @@ std::string compress(const std::string& plain) {
 struct FixtureTable {
   std::vector<std::pair<std::string, std::string>> files;  // path, compressed
   std::vector<AssetEntry> entries;
-  explicit FixtureTable(std::vector<std::pair<std::string, std::string>> plainFiles)
-      : files(std::move(plainFiles)) {
+  explicit FixtureTable(std::vector<std::pair<std::string, std::string>> plain_files)
+      : files(std::move(plain_files)) {
     for (auto& [path, bytes] : files) bytes = compress(bytes);
     for (const auto& [path, bytes] : files) entries.push_back({path, bytes});
   }
@@ -50,7 +50,7 @@ struct MatchCase {
   std::string_view key;
 };
 
-const MatchCase embeddedCases[] = {
+const MatchCase embedded_cases[] = {
     // valid: the steps as a browser sends them
     {"", "/index.html"},
     {"/", "/index.html"},
@@ -100,8 +100,8 @@ const MatchCase embeddedCases[] = {
 }  // namespace
 
 TEST(AssetTable, EveryRequestSelectsTheEntryTheStepsGive) {
-  for (const auto& c : embeddedCases) {
-    const AssetEntry* entry = matchRequest(c.request, embeddedAssets());
+  for (const auto& c : embedded_cases) {
+    const AssetEntry* entry = match_request(c.request, embedded_assets());
     ASSERT_NE(entry, nullptr) << c.request.substr(0, 80);
     EXPECT_EQ(entry->path, c.key) << c.request.substr(0, 80);
   }
@@ -126,7 +126,7 @@ TEST(AssetTable, StepsAreTriedInOrderNameThenHtmlThenIndexThenPage) {
       {"/w", "/index.html"},
   };
   for (const auto& c : cases) {
-    const AssetEntry* entry = matchRequest(c.request, fixture.table());
+    const AssetEntry* entry = match_request(c.request, fixture.table());
     ASSERT_NE(entry, nullptr) << c.request;
     EXPECT_EQ(entry->path, c.key) << c.request;
   }
@@ -134,30 +134,30 @@ TEST(AssetTable, StepsAreTriedInOrderNameThenHtmlThenIndexThenPage) {
 
 TEST(AssetTable, ATableWithoutThePageAnswersNothing) {
   FixtureTable fixture({{"/a.js", "a"}, {"/b.js", "b"}});
-  EXPECT_EQ(matchRequest("/b", fixture.table()), nullptr);
-  EXPECT_FALSE(getAsset("/b", fixture.table()));
-  EXPECT_TRUE(getAsset("/a.js", fixture.table()));
+  EXPECT_EQ(match_request("/b", fixture.table()), nullptr);
+  EXPECT_FALSE(get_asset("/b", fixture.table()));
+  EXPECT_TRUE(get_asset("/a.js", fixture.table()));
 }
 
 TEST(AssetTable, HoldsExactlyTheElevenFilesOfThePage) {
   std::set<std::string_view> keys;
-  for (const auto& entry : embeddedAssets()) keys.insert(entry.path);
+  for (const auto& entry : embedded_assets()) keys.insert(entry.path);
   EXPECT_EQ(keys, (std::set<std::string_view>{"/index.html", "/assets/index-C152pN25.js",
                                               "/assets/metronome_core_bg-BAXsXO6A.wasm",
                                               "/samples/woodblock.wav", "/samples/bell.wav",
                                               "/samples/triangle.wav", "/samples/deep-bell.wav",
                                               "/samples/marimba.wav", "/samples/cowbell.wav",
                                               "/samples/timpani.wav", "/samples/gong.wav"}));
-  EXPECT_EQ(embeddedAssets().size(), 11u);
+  EXPECT_EQ(embedded_assets().size(), 11u);
 }
 
 TEST(AssetTable, EveryEntryDecodesToTheFileItWasMadeFrom) {
-  ASSERT_EQ(std::size(embeddedFiles), embeddedAssets().size());
-  for (const auto& file : embeddedFiles) {
-    auto asset = getAsset(file.path);
+  ASSERT_EQ(std::size(embedded_files), embedded_assets().size());
+  for (const auto& file : embedded_files) {
+    auto asset = get_asset(file.path);
     ASSERT_TRUE(asset) << file.path << ": " << asset.error().message;
     EXPECT_EQ(asset.value().path, file.path);
-    EXPECT_EQ(asset.value().contentType, contentTypeFor(file.path));
+    EXPECT_EQ(asset.value().content_type, content_type_for(file.path));
     EXPECT_EQ(asset.value().bytes.size(), file.size) << file.path;
     EXPECT_EQ(fnv1a(asset.value().bytes), file.fnv1a) << file.path << " differs from its file";
   }
@@ -172,21 +172,21 @@ TEST(AssetTable, ContentTypesFollowTheTable) {
       {"/samples/gong.wav", "audio/x-wav"},
       {"/unknown.bin", "application/octet-stream"},
   };
-  for (auto [key, type] : cases) EXPECT_EQ(contentTypeFor(key), type) << key;
+  for (auto [key, type] : cases) EXPECT_EQ(content_type_for(key), type) << key;
 }
 
 TEST(AssetTable, TheCoreModuleIsServedAsWasmWithMagicAndVersionOne) {
-  auto asset = getAsset("/assets/metronome_core_bg-BAXsXO6A.wasm");
+  auto asset = get_asset("/assets/metronome_core_bg-BAXsXO6A.wasm");
   ASSERT_TRUE(asset);
-  EXPECT_EQ(asset.value().contentType, "application/wasm");
+  EXPECT_EQ(asset.value().content_type, "application/wasm");
   EXPECT_EQ(asset.value().bytes.substr(0, 8), "\0asm\x01\0\0\0"s);
 }
 
 TEST(AssetTable, AMissingResourceGetsThePageAsHtml) {
-  auto missing = getAsset("/samples/nothing.wav");
-  auto page = getAsset("/index.html");
+  auto missing = get_asset("/samples/nothing.wav");
+  auto page = get_asset("/index.html");
   ASSERT_TRUE(missing && page);
-  EXPECT_EQ(missing.value().contentType, "text/html");
+  EXPECT_EQ(missing.value().content_type, "text/html");
   EXPECT_EQ(missing.value().bytes, page.value().bytes);
 }
 
@@ -196,20 +196,20 @@ TEST(AssetTable, ADamagedEntryFailsTheRequest) {
                                  good + "extra", "not brotli at all", ""};
   for (const auto& stream : streams) {
     AssetEntry entries[] = {{"/index.html", stream}};
-    auto asset = getAsset("/", entries);
+    auto asset = get_asset("/", entries);
     EXPECT_FALSE(asset) << stream.size() << " bytes";
   }
   AssetEntry intact[] = {{"/index.html", good}};
-  EXPECT_TRUE(getAsset("/", intact));
+  EXPECT_TRUE(get_asset("/", intact));
 }
 
 TEST(Brotli, DecodesAcrossOutputGrowthAndRefusesPastTheLimit) {
   std::string plain(3'000'000, 'a');
   for (std::size_t i = 0; i < plain.size(); i += 7) plain[i] = static_cast<char>('a' + i % 23);
   auto packed = compress(plain);
-  auto decoded = brotliDecode(packed);
+  auto decoded = brotli_decode(packed);
   ASSERT_TRUE(decoded);
   EXPECT_TRUE(decoded.value() == plain);
-  EXPECT_FALSE(brotliDecode(packed, plain.size() - 1));
-  EXPECT_TRUE(brotliDecode(packed, plain.size()));
+  EXPECT_FALSE(brotli_decode(packed, plain.size() - 1));
+  EXPECT_TRUE(brotli_decode(packed, plain.size()));
 }

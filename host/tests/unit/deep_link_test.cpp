@@ -22,7 +22,7 @@ TEST(DeepLink, RecordsOnlyASingleArgumentOfTheScheme) {
       {{"pendalo", ""}, std::nullopt},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(deepLinkFrom(c.args), c.link) << (c.args.size() > 1 ? c.args[1] : "");
+    EXPECT_EQ(deep_link_from(c.args), c.link) << (c.args.size() > 1 ? c.args[1] : "");
 }
 
 TEST(DeepLink, ParsesTheSchemeAsAUrlWould) {
@@ -42,10 +42,15 @@ TEST(DeepLink, ParsesTheSchemeAsAUrlWould) {
       {"pendalo://a b/", false},
       {"pendalo://a<b/", false},
       {"pendalo://host:99999/", false},
+      {"pendalo://host:123456/", false},
+      {"pendalo://host:000080/", false},
+      {"pendalo://host:18446744073709551617/", false},
+      {"pendalo://host:99999999999999999999999999999999999999/x", false},
       {"pendalo://host:8x/", false},
       {"pendalo://[::1/", false},
       {"pendalo://a\nb", false},
       {"C:\\Users\\scene", false},
   };
-  for (auto [text, expected] : cases) EXPECT_EQ(isUrlOfScheme(text, "pendalo"), expected) << text;
+  for (auto [text, expected] : cases)
+    EXPECT_EQ(is_url_of_scheme(text, "pendalo"), expected) << text;
 }

@@ -1,25 +1,66 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <string>
+#include <vector>
 
+#include "pendalo/host/asset_table.hpp"
+#include "pendalo/host/backend.hpp"
 #include "pendalo/host/failure.hpp"
 #include "pendalo/host/focus_policy.hpp"
 #include "pendalo/host/origin.hpp"
+#include "pendalo/host/page_console.hpp"
 #include "pendalo/host/profile.hpp"
 
 using namespace pendalo::host;
 
 TEST(HandOverAnswer, BringsForwardOnlyAShownWindowThatIsNotInFront) {
-  for (int bits = 0; bits < 8; ++bits) {
-    WindowState state{(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0};
-    int raised = 0;
-    WindowOps ops{[&] { return state; }, [&] { ++raised; }};
-    answerHandOver(&ops);
-    EXPECT_EQ(raised, state.visible && !state.minimised && !state.foreground ? 1 : 0)
-        << "visible " << state.visible << " minimised " << state.minimised << " foreground "
-        << state.foreground;
+  for (std::string_view token : {"", "launcher-token_TIME42"}) {
+    for (int bits = 0; bits < 8; ++bits) {
+      WindowState state{(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0};
+      std::vector<std::string> raised;
+      std::vector<std::string> ended;
+      WindowOps ops{[&] { return state; }, [&](std::string_view t) { raised.emplace_back(t); },
+                    [&](std::string_view t) { ended.emplace_back(t); }};
+      answer_hand_over(&ops, token);
+      bool forward = state.visible && !state.minimised && !state.foreground;
+      // A window that stays where it is still ends the launcher's startup sequence.
+      EXPECT_EQ(raised,
+                forward ? std::vector<std::string>{std::string(token)} : std::vector<std::string>{})
+          << "visible " << state.visible << " minimised " << state.minimised << " foreground "
+          << state.foreground << " token '" << token << "'";
+      EXPECT_EQ(ended, !forward && !token.empty() ? std::vector<std::string>{std::string(token)}
+                                                  : std::vector<std::string>{})
+          << "visible " << state.visible << " minimised " << state.minimised << " foreground "
+          << state.foreground << " token '" << token << "'";
+    }
   }
-  answerHandOver(nullptr);  // the window is already gone: nothing to ask
+  answer_hand_over(nullptr, "token");  // the window is already gone: nothing to ask
+}
+
+TEST(AssetRequests, OnlyThePageOwnAuthorityIsServed) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"pendalo://app/index.html", "/index.html"},
+      {"pendalo://app/", "/index.html"},
+      {"pendalo://app", "/index.html"},
+      {"PENDALO://APP/samples/bell.wav", "/samples/bell.wav"},
+      {"pendalo://app/samples/bell.wav?x#y", "/samples/bell.wav"},
+      {"pendalo://other/index.html", nullptr},
+      {"pendalo://other/samples/bell.wav", nullptr},
+      {"pendalo://app.other/index.html", nullptr},
+      {"pendalo://user@app/index.html", nullptr},
+      {"pendalo://app:8080/index.html", nullptr},
+      {"pendalo:///index.html", nullptr},
+      {"pendalo:index.html", nullptr},
+      {"", nullptr},
+  };
+  for (auto [uri, key] : cases) {
+    auto asset = answer_request(uri, embedded_assets());
+    EXPECT_EQ(asset.ok(), key != nullptr) << uri;
+    if (asset && key != nullptr) {
+      EXPECT_EQ(asset.value().path, key) << uri;
+    }
+  }
 }
 
 TEST(Origin, OnlyThePageOriginIsNavigable) {
@@ -39,7 +80,7 @@ TEST(Origin, OnlyThePageOriginIsNavigable) {
       {"", false},
   };
   for (auto [uri, inside] : cases) EXPECT_EQ(origin::contains(uri), inside) << uri;
-  EXPECT_TRUE(origin::contains(origin::startUrl));
+  EXPECT_TRUE(origin::contains(origin::start_url));
 }
 
 TEST(Origin, RequestsArePassedOnByTheirPath) {
@@ -50,24 +91,59 @@ TEST(Origin, RequestsArePassedOnByTheirPath) {
       {"pendalo://app/", "/"},
       {"pendalo:/index.html", "/index.html"},
   };
-  for (auto [uri, path] : cases) EXPECT_EQ(origin::pathOf(uri), path) << uri;
+  for (auto [uri, path] : cases) EXPECT_EQ(origin::path_of(uri), path) << uri;
 }
 
 TEST(Profile, FollowsTheBaseDirectoryRules) {
-  auto dirs = profileDirs(nullptr, nullptr, "/home/ana");
+  auto dirs = profile_dirs(nullptr, nullptr, "/home/ana");
   ASSERT_TRUE(dirs);
   EXPECT_EQ(dirs.value().data, "/home/ana/.local/share/org.pendalo.Pendalo/webview");
   EXPECT_EQ(dirs.value().cache, "/home/ana/.cache/org.pendalo.Pendalo/webview");
-  dirs = profileDirs("/data", "/cache", "/home/ana");
+  dirs = profile_dirs("/data", "/cache", "/home/ana");
   EXPECT_EQ(dirs.value().data, "/data/org.pendalo.Pendalo/webview");
   EXPECT_EQ(dirs.value().cache, "/cache/org.pendalo.Pendalo/webview");
-  dirs = profileDirs("relative", "", "/home/ana");
+  // Without HOME the user database's home stands in; with neither there is no profile.
+  dirs = profile_dirs(nullptr, nullptr, nullptr, "/home/db");
+  ASSERT_TRUE(dirs);
+  EXPECT_EQ(dirs.value().data, "/home/db/.local/share/org.pendalo.Pendalo/webview");
+  EXPECT_EQ(dirs.value().cache, "/home/db/.cache/org.pendalo.Pendalo/webview");
+  EXPECT_EQ(profile_dirs(nullptr, nullptr, "/home/ana", "/home/db").value().data,
+            "/home/ana/.local/share/org.pendalo.Pendalo/webview");
+  EXPECT_FALSE(profile_dirs(nullptr, nullptr, nullptr, ""));
+  EXPECT_FALSE(profile_dirs(nullptr, nullptr, "relative", "also/relative"));
+  dirs = profile_dirs("relative", "", "/home/ana");
   EXPECT_EQ(dirs.value().data, "/home/ana/.local/share/org.pendalo.Pendalo/webview");
   EXPECT_EQ(dirs.value().cache, "/home/ana/.cache/org.pendalo.Pendalo/webview");
 }
 
 TEST(Failure, WritesTheMessageAndGivesStatus101) {
   std::ostringstream out;
-  EXPECT_EQ(reportFailure(Error{"cannot open display :9"}, out), 101);
+  EXPECT_EQ(report_failure(Error{"cannot open display :9"}, out), 101);
   EXPECT_EQ(out.str(), "error while running Pendalo: cannot open display :9\n");
+}
+
+TEST(LaunchSpec, HandsTheBackendTheWindowAndViewRulesOfTheSettings) {
+  LaunchSpec launch = launch_spec("/data", "/cache");
+  EXPECT_EQ(launch.window.label, "main");
+  EXPECT_EQ(launch.window.title, "PE:NDALO");
+  EXPECT_EQ(std::pair(launch.window.width, launch.window.height), std::pair(1280, 800));
+  EXPECT_EQ(std::pair(launch.window.min_width, launch.window.min_height), std::pair(360, 640));
+  EXPECT_TRUE(launch.window.resizable);
+  EXPECT_EQ(launch.start_url, "pendalo://app/index.html");
+  EXPECT_EQ(std::pair(launch.data_dir, launch.cache_dir),
+            std::pair(std::string("/data"), std::string("/cache")));
+  EXPECT_EQ(launch.console_channel, console_channel);
+
+  const std::pair<const char*, std::pair<bool, bool>> rules[] = {
+      // rule: {as handed over, as the window's settings fix it}
+      {"scripts", {launch.view.scripts, true}},
+      {"zoom by shortcuts", {launch.view.zoom_shortcuts, false}},
+      {"context menu", {launch.view.context_menu, false}},
+      {"drops reach the page", {launch.view.drops_reach_page, false}},
+      {"new windows", {launch.view.new_windows, false}},
+      {"autoplay", {launch.view.autoplay, true}},
+      {"developer tools", {launch.view.developer_tools, false}},
+      {"secure origin", {launch.view.origin_is_secure, true}},
+  };
+  for (const auto& [rule, values] : rules) EXPECT_EQ(values.first, values.second) << rule;
 }

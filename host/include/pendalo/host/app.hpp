@@ -6,6 +6,6 @@ namespace pendalo::host {
 
 // The whole program: deep-link intake, single-instance check, window and event loop. Returns
 // the exit status.
-int runApp(const std::vector<std::string>& args);
+int run_app(const std::vector<std::string>& args);
 
 }  // namespace pendalo::host

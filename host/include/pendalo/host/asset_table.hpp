@@ -17,23 +17,27 @@ struct AssetEntry {
 using AssetTable = std::span<const AssetEntry>;
 
 // The table generated from dist/ at build time (library pendalo_host_assets).
-AssetTable embeddedAssets();
+AssetTable embedded_assets();
 
 struct Asset {
   std::string_view path;  // the table key that answered
-  std::string_view contentType;
+  std::string_view content_type;
   std::string bytes;
 };
 
 // Content type a table key is served with, by its file extension.
-std::string_view contentTypeFor(std::string_view key);
+std::string_view content_type_for(std::string_view key);
 
 // The entry a request path selects: query and fragment dropped, one trailing "/" removed,
 // percent-escapes decoded, then the name itself, name + ".html", name + "/index.html" and
 // finally "/index.html". Null only for a table without "/index.html".
-const AssetEntry* matchRequest(std::string_view requestPath, AssetTable table);
+const AssetEntry* match_request(std::string_view request_path, AssetTable table);
 
-Result<Asset> getAsset(std::string_view requestPath, AssetTable table);
-Result<Asset> getAsset(std::string_view requestPath);
+Result<Asset> get_asset(std::string_view request_path, AssetTable table);
+Result<Asset> get_asset(std::string_view request_path);
+
+// A request of the web view by its full URI: only the page's own origin is answered, by the
+// path; a URI of any other authority on the scheme is refused.
+Result<Asset> answer_request(std::string_view uri, AssetTable table);
 
 }  // namespace pendalo::host

@@ -1,7 +1,8 @@
 #pragma once
-// What a window backend (WebKitGTK here) is asked to do. It carries no rules of its own: every
-// decision (what to serve, where the view may go, when the window comes forward) is made by
-// the hooks it is handed.
+// What a window backend (WebKitGTK here) is asked to do. It carries no rules of its own: the
+// view's behaviour comes as data in `LaunchSpec::view`, and every decision made while running
+// (what to serve, where the view may go, when the window comes forward) by the hooks it is
+// handed.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -9,6 +10,7 @@
 #include "pendalo/host/asset_table.hpp"
 #include "pendalo/host/result.hpp"
 #include "pendalo/host/settings.hpp"
+#include "pendalo/host/view_rules.hpp"
 
 namespace pendalo::host {
 
@@ -20,31 +22,45 @@ struct WindowState {
 
 struct WindowOps {
   std::function<WindowState()> state;
-  std::function<void()> bringForward;
+  // Presents the window, using the launcher's activation token when there is one so that the
+  // compositor lets it come forward and the launcher's startup sequence ends.
+  std::function<void(std::string_view activation_token)> bring_forward;
+  // Ends the launcher's startup sequence of `activation_token` without touching the window.
+  std::function<void(std::string_view activation_token)> end_startup;
 };
 
 struct LaunchSpec {
   settings::WindowSpec window;
-  std::string_view applicationId;
-  std::string_view originScheme;
-  std::string_view startUrl;
-  std::string dataDir;
-  std::string cacheDir;
+  ViewRules view;
+  std::string_view application_id;
+  std::string_view origin_scheme;
+  std::string_view start_url;
+  std::string data_dir;
+  std::string cache_dir;
+  // Run in the page's own world before its scripts; posts to `console_channel`.
+  std::string_view console_script;
+  std::string_view console_channel;
 };
 
 struct BackendHooks {
   // Every resource request to the origin's scheme, with its full URI.
   std::function<Result<Asset>(std::string_view uri)> serve;
   // Every navigation the view is asked to make, with its target URI.
-  std::function<bool(std::string_view uri)> allowNavigation;
-  // Watched on the event loop when >= 0; `onWake` runs on the main thread when it is readable,
+  std::function<bool(std::string_view uri)> allow_navigation;
+  // Every message the page posts on the console channel, as the level and text it gave.
+  std::function<void(std::string_view level, std::string_view text)> page_console;
+  // Watched on the event loop when >= 0; `on_wake` runs on the main thread when it is readable,
   // with the window of label "main" or null when there is none.
-  int wakeFd = -1;
-  std::function<void(const WindowOps* mainWindow)> onWake;
+  int wake_fd = -1;
+  std::function<void(const WindowOps* main_window)> on_wake;
 };
+
+// What the program hands its backend: the window and view settings, the page origin, the
+// profile folders and the console forwarding.
+LaunchSpec launch_spec(std::string data_dir, std::string cache_dir);
 
 // Opens the display, the window and its web view, loads the start page and runs the event
 // loop until the window is closed. An error means the program could not start or run.
-Outcome runWindow(const LaunchSpec& launch, const BackendHooks& hooks);
+Outcome run_window(const LaunchSpec& launch, const BackendHooks& hooks);
 
 }  // namespace pendalo::host

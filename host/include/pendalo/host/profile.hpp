@@ -1,6 +1,7 @@
 #pragma once
 // Where the web view keeps the page's storage. It must stay the same from release to release.
 #include <string>
+#include <string_view>
 
 #include "pendalo/host/result.hpp"
 
@@ -12,8 +13,9 @@ struct ProfileDirs {
 };
 
 // Environment values as given (null when unset); relative XDG values are ignored, as the
-// base-directory rules require.
-Result<ProfileDirs> profileDirs(const char* xdgDataHome, const char* xdgCacheHome,
-                                const char* home);
+// base-directory rules require. `user_home` (from the user database) stands in for HOME when
+// that is unset.
+Result<ProfileDirs> profile_dirs(const char* xdg_data_home, const char* xdg_cache_home,
+                                 const char* home, std::string_view user_home = {});
 
 }  // namespace pendalo::host

@@ -1,0 +1,126 @@
+#pragma once
+// One running instance per user: the first launch holds an flock on a lock file and listens on
+// a Unix socket beside it; a later launch finds the lock taken, connects and hands its
+// arguments over. Runs before any display is opened, so a hand-over needs no display.
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pendalo/host/handover.hpp"
+#include "pendalo/host/result.hpp"
+
+namespace pendalo::host {
+
+// Owns a file descriptor; closes it once.
+class Fd {
+ public:
+  Fd() = default;
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(Fd&& other) noexcept : fd_(other.release()) {}
+  Fd& operator=(Fd&& other) noexcept;
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd();
+  int get() const { return fd_; }
+  int release();
+  explicit operator bool() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+
+// The private per-user folder for the lock and socket: `instance_folder` under
+// $XDG_RUNTIME_DIR when that is usable, otherwise <fallback_root>/pendalo-<uid> (the program
+// passes /tmp). Created 0700; refused when it is not a real folder owned by `uid` and closed to
+// others. The error says why each place was refused.
+Result<std::string> private_instance_dir(const char* xdg_runtime_dir,
+                                         const std::string& fallback_root, uid_t uid);
+
+// Receives hand-overs in the running instance without ever blocking its thread. The event
+// loop watches `ready_fd()` and calls `service` when it becomes readable.
+class HandOverListener {
+ public:
+  using Clock = std::chrono::steady_clock;
+  static constexpr std::size_t max_pending = 8;
+  static constexpr std::chrono::milliseconds patience{2000};
+
+  // Out of descriptors, accepting stops for this long, doubling up to `max_backoff`, so the
+  // still-readable listening socket cannot keep the event loop spinning.
+  static constexpr std::chrono::milliseconds first_backoff{100};
+  static constexpr std::chrono::milliseconds max_backoff{1600};
+
+  HandOverListener(Fd listen_socket, uid_t owner);
+  HandOverListener(HandOverListener&&) noexcept = default;
+  HandOverListener& operator=(HandOverListener&&) noexcept = default;
+  ~HandOverListener() = default;
+
+  int ready_fd() const { return poller_.get(); }
+
+  // Accepts waiting peers of the owner's uid, reads what they sent, answers and returns every
+  // complete hand-over. Truncated, malformed, oversized, foreign or stalled connections are
+  // dropped unanswered.
+  std::vector<HandOver> service(Clock::time_point now);
+
+  std::size_t pending() const { return connections_.size(); }
+  bool accepting() const { return accepting_; }
+
+ private:
+  struct Connection {
+    Fd fd;
+    std::string received;
+    Clock::time_point opened;
+  };
+  void accept_waiting(Clock::time_point now);
+  void pause_accepting(Clock::time_point now);
+  void resume_accepting_when_due(Clock::time_point now);
+  void drop(std::size_t index);
+
+  Fd listen_;
+  Fd poller_;
+  Fd timer_;  // readable when a pause in accepting is over
+  uid_t owner_;
+  std::vector<Connection> connections_;
+  bool accepting_ = true;
+  std::chrono::milliseconds backoff_{0};
+  Clock::time_point resume_at_{};
+};
+
+struct PrimaryInstance {
+  Fd lock;
+  HandOverListener listener;
+};
+
+enum class InstanceRole {
+  primary,      // first instance: listens for hand-overs
+  handed_over,  // another instance runs and has our arguments: exit 0 without a window
+  unguarded,    // no guard could be set up, or the running one cannot be reached: start anyway
+};
+
+struct InstanceClaim {
+  InstanceRole role;
+  std::optional<PrimaryInstance> primary;
+  std::string reason;  // why the claim is unguarded, for diagnostics
+};
+
+// How long a launch keeps trying. A first instance that is starting (lock taken, not yet
+// listening) or ending (socket gone, lock not yet released) is waited for by retrying the lock
+// and the connection together; one that takes the hand-over but never answers is given
+// `answer_wait` before this launch opens its own window.
+struct ClaimPatience {
+  std::chrono::milliseconds answer_wait{1500};
+  std::chrono::milliseconds retry_pause{25};
+  int attempts = 40;
+};
+
+InstanceClaim claim_instance(const std::string& dir, const HandOver& mine, uid_t uid,
+                             const ClaimPatience& patience = {});
+
+// The program's claim: the instance folder under $XDG_RUNTIME_DIR (or /tmp), for the user
+// running it. A folder that cannot be used makes the claim unguarded, with the reason.
+InstanceClaim claim_for_current_user(const HandOver& mine);
+
+}  // namespace pendalo::host

@@ -1,0 +1,352 @@
+#include "pendalo/host/instance_guard.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/epoll.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/timerfd.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "pendalo/host/settings.hpp"
+
+namespace pendalo::host {
+namespace {
+
+std::string system_error(const std::string& what) { return what + ": " + std::strerror(errno); }
+
+Result<std::string> ensure_private_dir(const std::string& path, uid_t uid) {
+  if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+    return Error{system_error("cannot create " + path)};
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return Error{system_error("cannot inspect " + path)};
+  // Someone else's folder, or a link to one, could let another user answer our hand-over.
+  if (!S_ISDIR(info.st_mode) || info.st_uid != uid)
+    return Error{path + " is not a folder of this user"};
+  if ((info.st_mode & 077) != 0) return Error{path + " is open to other users"};
+  return path;
+}
+
+Result<sockaddr_un> socket_address(const std::string& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof(address.sun_path)) return Error{"socket path too long: " + path};
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  return address;
+}
+
+bool peer_is_user(int fd, uid_t uid) {
+  ucred credentials{};
+  socklen_t size = sizeof(credentials);
+  return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0 &&
+         credentials.uid == uid;
+}
+
+bool send_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    auto sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (sent < 0 && errno == EINTR) continue;
+    if (sent <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(sent));
+  }
+  return true;
+}
+
+InstanceClaim unguarded(std::string reason) {
+  return {InstanceRole::unguarded, std::nullopt, std::move(reason)};
+}
+
+Fd unix_socket(int flags) { return Fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | flags, 0)); }
+
+enum class Reached { answered, not_listening, silent, failed };
+
+struct Attempt {
+  Reached outcome;
+  std::string reason;
+};
+
+// Waits up to `wait` for the running instance's answer byte.
+bool answered_within(int fd, std::chrono::milliseconds wait) {
+  auto deadline = std::chrono::steady_clock::now() + wait;
+  for (;;) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() < 0) return false;
+    pollfd ready{fd, POLLIN, 0};
+    int count = ::poll(&ready, 1, static_cast<int>(left.count()));
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) return false;
+    char answer = 0;
+    auto got = ::recv(fd, &answer, 1, 0);
+    if (got < 0 && errno == EINTR) continue;
+    return got == 1 && answer == hand_over_answer;
+  }
+}
+
+Attempt hand_over_once(const sockaddr_un& address, std::string_view frame, uid_t uid,
+                       const ClaimPatience& patience) {
+  Fd fd = unix_socket(0);
+  if (!fd) return {Reached::failed, system_error("cannot create a socket")};
+  // Bounds both the connect (a running instance whose queue is full) and the send.
+  timeval timeout{2, 0};
+  ::setsockopt(fd.get(), SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof(timeout));
+  if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+    if (errno == ENOENT || errno == ECONNREFUSED) return {Reached::not_listening, {}};
+    return {Reached::failed, system_error("cannot reach the running instance")};
+  }
+  if (!peer_is_user(fd.get(), uid))
+    return {Reached::failed, "the instance socket belongs to another user"};
+  if (!send_all(fd.get(), frame))
+    return {Reached::failed, system_error("cannot hand over to the running instance")};
+  ::shutdown(fd.get(), SHUT_WR);
+  if (!answered_within(fd.get(), patience.answer_wait))
+    return {Reached::silent, "the running instance did not answer the hand-over"};
+  return {Reached::answered, {}};
+}
+
+enum class Locked { mine, taken, failed };
+
+Locked try_lock(const Fd& lock) {
+  if (::flock(lock.get(), LOCK_EX | LOCK_NB) == 0) return Locked::mine;
+  return errno == EWOULDBLOCK ? Locked::taken : Locked::failed;
+}
+
+InstanceClaim become_primary(Fd lock, const sockaddr_un& address, uid_t uid) {
+  // The lock is ours, so a socket file still here was left by an instance that ended.
+  ::unlink(address.sun_path);
+  Fd listener = unix_socket(SOCK_NONBLOCK);
+  if (!listener) return unguarded(system_error("cannot create a socket"));
+  if (::bind(listener.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(sockaddr_un)) !=
+          0 ||
+      ::listen(listener.get(), static_cast<int>(HandOverListener::max_pending)) != 0)
+    return unguarded(system_error("cannot listen on " + std::string(address.sun_path)));
+  return {InstanceRole::primary,
+          PrimaryInstance{std::move(lock), HandOverListener(std::move(listener), uid)},
+          {}};
+}
+
+}  // namespace
+
+Fd& Fd::operator=(Fd&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = other.release();
+  }
+  return *this;
+}
+
+Fd::~Fd() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+int Fd::release() {
+  int fd = fd_;
+  fd_ = -1;
+  return fd;
+}
+
+Result<std::string> private_instance_dir(const char* xdg_runtime_dir,
+                                         const std::string& fallback_root, uid_t uid) {
+  std::string reason;
+  if (xdg_runtime_dir != nullptr && xdg_runtime_dir[0] == '/') {
+    auto dir = ensure_private_dir(
+        std::string(xdg_runtime_dir) + "/" + std::string(settings::instance_folder), uid);
+    if (dir) return dir;
+    reason = dir.error().message + "; ";
+  } else {
+    reason = "XDG_RUNTIME_DIR is not set; ";
+  }
+  auto fallback = ensure_private_dir(
+      fallback_root + "/" + std::string(settings::instance_folder) + "-" + std::to_string(uid),
+      uid);
+  if (!fallback) return Error{reason + fallback.error().message};
+  return fallback;
+}
+
+namespace {
+
+void watch(int poller, int fd) {
+  epoll_event event{};
+  event.events = EPOLLIN;
+  event.data.fd = fd;
+  ::epoll_ctl(poller, EPOLL_CTL_ADD, fd, &event);
+}
+
+void arm(int timer, std::chrono::nanoseconds delay) {
+  itimerspec spec{};
+  // A zero it_value would disarm the timer instead of firing it at once.
+  auto ns = std::max<std::int64_t>(delay.count(), 1);
+  spec.it_value.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
+  spec.it_value.tv_nsec = static_cast<long>(ns % 1'000'000'000);
+  ::timerfd_settime(timer, 0, &spec, nullptr);
+}
+
+}  // namespace
+
+HandOverListener::HandOverListener(Fd listen_socket, uid_t owner)
+    : listen_(std::move(listen_socket)),
+      poller_(::epoll_create1(EPOLL_CLOEXEC)),
+      timer_(::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC)),
+      owner_(owner) {
+  watch(poller_.get(), listen_.get());
+  watch(poller_.get(), timer_.get());
+}
+
+void HandOverListener::pause_accepting(Clock::time_point now) {
+  ::epoll_ctl(poller_.get(), EPOLL_CTL_DEL, listen_.get(), nullptr);
+  accepting_ = false;
+  backoff_ = backoff_.count() == 0 ? first_backoff : std::min(backoff_ * 2, max_backoff);
+  resume_at_ = now + backoff_;
+  arm(timer_.get(), backoff_);
+}
+
+void HandOverListener::resume_accepting_when_due(Clock::time_point now) {
+  std::uint64_t expirations = 0;
+  while (::read(timer_.get(), &expirations, sizeof(expirations)) > 0) {
+  }
+  if (accepting_) return;
+  if (now < resume_at_) {
+    arm(timer_.get(), resume_at_ - now);  // woken early: sleep again for the rest
+    return;
+  }
+  watch(poller_.get(), listen_.get());
+  accepting_ = true;
+}
+
+void HandOverListener::drop(std::size_t index) {
+  ::epoll_ctl(poller_.get(), EPOLL_CTL_DEL, connections_[index].fd.get(), nullptr);
+  connections_.erase(connections_.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+void HandOverListener::accept_waiting(Clock::time_point now) {
+  for (;;) {
+    Fd peer(::accept4(listen_.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+    if (!peer) {
+      if (errno == EINTR || errno == ECONNABORTED) continue;
+      // The peer still waits in the queue, so the socket stays readable: without a pause the
+      // event loop would call again at once, for as long as descriptors stay short.
+      if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+        pause_accepting(now);
+      return;  // EAGAIN: none left; anything else: try again on the next wake
+    }
+    backoff_ = std::chrono::milliseconds{0};
+    if (!peer_is_user(peer.get(), owner_) || connections_.size() >= max_pending) continue;
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.fd = peer.get();
+    if (::epoll_ctl(poller_.get(), EPOLL_CTL_ADD, peer.get(), &event) != 0) continue;
+    connections_.push_back({std::move(peer), {}, now});
+  }
+}
+
+std::vector<HandOver> HandOverListener::service(Clock::time_point now) {
+  // Empties the ready list; the connections are read below whatever it says.
+  epoll_event events[max_pending + 1];
+  ::epoll_wait(poller_.get(), events, static_cast<int>(max_pending + 1), 0);
+
+  // Stalled peers go first, so that they cannot keep a real hand-over from being accepted.
+  for (std::size_t i = connections_.size(); i-- > 0;) {
+    if (now - connections_[i].opened > patience) drop(i);
+  }
+  resume_accepting_when_due(now);
+  if (accepting_) accept_waiting(now);
+
+  std::vector<HandOver> received;
+  for (std::size_t i = connections_.size(); i-- > 0;) {
+    auto& connection = connections_[i];
+    bool finished = false;
+    for (;;) {
+      char buffer[4096];
+      auto count = ::recv(connection.fd.get(), buffer, sizeof(buffer), MSG_DONTWAIT);
+      if (count < 0 && errno == EINTR) continue;
+      if (count < 0) {
+        finished = errno != EAGAIN && errno != EWOULDBLOCK;
+        break;
+      }
+      if (count == 0) {
+        finished = true;  // the peer closed before a complete frame: truncated
+        break;
+      }
+      connection.received.append(buffer, static_cast<std::size_t>(count));
+      auto progress = frame_progress(connection.received);
+      if (progress == FrameProgress::invalid) {
+        finished = true;
+        break;
+      }
+      if (progress == FrameProgress::complete) {
+        if (auto message = decode_hand_over(connection.received)) {
+          // The launch waits for this byte; without it, it opens a window of its own.
+          ::send(connection.fd.get(), &hand_over_answer, 1, MSG_DONTWAIT | MSG_NOSIGNAL);
+          received.push_back(std::move(message).value());
+        }
+        finished = true;
+        break;
+      }
+    }
+    if (finished) drop(i);
+  }
+  return received;
+}
+
+InstanceClaim claim_instance(const std::string& dir, const HandOver& mine, uid_t uid,
+                             const ClaimPatience& patience) {
+  auto address = socket_address(dir + "/instance.sock");
+  if (!address) return unguarded(address.error().message);
+  auto frame = encode_hand_over(mine);
+  // The running instance ignores the arguments, so a list too long to send still hands over
+  // as the program path alone rather than opening a second window.
+  if (!frame)
+    frame = encode_hand_over(
+        {{mine.args.empty() ? std::string() : mine.args.front()}, {}, mine.activation_token});
+  if (!frame) return unguarded(frame.error().message);
+
+  std::string lock_path = dir + "/instance.lock";
+  Fd lock(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+  if (!lock) return unguarded(system_error("cannot open " + lock_path));
+  // A running instance holds the lock a moment before it listens and stops listening a moment
+  // before it lets go of the lock; a launch in either moment tries both again.
+  for (int attempt = 1;; ++attempt) {
+    switch (try_lock(lock)) {
+      case Locked::mine:
+        return become_primary(std::move(lock), address.value(), uid);
+      case Locked::failed:
+        return unguarded(system_error("cannot lock " + lock_path));
+      case Locked::taken:
+        break;
+    }
+    auto reached = hand_over_once(address.value(), frame.value(), uid, patience);
+    switch (reached.outcome) {
+      case Reached::answered:
+        return {InstanceRole::handed_over, std::nullopt, {}};
+      case Reached::failed:
+        return unguarded(reached.reason);
+      case Reached::silent:
+        // It may have been ending: then the lock is free now and this launch takes over.
+        if (try_lock(lock) == Locked::mine)
+          return become_primary(std::move(lock), address.value(), uid);
+        return unguarded(reached.reason);
+      case Reached::not_listening:
+        break;
+    }
+    if (attempt >= patience.attempts)
+      return unguarded("the running instance holds its lock but does not listen");
+    std::this_thread::sleep_for(patience.retry_pause);
+  }
+}
+
+InstanceClaim claim_for_current_user(const HandOver& mine) {
+  auto dir = private_instance_dir(std::getenv("XDG_RUNTIME_DIR"), "/tmp", ::getuid());
+  if (!dir) return unguarded(dir.error().message);
+  return claim_instance(dir.value(), mine, ::getuid());
+}
+
+}  // namespace pendalo::host
