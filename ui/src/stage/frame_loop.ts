@@ -6,6 +6,7 @@ import { ballPositionAt, RETURN_SECONDS } from './ball.ts';
 import { toneIndexOf } from './ball_info.ts';
 import { beatPulse, type BallView } from './ball_view.ts';
 import { drawStage, type RendererState } from './draw_stage.ts';
+import { glintsSettled, sceneMoves } from './frame_demand.ts';
 import { sceneClock, type Stage } from './stage_state.ts';
 
 export const MIN_DT = 0.001;
@@ -101,7 +102,18 @@ export interface FrameTargets {
   vibrate(ms: number): void;
 }
 
-export function frameTick(stage: Stage, loop: FrameLoop, targets: FrameTargets, nowMs: number): void {
+/**
+ * One display refresh. Without `draw` only the clock, the counter and the read-out move on (the
+ * picture is known to be unchanged). Returns whether the drawn picture changes by itself, so the
+ * caller knows whether the next refresh has anything to draw.
+ */
+export function frameTick(
+  stage: Stage,
+  loop: FrameLoop,
+  targets: FrameTargets,
+  nowMs: number,
+  draw = true,
+): boolean {
   const raw = (nowMs - loop.lastFrameTime) / 1000;
   const dt = Math.min(MAX_DT, Math.max(MIN_DT, Number.isFinite(raw) ? raw : MIN_DT));
   loop.lastFrameTime = nowMs;
@@ -110,6 +122,10 @@ export function frameTick(stage: Stage, loop: FrameLoop, targets: FrameTargets, 
   if (nowMs - loop.lastInfoTime >= INFO_INTERVAL_MS) {
     loop.lastInfoTime = nowMs;
     targets.updateInfo();
+  }
+  if (!draw) {
+    loop.renderer.animTime += dt;
+    return false;
   }
   endReturns(stage, t);
   const frame = buildBallViews(stage, t, dt, targets.vibrate);
@@ -121,4 +137,5 @@ export function frameTick(stage: Stage, loop: FrameLoop, targets: FrameTargets, 
     dt,
     trashLabel: stage.texts.ui('trash'),
   });
+  return sceneMoves(stage) || !glintsSettled(loop.renderer.glintLevels, frame.views);
 }
