@@ -115,6 +115,10 @@ WebKitWebView* createWebView(const LaunchSpec& launch, const BackendHooks& hooks
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   webkit_settings_set_enable_javascript(settings, TRUE);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
+  // The stage is one full-window 2D canvas redrawn every frame. Drawn through GL it cost about
+  // three times the CPU per frame where GL is software (Mesa's llvmpipe) and showed a third of
+  // the frames; drawn on the CPU it is composited as an image like any other layer.
+  webkit_settings_set_enable_2d_canvas_acceleration(settings, FALSE);
 
   g_signal_connect(view, "decide-policy", G_CALLBACK(decidePolicy),
                    const_cast<BackendHooks*>(&hooks));
