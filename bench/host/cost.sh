@@ -86,7 +86,13 @@ launch() {  # title program args... : starts it with a fresh home and waits for 
   mkdir -p "$home/run" && chmod 700 "$home/run"
   HOME=$home XDG_RUNTIME_DIR=$home/run "$@" >/dev/null 2>&1 &
   app_pid=$!
-  timeout 60 xdotool search --sync --onlyvisible --name "$title" >/dev/null
+  # A search fails outright when a window vanishes under it (the last run's): ask again.
+  for _ in $(seq 600); do
+    xdotool search --onlyvisible --name "$title" >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  echo "bench/host: no window $title after 60 s" >&2
+  return 1
 }
 finish() {  # title
   kill "$app_pid" 2>/dev/null || true
@@ -97,12 +103,12 @@ finish() {  # title
 }
 
 drag() {  # window x0 y0 x1 y1
-  xdotool mousemove --window "$1" "$2" "$3" mousedown 1
+  xdotool mousemove --window "$1" "$2" "$3" mousedown 1 || true
   for step in 1 2 3 4 5; do
     sleep 0.03
-    xdotool mousemove --window "$1" $(($2 + ($4 - $2) * step / 5)) $(($3 + ($5 - $3) * step / 5))
+    xdotool mousemove --window "$1" $(($2 + ($4 - $2) * step / 5)) $(($3 + ($5 - $3) * step / 5)) || true
   done
-  xdotool mouseup 1
+  xdotool mouseup 1 || true
   sleep 0.15
 }
 
@@ -111,7 +117,7 @@ record() { echo "$2" >>"$work/$1.txt"; }
 measure_host() {  # name program
   local window k x
   launch '^PE:NDALO$' "$2"
-  window=$(xdotool search --onlyvisible --name '^PE:NDALO$' | head -1)
+  window=$(xdotool search --onlyvisible --name '^PE:NDALO$' 2>/dev/null | head -1)
   sleep 4 # the page loads, boots and draws its fresh ball
   record "$1-rest" "$(rate "$app_pid")"
   drag "$window" 640 152 700 170
@@ -124,7 +130,7 @@ measure_host() {  # name program
   done
   sleep 2
   record "$1-twelve" "$(rate "$app_pid")"
-  [[ $3 == 1 ]] && import -window root "$out/cost-$1.png"
+  [[ $3 == 1 ]] && { import -window root "$out/cost-$1.png" 2>/dev/null || true; }
   finish '^PE:NDALO$'
 }
 
