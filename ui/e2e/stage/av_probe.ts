@@ -25,13 +25,21 @@ let lastReading = Number.NaN;
 const readClock = engine.now.bind(engine);
 engine.now = () => (lastReading = readClock());
 
-// Registered after the stage's own loop, so within a frame it runs right after the stage drew.
+// Sampled as each frame paints its backdrop: by then the stage has read the clock for the frame
+// and placed the ball, and nothing else can run in between. (The stage's loop sleeps while
+// nothing moves and re-registers when woken, so an animation-frame callback of ours could run
+// before or after it within a frame.)
 function sample(): void {
   if (!sampling) return;
   const ball = seam.page.stage.scene[0];
   if (ball) frames.push([lastReading, ball.lastX]);
-  requestAnimationFrame(sample);
 }
+const stageCanvas = document.getElementById('stage') as HTMLCanvasElement;
+const fillRect = CanvasRenderingContext2D.prototype.fillRect;
+CanvasRenderingContext2D.prototype.fillRect = function (this: CanvasRenderingContext2D, ...args) {
+  if (this.canvas === stageCanvas) sample();
+  return fillRect.apply(this, args);
+};
 
 /** Vertex time of the parabola through three samples. */
 function vertex(p: number[], q: number[], r: number[]): number {
@@ -63,7 +71,6 @@ const probe = {
     await engine.resume();
     tap = await tapOutput(engine.ctx, engine.master);
     sampling = true;
-    requestAnimationFrame(sample);
   },
   /** For every drawn turning point, the nearest recorded onset within 60 ms (seconds, or null). */
   async measure(
