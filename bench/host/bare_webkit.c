@@ -5,6 +5,7 @@
  *   bare_webkit <page folder> <profile folder> */
 #include <gtk/gtk.h>
 #include <libsoup/soup.h>
+#include <stdio.h>
 #include <string.h>
 #include <webkit2/webkit2.h>
 
@@ -45,6 +46,13 @@ static void serve(WebKitURISchemeRequest* request, gpointer unused) {
   g_object_unref(stream);
 }
 
+static void print_title(WebKitWebView* view, GParamSpec* unused, gpointer data) {
+  (void)unused;
+  (void)data;
+  printf("%s\n", webkit_web_view_get_title(view));
+  fflush(stdout);
+}
+
 int main(int argc, char** argv) {
   if (argc != 3) {
     g_printerr("usage: bare_webkit <page folder> <profile folder>\n");
@@ -62,8 +70,41 @@ int main(int argc, char** argv) {
       webkit_web_context_get_security_manager(context), "bare");
   WebKitWebsitePolicies* policies =
       webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, NULL);
-  GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
-                                            "website-policies", policies, NULL));
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  /* BARE_FPS=1 prints how many animation frames the page ran in each 2 s, on standard output,
+   * by counting the page's own callbacks (no loop of its own to keep the view busy) and
+   * showing the count as the page's title. */
+  if (g_getenv("BARE_FPS") != NULL) {
+    webkit_user_content_manager_add_script(
+        content,
+        webkit_user_script_new(
+            "(() => { let n = 0; const raf = window.requestAnimationFrame.bind(window);"
+            " window.requestAnimationFrame = (cb) => raf((t) => { n++; cb(t); });"
+            " setInterval(() => { document.title = 'frames per s ' + n / 2; n = 0; }, 2000); })();",
+            WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, NULL,
+            NULL));
+  }
+  GtkWidget* view =
+      GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "website-policies",
+                              policies, "user-content-manager", content, NULL));
+  if (g_getenv("BARE_FPS") != NULL) {
+    g_signal_connect(view, "notify::title", G_CALLBACK(print_title), NULL);
+  }
+  /* BARE_ACCELERATION=never|always tries the web view's compositing modes on the same page. */
+  const char* accel = g_getenv("BARE_ACCELERATION");
+  if (accel != NULL) {
+    WebKitHardwareAccelerationPolicy policy = strcmp(accel, "never") == 0
+                                                  ? WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER
+                                                  : WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS;
+    webkit_settings_set_hardware_acceleration_policy(
+        webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view)), policy);
+  }
+  /* BARE_CANVAS_ACCELERATION=0 draws 2D canvases on the CPU even while compositing. */
+  const char* canvas_accel = g_getenv("BARE_CANVAS_ACCELERATION");
+  if (canvas_accel != NULL) {
+    webkit_settings_set_enable_2d_canvas_acceleration(
+        webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view)), strcmp(canvas_accel, "0") != 0);
+  }
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), "bare");
   gtk_window_set_default_size(GTK_WINDOW(window), 1280, 800);

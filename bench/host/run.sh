@@ -5,6 +5,8 @@
 #      (bare_webkit.c) that loads the same page in the same run, on the same Xvfb.
 #  P7  executable size, asset table size, and the time to decode every entry against the time
 #      to the first frame.
+#  P8  CPU per second at rest and in motion beside plain pages (cost.sh; BEFORE_DIST=<folder>
+#      adds a host built on another page build, in the same run).
 # Needs dist/ (bash scripts/build.sh).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -145,3 +147,6 @@ echo "  executable: $exe bytes ($(stat -c %s "$work/pendalo.stripped") stripped)
 echo "  asset table: $packed bytes compressed for $plain plain (goal <= 2.3 MB)"
 echo "  decode all entries: ${decode_median} ms median (${decode_min}..${decode_max} over 21 runs)"
 echo "  = $(echo "scale=2; 100 * $decode_median / $first" | bc) % of the ${first} ms to the first frame (goal <= 1 %)"
+echo
+# P8, the cost at rest and in motion, on a screen of its own.
+bash bench/host/cost.sh

@@ -157,6 +157,10 @@ WebKitWebView* create_web_view(const LaunchSpec& launch, const BackendHooks& hoo
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   webkit_settings_set_enable_javascript(settings, rules.scripts);
   webkit_settings_set_enable_developer_extras(settings, rules.developer_tools);
+  // The stage is one full-window 2D canvas redrawn every frame. Drawn through GL it cost about
+  // three times the CPU per frame where GL is software (Mesa's llvmpipe) and showed a third of
+  // the frames; drawn on the CPU it is composited as an image like any other layer.
+  webkit_settings_set_enable_2d_canvas_acceleration(settings, FALSE);
 
   g_signal_connect(view, "decide-policy", G_CALLBACK(decide_policy), &state);
   if (!rules.context_menu) {

@@ -7,7 +7,13 @@ import { firstOnset, tapOutput, type AudioTap } from '../harness/audio_tap.ts';
 interface Seam {
   page: {
     stage: {
-      engine: { ctx: AudioContext; master: AudioNode; now(): number; resume(): Promise<void> };
+      engine: {
+        ctx: AudioContext;
+        master: AudioNode;
+        now(): number;
+        resume(): Promise<void>;
+        masterDelay(): number;
+      };
       scene: { lastX: number }[];
     };
     loop: { picture?: { time: number; heard: { time: number } | null } };
@@ -21,16 +27,28 @@ let tap: AudioTap | undefined;
 const frames: number[][] = [];
 let sampling = false;
 
-// Registered after the stage's own loop, so within a frame it runs right after the stage drew:
-// each frame's drawn x with the frame's heard-clock time. An onset on the audio clock is heard
-// when the heard clock reaches it, so a drawn turn and its onset compare on that one clock.
+// Sampled as each frame paints its backdrop: by then the stage has advanced its picture clock
+// for the frame and placed the ball, and nothing else can run in between. (The stage's loop
+// sleeps while nothing moves and re-registers when woken, so an animation-frame callback of ours
+// could run before or after it within a frame.) Each sample is the frame's heard-clock time and
+// the drawn x. The tap records before the limiter, whose look-ahead delays what is heard, so the
+// heard time is taken back by that delay to compare with the tapped onsets on one clock.
+function heardNow(): number | null {
+  const heard = seam.page.loop.picture?.heard;
+  return heard ? heard.time - engine.masterDelay() : null;
+}
 function sample(): void {
   if (!sampling) return;
   const ball = seam.page.stage.scene[0];
-  const heard = seam.page.loop.picture?.heard;
-  if (ball && heard) frames.push([heard.time, ball.lastX]);
-  requestAnimationFrame(sample);
+  const at = heardNow();
+  if (ball && at !== null) frames.push([at, ball.lastX]);
 }
+const stageCanvas = document.getElementById('stage') as HTMLCanvasElement;
+const fillRect = CanvasRenderingContext2D.prototype.fillRect;
+CanvasRenderingContext2D.prototype.fillRect = function (this: CanvasRenderingContext2D, ...args) {
+  if (this.canvas === stageCanvas) sample();
+  return fillRect.apply(this, args);
+};
 
 /** Vertex time of the parabola through three samples. */
 function vertex(p: number[], q: number[], r: number[]): number {
@@ -78,14 +96,10 @@ const probe = {
     await engine.resume();
     tap = await tapOutput(engine.ctx, engine.master);
     sampling = true;
-    requestAnimationFrame(sample);
     if (dense) {
       const timer = setInterval(() => {
         if (!sampling) return clearInterval(timer);
         seam.page.tick(performance.now());
-        const ball = seam.page.stage.scene[0];
-        const heard = seam.page.loop.picture?.heard;
-        if (ball && heard) frames.push([heard.time, ball.lastX]);
       }, 4);
     }
   },

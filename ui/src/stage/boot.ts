@@ -7,6 +7,7 @@ import { updateLockButton, updateVoicingButton, wireDock } from './dock.ts';
 import { createRenderer } from './draw_stage.ts';
 import { frameTick, type FrameLoop, type FrameTargets } from './frame_loop.ts';
 import { wireKeys, type KeyControl } from './key_control.ts';
+import { createFrameScheduler, requestingFrames, WAKE_EVENTS } from './frame_scheduler.ts';
 import type { MenuHandle } from './menu_handle.ts';
 import { createStageControls, type StageControls } from './stage_controls.ts';
 import { computeBallRadius, makeLayout } from './layout.ts';
@@ -74,6 +75,11 @@ export interface StagePage {
   tick(nowMs: number): void;
   /** Stops the animation loop, so only `tick` draws (tests and benchmarks). */
   stopLoop(): void;
+  /**
+   * Draws the stage at the next display refresh. The loop sleeps while nothing moves; whatever
+   * changes the picture outside the page's input events and the stage controls calls this.
+   */
+  requestFrame(): void;
   refreshTexts(): void;
 }
 
@@ -140,15 +146,19 @@ export function startPage(deps: PageDeps): StagePage | null {
     updateSetName(stage, els.setName);
     refreshInfo();
   };
-  const controls = createStageControls(stage, {
-    refreshMenu: () => menu?.refreshMenu(),
-    refreshTexts,
-    holdsChanged: () =>
-      els.body.classList.toggle(
-        'dragging',
-        stage.scene.some((b) => b.dragging),
-      ),
-  });
+  // Made before the frames run; the scheduler exists by the time any control is called.
+  const controls = requestingFrames(
+    createStageControls(stage, {
+      refreshMenu: () => menu?.refreshMenu(),
+      refreshTexts,
+      holdsChanged: () =>
+        els.body.classList.toggle(
+          'dragging',
+          stage.scene.some((b) => b.dragging),
+        ),
+    }),
+    () => frames.requestFrame(),
+  );
 
   const nav = win.navigator as Navigator & {
     vibrate?: (ms: number) => boolean;
@@ -176,20 +186,24 @@ export function startPage(deps: PageDeps): StagePage | null {
     renderer: createRenderer(),
     picture: createPictureClock(),
   };
-  const tick = (nowMs: number) => frameTick(stage, loop, targets, nowMs);
-  let running = false;
-  let reported = false;
-  const frame = () => {
-    if (!running) return;
-    try {
-      tick(win.performance.now());
-    } catch (error) {
-      // The animation must outlive a damaged ball; report once for diagnosis.
-      if (!reported) console.warn('frame failed', error);
-      reported = true;
-    }
-    win.requestAnimationFrame(frame);
+  const tick = (nowMs: number) => {
+    frameTick(stage, loop, targets, nowMs);
   };
+  let reported = false;
+  const frames = createFrameScheduler(
+    { now: () => win.performance.now(), requestAnimationFrame: (cb) => win.requestAnimationFrame(cb) },
+    loop,
+    (nowMs, draw) => {
+      try {
+        return frameTick(stage, loop, targets, nowMs, draw);
+      } catch (error) {
+        // The animation must outlive a damaged ball; report once for diagnosis.
+        if (!reported) console.warn('frame failed', error);
+        reported = true;
+        return true;
+      }
+    },
+  );
 
   const resize = () => sizeCanvas(canvas, ctx, stage.layout.width, stage.layout.height, win.devicePixelRatio);
 
@@ -224,14 +238,13 @@ export function startPage(deps: PageDeps): StagePage | null {
       picker: () => picker,
       afterLock: refreshInfo,
       // The loop draws every frame for now; a loop that draws only on change is asked here.
-      requestFrame: () => {},
+      requestFrame: () => frames.requestFrame(),
     });
     refreshTexts();
     stage.booted = true;
     if (reads.paused()) pauseScene(stage);
     resize();
-    running = true;
-    win.requestAnimationFrame(frame);
+    frames.start();
   };
 
   // A fault inside boot ends like a core that did not load: reported, the stage left inert.
@@ -241,7 +254,7 @@ export function startPage(deps: PageDeps): StagePage | null {
     .then(
       () => true,
       (error: unknown) => {
-        abandonBoot(stage, () => (running = false));
+        abandonBoot(stage, () => frames.stop());
         console.error('WASM init failed', error);
         return false;
       },
@@ -250,10 +263,16 @@ export function startPage(deps: PageDeps): StagePage | null {
   win.addEventListener('resize', () => {
     reflowOnResize(stage, win.innerWidth, win.innerHeight);
     resize();
+    frames.requestFrame();
   });
   resize();
   wirePointer(stage, canvas, els.body);
-  doc.addEventListener('visibilitychange', () => onVisibilityChange(stage, doc.visibilityState === 'hidden'));
+  doc.addEventListener('visibilitychange', () => {
+    onVisibilityChange(stage, doc.visibilityState === 'hidden');
+    frames.requestFrame();
+  });
+  for (const type of WAKE_EVENTS)
+    win.addEventListener(type, frames.requestFrame, { capture: true, passive: true });
   loop.lastFrameTime = win.performance.now();
 
   return {
@@ -264,8 +283,7 @@ export function startPage(deps: PageDeps): StagePage | null {
     ready,
     tick,
     refreshTexts,
-    stopLoop() {
-      running = false;
-    },
+    stopLoop: frames.stop,
+    requestFrame: frames.requestFrame,
   };
 }

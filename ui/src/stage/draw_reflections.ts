@@ -28,6 +28,9 @@ export function glintTarget(b: BallView, n: BallView): number {
   return hf * clamp01(1 - s / reach);
 }
 
+/** Closer than a thousandth, a reflection differs by under a tenth of a colour level (0.26 × 255 × 0.001). */
+export const GLINT_SETTLED = 0.001;
+
 /** Moves the pair's level one frame towards its target and returns it. */
 export function stepGlint(levels: GlintLevels, b: BallView, n: BallView, dt: number): number {
   const dx = n.x - b.x;
@@ -39,6 +42,9 @@ export function stepGlint(levels: GlintLevels, b: BallView, n: BallView, dt: num
   let level = levels.get(key) ?? 0;
   const rate = target > level ? 3 + u / 140 : 1.7;
   level += (target - level) * (1 - Math.exp(-rate * dt));
+  // The approach never ends by itself; this close it draws the same pixels, and a level that
+  // stops changing lets a still scene stop drawing.
+  if (Math.abs(target - level) < GLINT_SETTLED) level = target;
   if (level < 0.004 && target === 0) levels.delete(key);
   else levels.set(key, level);
   return level;

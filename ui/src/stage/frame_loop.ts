@@ -7,6 +7,7 @@ import { ballPositionAt, RETURN_SECONDS } from './ball.ts';
 import { toneIndexOf } from './ball_info.ts';
 import type { BallView } from './ball_view.ts';
 import { drawStage, type RendererState } from './draw_stage.ts';
+import { glintsSettled, sceneMoves } from './frame_demand.ts';
 import { advancePicture, type PictureClock } from './picture_clock.ts';
 import { beatsPerBar, sceneClock, type Stage } from './stage_state.ts';
 
@@ -113,7 +114,18 @@ export interface FrameTargets {
   vibrate(ms: number): void;
 }
 
-export function frameTick(stage: Stage, loop: FrameLoop, targets: FrameTargets, nowMs: number): void {
+/**
+ * One display refresh. Without `draw` only the clock, the counter and the read-out move on (the
+ * picture is known to be unchanged). Returns whether the drawn picture changes by itself, so the
+ * caller knows whether the next refresh has anything to draw.
+ */
+export function frameTick(
+  stage: Stage,
+  loop: FrameLoop,
+  targets: FrameTargets,
+  nowMs: number,
+  draw = true,
+): boolean {
   const raw = (nowMs - loop.lastFrameTime) / 1000;
   const dt = Math.min(MAX_DT, Math.max(MIN_DT, Number.isFinite(raw) ? raw : MIN_DT));
   loop.lastFrameTime = nowMs;
@@ -122,6 +134,10 @@ export function frameTick(stage: Stage, loop: FrameLoop, targets: FrameTargets, 
   if (nowMs - loop.lastInfoTime >= INFO_INTERVAL_MS) {
     loop.lastInfoTime = nowMs;
     targets.updateInfo();
+  }
+  if (!draw) {
+    loop.renderer.animTime += dt;
+    return false;
   }
   endReturns(stage, t);
   const heardT = loop.picture ? advancePicture(stage, loop.picture, nowMs) : t;
@@ -135,4 +151,5 @@ export function frameTick(stage: Stage, loop: FrameLoop, targets: FrameTargets, 
     trashLabel: stage.texts.ui('trash'),
     focusedSeq: stage.focusedSeq,
   });
+  return sceneMoves(stage) || !glintsSettled(loop.renderer.glintLevels, frame.views);
 }
