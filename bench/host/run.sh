@@ -31,19 +31,9 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
-export DISPLAY=:$(head -1 "$work/display")
-# One GStreamer registry for every run, so no run pays for scanning the plugins.
-export GST_REGISTRY=$work/gst-registry.bin NO_AT_BRIDGE=1
-unset XDG_DATA_HOME XDG_CACHE_HOME WAYLAND_DISPLAY
-
-tree() {  # pid and every descendant
-  local pid=$1 child
-  echo "$pid"
-  for child in $(pgrep -P "$pid" || true); do tree "$child"; done
-}
+# shellcheck source=bench/host/display.sh
+source bench/host/display.sh
+start_display "$work"
 pss_mb() {
   local total=0 pid kb
   for pid in $(tree "$1"); do
