@@ -27,10 +27,11 @@ function assertGrid(beats: HeardBeat[], start: number, beat: number, what: strin
   beats.forEach((b, k) => near(b.time, start + k * beat, 1e-9, `${what}: beat ${k}`));
 }
 
-/** Taken by the first scheduler step whose horizon (now + 0.1 s) passed it, once registered. */
+/** Taken by the first scheduler step whose horizon (now + 0.1 s) passed it, once registered;
+ *  registering is itself such a step, so a beat due within 0.1 s is taken right then. */
 function assertTakenInTime(r: Run, b: HeardBeat, registered: number): void {
   const due = Math.max(registered, b.time - 0.1);
-  const first = r.ticks.find((t) => t >= due - 1e-9);
+  const first = due <= registered + 1e-9 ? registered : r.ticks.find((t) => t >= due - 1e-9);
   near(b.handedAt, first!, 1e-9, `beat ${b.id}/${b.index} at ${b.time}: taken at`);
 }
 
@@ -129,7 +130,12 @@ describe('the sound engine on a stepped offline context', () => {
         await run({
           seconds: 0.9,
           frequencies: major,
-          ops: [[0.1, { op: 'play', tempo: 120, tone: { ...MARIMBA, intervals } }]],
+          // Weak beats only: an accented triad reaches the limiter's ceiling, which would
+          // measure the limiter rather than the chord gain.
+          ops: [
+            [0.05, { op: 'accent', style: 'off' }],
+            [0.1, { op: 'play', tempo: 120, tone: { ...MARIMBA, intervals } }],
+          ],
         }),
       );
     for (const beat of [0, 1]) {

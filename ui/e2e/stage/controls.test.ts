@@ -2,7 +2,7 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import type { Browser, Page } from 'playwright-core';
 import { launchBrowser, openPage, serveDist, type DistServer } from '../harness/index.ts';
-import { balls, openStage, pixel, pull, sceneClock, stored } from './stage_page.ts';
+import { balls, openStage, pixel, pull, stored } from './stage_page.ts';
 
 const nextFrame = (page: Page) =>
   page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
@@ -70,7 +70,7 @@ describe('picker, dock and window size', () => {
     }
   });
 
-  test('a resize keeps tones, order and tempos, restarts sounding balls and leaves the store alone', async () => {
+  test('a resize keeps tones, order, tempos and every swing and beat grid, and leaves the store alone', async () => {
     const scene = [
       { x: 0.8, length: 0.5, material: 0, bpm: 120, angle: 0.3, seq: 1, playing: true },
       { x: 0.2, length: 0.3, material: 0, bpm: 60, seq: 2 },
@@ -84,7 +84,6 @@ describe('picker, dock and window size', () => {
       const text = await stored(page, 'metronome.scene.v1');
       await page.setViewportSize({ width: 900, height: 600 });
       await page.waitForFunction(() => (window as any).__pendalo.page.stage.layout.width === 900);
-      const now = await sceneClock(page);
       const after = await balls(page);
       assert.deepEqual(
         after.map((b) => b.pivotX),
@@ -94,8 +93,11 @@ describe('picker, dock and window size', () => {
         after.map((b) => [b.tone, b.bpm, b.angle]),
         before.map((b) => [b.tone, b.bpm, b.angle]),
       );
-      assert.ok(after[0]!.start > before[0]!.start && after[0]!.start <= now + 0.06);
-      assert.equal(after[1]!.sounding, false);
+      // A swinging ball is not restarted: the same start, so the same beat grid.
+      assert.deepEqual(
+        after.map((b) => [b.start, b.sounding]),
+        before.map((b) => [b.start, b.sounding]),
+      );
       assert.equal(await stored(page, 'metronome.scene.v1'), text);
       const canvas = await page.evaluate(() => {
         const c = document.getElementById('stage') as HTMLCanvasElement;

@@ -103,12 +103,14 @@ async function run(plan: Plan): Promise<Run> {
   await engine.samplesLoaded;
 
   if (plan.rendered) {
-    // Register each tone once beforehand and let its renderings finish.
+    // Register each tone once beforehand and let its renderings finish; only then let the warm
+    // schedules go, since renderings nobody is registered for any more are dropped unmade.
+    const warmed: BeatSchedule[] = [];
     for (const [, op] of plan.ops) {
       if (op.op !== 'play') continue;
       const warm: BeatSchedule = { beat_duration: 60 / op.tempo, beats_until: () => [] };
       engine.register(warm, op.tone);
-      engine.unregister(warm);
+      warmed.push(warm);
     }
     for (let idle = 0; idle < 20;) {
       const step = deferred.shift();
@@ -120,6 +122,7 @@ async function run(plan: Plan): Promise<Run> {
         await new Promise((r) => setTimeout(r, 10));
       }
     }
+    for (const warm of warmed) engine.unregister(warm);
   } else {
     deferred.length = 0;
     engine.rendered.clear();
@@ -216,8 +219,11 @@ async function run(plan: Plan): Promise<Run> {
     });
   }
   const rendered = await ctx.startRendering();
+  // The limiter's look-ahead delays the whole output by a whole number of frames; taken off, the
+  // output lines up with the clock the engine scheduled on.
+  const delay = Math.round(engine.masterDelay() * RATE);
   engine.dispose();
-  const samples = rendered.getChannelData(0);
+  const samples = rendered.getChannelData(0).subarray(delay);
 
   const beats: HeardBeat[] = handed
     .filter((b) => (b.time + 0.2) * RATE <= samples.length)
