@@ -34,7 +34,7 @@ else
   echo "ctest ran no test"; failed=$((failed + 1))
 fi
 
-# Node's spec reporter closes with "ℹ pass N" and "ℹ fail N".
+# Node's test reporter closes with "ℹ pass N" and "ℹ fail N".
 node_suite() {
   local name=$1; shift
   node scripts/run-node-tests.mjs "$@" 2>&1 | tee "$logs/$name.log"

@@ -182,12 +182,12 @@ void watch(int poller, int fd) {
 }
 
 void arm(int timer, std::chrono::nanoseconds delay) {
-  itimerspec spec{};
+  itimerspec when{};
   // A zero it_value would disarm the timer instead of firing it at once.
   auto ns = std::max<std::int64_t>(delay.count(), 1);
-  spec.it_value.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
-  spec.it_value.tv_nsec = static_cast<long>(ns % 1'000'000'000);
-  ::timerfd_settime(timer, 0, &spec, nullptr);
+  when.it_value.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
+  when.it_value.tv_nsec = static_cast<long>(ns % 1'000'000'000);
+  ::timerfd_settime(timer, 0, &when, nullptr);
 }
 
 }  // namespace
