@@ -1,7 +1,9 @@
-// Every beat through transitions, before and after: `node --import tsx bench/sound/transitions.ts [ref]`
-// (after `node scripts/build-page.mjs`). "Before" is the engine and stage behaviour of `ref`
-// (main by default), taken from git and bundled beside today's; both run the same timeline on
-// stepped offline contexts in headless Chromium, so the figures are exact, not load-dependent.
+// Every beat through transitions, before and after:
+// `node --import tsx bench/sound/transitions.ts [ref] [--faults]` (after `node scripts/build-page.mjs`;
+// --faults names each lost, doubled and cut beat and the event before it). "Before" is the
+// engine and stage behaviour of `ref` (main by default), taken from git and bundled beside
+// today's; both run the same timeline on stepped offline contexts in headless Chromium, so the
+// figures are exact, not load-dependent.
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
@@ -10,7 +12,9 @@ import { fileURLToPath } from 'node:url';
 import { launchBrowser, openPage, serveDist, testPageRoutes } from '../../ui/e2e/harness/index.ts';
 import type { Figures } from './transitions_page.ts';
 
-const ref = process.argv[2] ?? 'main';
+const args = process.argv.slice(2);
+const showFaults = args.includes('--faults');
+const ref = args.find((a) => !a.startsWith('--')) ?? 'main';
 const root = fileURLToPath(new URL('../..', import.meta.url));
 const old = mkdtempSync(join(tmpdir(), 'pendalo-before-'));
 execFileSync('sh', ['-c', `git -C '${root}' archive '${ref}' ui/src | tar -x -C '${old}'`]);
@@ -22,13 +26,16 @@ import { SoundEngine as Before } from '${old}/ui/src/sound/index.ts';
 import { SoundEngine as After, handTicker } from '${root}ui/src/sound/index.ts';
 import { runPendulum } from '${root}bench/sound/transitions_page.ts';
 const before = {
-  resizeRestarts: true,
+  // The engine that can call off a restarted ball's beats came with the stage whose resize
+  // keeps every beat grid; before it, every resize restarted every sounding ball.
+  resizeRestarts: typeof Before.prototype.cancel !== 'function',
   make(context) {
-    // The old engine starts its own 25 ms interval; the benchmark steps it instead.
+    // An old engine starts its own 25 ms interval, a newer one takes a ticker; the benchmark
+    // steps either itself.
     const interval = window.setInterval;
     window.setInterval = () => 0;
     try {
-      const engine = new Before({ context, random: () => 0.999 });
+      const engine = new Before({ context, random: () => 0.999, ticker: { start() {}, stop() {} } });
       engine.samplesLoaded = new Promise((r) => { const wait = () => engine.buffers.some((b) => b) ? r() : setTimeout(wait, 20); wait(); });
       return engine;
     } finally {
@@ -56,6 +63,7 @@ try {
   );
   for (const which of ['before', 'after'] as const) {
     const total: Record<string, number> = {};
+    const faults: string[] = [];
     for (let i = 0; i < 12; i++) {
       const f: Figures = await page.evaluate(([w, n]) => (window as any).__transitions.run(w, n), [
         which,
@@ -64,6 +72,7 @@ try {
       for (const [k, v] of Object.entries(f))
         if (typeof v === 'number' && k !== 'worstLate') total[k] = (total[k] ?? 0) + v;
       total.worstLate = Math.max(total.worstLate ?? 0, f.worstLate);
+      faults.push(...(f.faults ?? []));
     }
     console.log(
       `   ${which === 'before' ? `before (${ref})` : 'after        '}: ${total.expected} beats due; ` +
@@ -71,6 +80,7 @@ try {
         `${total.cut} cut (below 80 % of the on-time level); latest ${((total.worstLate ?? 0) * 1000).toFixed(0)} ms` +
         (which === 'after' ? `; the engine counted ${total.countedLate} late hand-outs` : ''),
     );
+    if (showFaults) for (const line of faults) console.log(`      ${line}`);
   }
   if (opened.errors.length) console.log(`page errors: ${opened.errors.join(' | ')}`);
 } finally {

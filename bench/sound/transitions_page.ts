@@ -26,6 +26,10 @@ export interface EngineUnderTest {
   setPaused(flag: boolean, at?: number): void;
   setAccent(style: 'off'): void;
   readonly samplesLoaded?: Promise<void>;
+  /** Settles when the master bus is final (the limiter in place or not). */
+  readonly bus?: { ready: Promise<boolean> };
+  /** Seconds the master bus delays everything on its way out. */
+  masterDelay?(): number;
   lateBeats?: number;
   dispose?(): void;
 }
@@ -87,6 +91,8 @@ export interface Figures {
   countedLate: number | null;
   /** Seconds, the latest a late beat sounded after its time. */
   worstLate: number;
+  /** One line per lost, doubled or cut beat: when, and what came before it. */
+  faults: string[];
 }
 
 const round = (t: number) => Math.ceil(t / QUANTUM - 1e-9) * QUANTUM;
@@ -97,6 +103,7 @@ export async function runPendulum(behaviour: Behaviour, pendulum: number, seed =
   const ctx = new OfflineAudioContext(1, Math.ceil(SECONDS * RATE), RATE);
   const engine = behaviour.make(ctx);
   await engine.samplesLoaded;
+  await engine.bus?.ready;
   engine.setAccent('off');
   const tempo = tempoOf(pendulum);
   const beat = 60 / tempo;
@@ -132,11 +139,18 @@ export async function runPendulum(behaviour: Behaviour, pendulum: number, seed =
     const key = Math.round(round(t) * RATE);
     moments.set(key, [...(moments.get(key) ?? []), what]);
   };
+  // What happened when, on the audio clock, to name the cause of each fault.
+  const happened: { time: number; what: string }[] = [];
+  const log = (what: string) => happened.push({ time: engine.now(), what });
   const stalls: [number, number][] = [];
-  at(0.5, start);
+  at(0.5, () => {
+    log('start');
+    start();
+  });
   for (const e of events) {
     if (e.kind === 'pause') {
       at(e.at, () => {
+        log('pause');
         pausedAt = engine.now();
         paused = true;
         engine.setPaused(true, pausedAt);
@@ -144,6 +158,7 @@ export async function runPendulum(behaviour: Behaviour, pendulum: number, seed =
         idealFrom = pausedAt;
       });
       at(e.at + e.span, () => {
+        log('resume');
         const now = engine.now();
         schedule!.shift(now - pausedAt);
         idealStart += now - pausedAt;
@@ -153,16 +168,19 @@ export async function runPendulum(behaviour: Behaviour, pendulum: number, seed =
       });
     } else if (e.kind === 'restart' && e.pendulum === pendulum) {
       at(e.at, () => {
+        log('restart');
         const now = engine.now();
         close(now);
         start();
         idealStart = now + LEAD;
         idealFrom = now;
       });
-    } else if (e.kind === 'storm' && behaviour.resizeRestarts) {
-      for (let i = 0; i < 40; i++) at(e.at + i * 0.016, start);
+    } else if (e.kind === 'storm') {
+      at(e.at, () => log('resize storm'));
+      if (behaviour.resizeRestarts) for (let i = 0; i < 40; i++) at(e.at + i * 0.016, start);
     } else if (e.kind === 'stall') {
       stalls.push([round(e.at), round(e.at + 0.15)]);
+      at(e.at, () => log('stall'));
     }
   }
   for (let t = 0.505; t < SECONDS; t += TICK) {
@@ -180,14 +198,26 @@ export async function runPendulum(behaviour: Behaviour, pendulum: number, seed =
   const end = SECONDS - 0.5;
   close(end);
   void paused;
-  const samples = rendered.getChannelData(0);
+  // The master bus (the limiter's look-ahead) delays the whole output by a whole number of
+  // frames; taken off, the output lines up with the clock the engine scheduled on.
+  const delay = Math.round((engine.masterDelay?.() ?? 0) * RATE);
+  const samples = rendered.getChannelData(0).subarray(delay);
   const heard = onsets(samples, 0, Math.floor(end * RATE), THRESHOLD, Math.round(0.05 * RATE));
   const used = new Set<number>();
+  const faults: string[] = [];
+  const cause = (t: number) => {
+    const before = happened.filter((h) => h.time <= t + 1e-9).at(-1);
+    return before
+      ? `${((t - before.time) * 1000).toFixed(1)} ms after a ${before.what} at ${before.time.toFixed(4)} s`
+      : '';
+  };
+  const fault = (what: string, t: number) =>
+    faults.push(`pendulum ${pendulum} (${tempo.toFixed(1)} bpm): ${what} at ${t.toFixed(4)} s, ${cause(t)}`);
   let onTime = 0;
   let late = 0;
   let lost = 0;
   let worstLate = 0;
-  const peaks: { peak: number; onTime: boolean }[] = [];
+  const peaks: { peak: number; onTime: boolean; time: number }[] = [];
   for (const t of ideal.filter((x) => x < end - 0.2)) {
     const frame = t * RATE;
     // The first onset from one sample before the beat to 0.2 s after it (a stalled hand-out).
@@ -195,6 +225,7 @@ export async function runPendulum(behaviour: Behaviour, pendulum: number, seed =
     const match = heard.find((h) => h >= k - 1 && h <= k + 1);
     if (k < 0 || match === undefined || used.has(match)) {
       lost++;
+      fault(`beat lost (onset ${k < 0 ? 'none' : (k / RATE).toFixed(4)})`, t);
       continue;
     }
     used.add(match);
@@ -206,11 +237,13 @@ export async function runPendulum(behaviour: Behaviour, pendulum: number, seed =
       late++;
       worstLate = Math.max(worstLate, (k - frame) / RATE);
     }
-    peaks.push({ peak: peakAbs(samples, k, k + Math.round(0.04 * RATE)), onTime: exact });
+    peaks.push({ peak: peakAbs(samples, k, k + Math.round(0.04 * RATE)), onTime: exact, time: t });
   }
   const reference = median(peaks.filter((p) => p.onTime).map((p) => p.peak));
-  const cut = peaks.filter((p) => p.peak < 0.8 * reference).length;
-  const doubled = heard.filter((h) => h / RATE > 0.5 && !used.has(h)).length;
+  const cutBeats = peaks.filter((p) => p.peak < 0.8 * reference);
+  for (const p of cutBeats) fault(`beat cut to ${((100 * p.peak) / reference).toFixed(0)} %`, p.time);
+  const strays = heard.filter((h) => h / RATE > 0.5 && !used.has(h));
+  for (const h of strays) fault('stray onset', h / RATE);
   const countedLate = engine.lateBeats ?? null;
   engine.dispose?.();
   return {
@@ -218,10 +251,11 @@ export async function runPendulum(behaviour: Behaviour, pendulum: number, seed =
     onTime,
     late,
     lost,
-    doubled,
-    cut,
+    doubled: strays.length,
+    cut: cutBeats.length,
     countedLate,
     worstLate,
+    faults,
   };
 }
 
