@@ -218,7 +218,9 @@ export async function runPendulum(behaviour: Behaviour, pendulum: number, seed =
   let lost = 0;
   let worstLate = 0;
   const peaks: { peak: number; onTime: boolean; time: number }[] = [];
-  for (const t of ideal.filter((x) => x < end - 0.2)) {
+  // Beats are judged until 0.2 s before the end, so that a late one still has its 0.2 s.
+  const judged = end - 0.2;
+  for (const t of ideal.filter((x) => x < judged)) {
     const frame = t * RATE;
     // The first onset from one sample before the beat to 0.2 s after it (a stalled hand-out).
     const k = firstOnset(samples, Math.floor(frame) - 1, Math.ceil(frame + 0.2 * RATE), THRESHOLD);
@@ -242,12 +244,13 @@ export async function runPendulum(behaviour: Behaviour, pendulum: number, seed =
   const reference = median(peaks.filter((p) => p.onTime).map((p) => p.peak));
   const cutBeats = peaks.filter((p) => p.peak < 0.8 * reference);
   for (const p of cutBeats) fault(`beat cut to ${((100 * p.peak) / reference).toFixed(0)} %`, p.time);
-  const strays = heard.filter((h) => h / RATE > 0.5 && !used.has(h));
+  // Onsets in the same span: those after it belong to beats due after it, never judged.
+  const strays = heard.filter((h) => h / RATE > 0.5 && h / RATE < judged && !used.has(h));
   for (const h of strays) fault('stray onset', h / RATE);
   const countedLate = engine.lateBeats ?? null;
   engine.dispose?.();
   return {
-    expected: ideal.filter((x) => x < end - 0.2).length,
+    expected: ideal.filter((x) => x < judged).length,
     onTime,
     late,
     lost,
