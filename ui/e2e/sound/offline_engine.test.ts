@@ -189,8 +189,10 @@ describe('the sound engine on a stepped offline context', () => {
     assert.ok(r.beats.every(onSample));
     assert.deepEqual(r.extraOnsets, []);
   });
-  for (const early of [0.09, 0.03, 0.01]) {
-    test(`paused ${early} s before a beat: nothing sounds while paused, that beat comes once after resume on the moved grid`, async () => {
+  // At 0 the pause falls on the beat's own moment: not heard yet, it is taken back, and after
+  // the resume it falls on the resume's own moment, where the ring of before swells back.
+  for (const early of [0.09, 0.03, 0.01, 0]) {
+    test(`paused ${early} s before a beat: nothing sounds while paused, that beat comes once and whole after resume on the moved grid`, async () => {
       // Beat 3 of 240 bpm lies at 0.1 + 0.06 + 0.75 = 0.91 s.
       const pauseAt = 0.91 - early;
       const r = await run({
@@ -211,7 +213,7 @@ describe('the sound engine on a stepped offline context', () => {
         r.beats.map((_, i) => i),
       );
       const expected = Array.from({ length: 12 }, (_, k) =>
-        grid(k) > paused ? grid(k) + span : grid(k),
+        grid(k) > paused - 1e-9 ? grid(k) + span : grid(k),
       ).filter((t) => t < r.onsets.at(-1)! + 0.1);
       assert.equal(r.onsets.length, expected.length, `heard ${r.onsets}, expected ${expected}`);
       r.onsets.forEach((t, k) => {
