@@ -70,15 +70,19 @@ try {
         i,
       ] as const);
       for (const [k, v] of Object.entries(f))
-        if (typeof v === 'number' && k !== 'worstLate') total[k] = (total[k] ?? 0) + v;
+        if (typeof v === 'number' && !k.startsWith('worst')) total[k] = (total[k] ?? 0) + v;
       total.worstLate = Math.max(total.worstLate ?? 0, f.worstLate);
+      total.worstOnTime = Math.max(total.worstOnTime ?? 0, f.worstOnTime ?? 0);
       faults.push(...(f.faults ?? []));
     }
+    const ms = (s: number | undefined) => ((s ?? 0) * 1000).toFixed(0);
     console.log(
       `   ${which === 'before' ? `before (${ref})` : 'after        '}: ${total.expected} beats due; ` +
-        `${total.onTime} on their sample, ${total.late} late, ${total.lost} lost, ${total.doubled} doubled or stray, ` +
-        `${total.cut} cut (below 80 % of the on-time level); latest ${((total.worstLate ?? 0) * 1000).toFixed(0)} ms` +
-        (which === 'after' ? `; the engine counted ${total.countedLate} late hand-outs` : ''),
+        `${total.onTime} on their sample (within ${(total.worstOnTime ?? 0).toFixed(2)} frames), ` +
+        `${total.late} late (${total.lateAfterStall} due in a stall or 0.1 s after it; latest ${ms(total.worstLate)} ms), ` +
+        `${total.lost} lost, ${total.doubled} doubled or stray, ` +
+        `${total.cut} cut (below 80 % of the on-time level), ${total.faded} below it as a pause faded them` +
+        (total.countedLate !== undefined ? `; the engine counted ${total.countedLate} late hand-outs` : ''),
     );
     if (showFaults) for (const line of faults) console.log(`      ${line}`);
   }

@@ -87,10 +87,16 @@ export interface Figures {
   lost: number;
   doubled: number;
   cut: number;
+  /** Beats below 80 % because a pause faded them while they rang: the pause's level, not a cut. */
+  faded: number;
   /** Late beats the engine itself counted, where it counts them. */
   countedLate: number | null;
   /** Seconds, the latest a late beat sounded after its time. */
   worstLate: number;
+  /** Late beats due in a stall or within the look-ahead after it. */
+  lateAfterStall: number;
+  /** Frames, the largest distance of an on-time onset from its beat's instant. */
+  worstOnTime: number;
   /** One line per lost, doubled or cut beat: when, and what came before it. */
   faults: string[];
 }
@@ -143,6 +149,7 @@ export async function runPendulum(behaviour: Behaviour, pendulum: number, seed =
   const happened: { time: number; what: string }[] = [];
   const log = (what: string) => happened.push({ time: engine.now(), what });
   const stalls: [number, number][] = [];
+  const pauses: number[] = [];
   at(0.5, () => {
     log('start');
     start();
@@ -152,9 +159,11 @@ export async function runPendulum(behaviour: Behaviour, pendulum: number, seed =
       at(e.at, () => {
         log('pause');
         pausedAt = engine.now();
+        pauses.push(pausedAt);
         paused = true;
         engine.setPaused(true, pausedAt);
-        close(pausedAt);
+        // A beat at the pause moment itself has not been heard: it comes after the resume.
+        close(pausedAt - 1e-9);
         idealFrom = pausedAt;
       });
       at(e.at + e.span, () => {
@@ -162,7 +171,8 @@ export async function runPendulum(behaviour: Behaviour, pendulum: number, seed =
         const now = engine.now();
         schedule!.shift(now - pausedAt);
         idealStart += now - pausedAt;
-        idealFrom = now;
+        // ... where it lands right at the resume moment.
+        idealFrom = now - 1e-9;
         paused = false;
         engine.setPaused(false, now);
       });
@@ -217,7 +227,9 @@ export async function runPendulum(behaviour: Behaviour, pendulum: number, seed =
   let late = 0;
   let lost = 0;
   let worstLate = 0;
-  const peaks: { peak: number; onTime: boolean; time: number }[] = [];
+  let lateAfterStall = 0;
+  let worstOnTime = 0;
+  const peaks: { peak: number; onTime: boolean; time: number; faded: boolean }[] = [];
   // Beats are judged until 0.2 s before the end, so that a late one still has its 0.2 s.
   const judged = end - 0.2;
   for (const t of ideal.filter((x) => x < judged)) {
@@ -234,16 +246,30 @@ export async function runPendulum(behaviour: Behaviour, pendulum: number, seed =
     // A source starting between two frames starts interpolated, so its first frame can be too
     // small for the detector, which then sees it one frame on: within 2 frames is on its sample.
     const exact = k - frame > -1e-6 && k - frame < 2;
-    if (exact) onTime++;
-    else {
+    if (exact) {
+      onTime++;
+      worstOnTime = Math.max(worstOnTime, Math.abs(k - frame));
+    } else {
       late++;
       worstLate = Math.max(worstLate, (k - frame) / RATE);
+      if (stalls.some(([a, b]) => t >= a && t < b + 0.1)) lateAfterStall++;
     }
-    peaks.push({ peak: peakAbs(samples, k, k + Math.round(0.04 * RATE)), onTime: exact, time: t });
+    const window = Math.round(0.04 * RATE);
+    // A pause fades what sounds (its master falls within ms): a beat that began before the
+    // pause moment and is measured across it is heard at the pause's level, not its own.
+    const faded = pauses.some((p) => p * RATE >= k && p * RATE < k + window);
+    peaks.push({ peak: peakAbs(samples, k, k + window), onTime: exact, time: t, faded });
   }
   const reference = median(peaks.filter((p) => p.onTime).map((p) => p.peak));
-  const cutBeats = peaks.filter((p) => p.peak < 0.8 * reference);
-  for (const p of cutBeats) fault(`beat cut to ${((100 * p.peak) / reference).toFixed(0)} %`, p.time);
+  const quiet = peaks.filter((p) => p.peak < 0.8 * reference);
+  const cutBeats = quiet.filter((p) => !p.faded);
+  for (const p of quiet) {
+    const level = `${((100 * p.peak) / reference).toFixed(0)} %`;
+    const pause = pauses.find((x) => x >= p.time - 1e-9) ?? NaN;
+    if (!p.faded) fault(`beat cut to ${level}`, p.time);
+    else
+      fault(`beat faded to ${level} by a pause ${((pause - p.time) * 1000).toFixed(1)} ms after it`, p.time);
+  }
   // Onsets in the same span: those after it belong to beats due after it, never judged.
   const strays = heard.filter((h) => h / RATE > 0.5 && h / RATE < judged && !used.has(h));
   for (const h of strays) fault('stray onset', h / RATE);
@@ -256,8 +282,11 @@ export async function runPendulum(behaviour: Behaviour, pendulum: number, seed =
     lost,
     doubled: strays.length,
     cut: cutBeats.length,
+    faded: quiet.filter((p) => p.faded).length,
     countedLate,
     worstLate,
+    lateAfterStall,
+    worstOnTime,
     faults,
   };
 }
