@@ -1,9 +1,9 @@
 // Every beat through transitions, before and after:
-// `node --import tsx bench/sound/transitions.ts [ref] [--faults]` (after `node scripts/build-page.mjs`;
-// --faults names each lost, doubled and cut beat and the event before it). "Before" is the
-// engine and stage behaviour of `ref` (main by default), taken from git and bundled beside
-// today's; both run the same timeline on stepped offline contexts in headless Chromium, so the
-// figures are exact, not load-dependent.
+// `node --import tsx bench/sound/transitions.ts [ref] [--faults] [--seed=N]` (after
+// `node scripts/build-page.mjs`; --faults names each lost, doubled and cut beat and the event
+// before it). "Before" is the engine and stage behaviour of `ref` (main by default), taken from
+// git and bundled beside today's; both run the same timeline on stepped offline contexts in
+// headless Chromium, so the figures are exact, not load-dependent.
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
@@ -15,6 +15,8 @@ import type { Figures } from './transitions_page.ts';
 const args = process.argv.slice(2);
 const showFaults = args.includes('--faults');
 const ref = args.find((a) => !a.startsWith('--')) ?? 'main';
+// Another seed gives another timeline of the same events, to look for faults the usual one misses.
+const seed = Number(args.find((a) => a.startsWith('--seed='))?.slice(7) ?? 7);
 const root = fileURLToPath(new URL('../..', import.meta.url));
 const old = mkdtempSync(join(tmpdir(), 'pendalo-before-'));
 execFileSync('sh', ['-c', `git -C '${root}' archive '${ref}' ui/src | tar -x -C '${old}'`]);
@@ -47,7 +49,7 @@ const after = {
   resizeRestarts: false,
   make: (context) => new After({ context, ticker: handTicker(), random: () => 0.999 }),
 };
-window.__transitions = { run: (which, i) => runPendulum(which === 'before' ? before : after, i) };
+window.__transitions = { run: (which, i, seed) => runPendulum(which === 'before' ? before : after, i, seed) };
 `,
 );
 
@@ -59,15 +61,16 @@ try {
   await page.waitForFunction(() => (window as any).__transitions);
   console.log(
     `transitions: 12 pendulums at 60..300 bpm, 20 pauses, 20 restarts, 2 resize storms (40 resizes 16 ms apart), ` +
-      `20 stalls of 150 ms; offline at 25600 Hz, stepped every 25 ms (${new Date().toISOString()}, load average ${loadavg()[0]!.toFixed(1)})`,
+      `20 stalls of 150 ms; offline at 25600 Hz, stepped every 25 ms, seed ${seed} (${new Date().toISOString()}, load average ${loadavg()[0]!.toFixed(1)})`,
   );
   for (const which of ['before', 'after'] as const) {
     const total: Record<string, number> = {};
     const faults: string[] = [];
     for (let i = 0; i < 12; i++) {
-      const f: Figures = await page.evaluate(([w, n]) => (window as any).__transitions.run(w, n), [
+      const f: Figures = await page.evaluate(([w, n, s]) => (window as any).__transitions.run(w, n, s), [
         which,
         i,
+        seed,
       ] as const);
       for (const [k, v] of Object.entries(f))
         if (typeof v === 'number' && !k.startsWith('worst')) total[k] = (total[k] ?? 0) + v;
