@@ -24,7 +24,8 @@ const entry = join(old, 'entry.ts');
 writeFileSync(
   entry,
   `
-import { SoundEngine as Before } from '${old}/ui/src/sound/index.ts';
+import * as old from '${old}/ui/src/sound/index.ts';
+const Before = old.SoundEngine;
 import { SoundEngine as After, handTicker } from '${root}ui/src/sound/index.ts';
 import { runPendulum } from '${root}bench/sound/transitions_page.ts';
 const before = {
@@ -38,6 +39,8 @@ const before = {
     window.setInterval = () => 0;
     try {
       const engine = new Before({ context, random: () => 0.999, ticker: { start() {}, stop() {} } });
+      // An engine older than its masterDelay may still have the limiter, and its delay.
+      if (!engine.masterDelay) engine.masterDelay = () => old['masterLatency']?.(context) ?? 0;
       engine.samplesLoaded = new Promise((r) => { const wait = () => engine.buffers.some((b) => b) ? r() : setTimeout(wait, 20); wait(); });
       return engine;
     } finally {
