@@ -26,6 +26,10 @@ export interface EngineUnderTest {
   setPaused(flag: boolean, at?: number): void;
   setAccent(style: 'off'): void;
   readonly samplesLoaded?: Promise<void>;
+  /** Settles when the master bus is final (the limiter in place or not). */
+  readonly bus?: { ready: Promise<boolean> };
+  /** Seconds the master bus delays everything on its way out. */
+  masterDelay?(): number;
   lateBeats?: number;
   dispose?(): void;
 }
@@ -83,10 +87,18 @@ export interface Figures {
   lost: number;
   doubled: number;
   cut: number;
+  /** Beats below 80 % because a pause faded them while they rang: the pause's level, not a cut. */
+  faded: number;
   /** Late beats the engine itself counted, where it counts them. */
   countedLate: number | null;
   /** Seconds, the latest a late beat sounded after its time. */
   worstLate: number;
+  /** Late beats due in a stall or within the look-ahead after it. */
+  lateAfterStall: number;
+  /** Frames, the largest distance of an on-time onset from its beat's instant. */
+  worstOnTime: number;
+  /** One line per lost, doubled or cut beat: when, and what came before it. */
+  faults: string[];
 }
 
 const round = (t: number) => Math.ceil(t / QUANTUM - 1e-9) * QUANTUM;
@@ -97,6 +109,7 @@ export async function runPendulum(behaviour: Behaviour, pendulum: number, seed =
   const ctx = new OfflineAudioContext(1, Math.ceil(SECONDS * RATE), RATE);
   const engine = behaviour.make(ctx);
   await engine.samplesLoaded;
+  await engine.bus?.ready;
   engine.setAccent('off');
   const tempo = tempoOf(pendulum);
   const beat = 60 / tempo;
@@ -132,37 +145,52 @@ export async function runPendulum(behaviour: Behaviour, pendulum: number, seed =
     const key = Math.round(round(t) * RATE);
     moments.set(key, [...(moments.get(key) ?? []), what]);
   };
+  // What happened when, on the audio clock, to name the cause of each fault.
+  const happened: { time: number; what: string }[] = [];
+  const log = (what: string) => happened.push({ time: engine.now(), what });
   const stalls: [number, number][] = [];
-  at(0.5, start);
+  const pauses: number[] = [];
+  at(0.5, () => {
+    log('start');
+    start();
+  });
   for (const e of events) {
     if (e.kind === 'pause') {
       at(e.at, () => {
+        log('pause');
         pausedAt = engine.now();
+        pauses.push(pausedAt);
         paused = true;
         engine.setPaused(true, pausedAt);
-        close(pausedAt);
+        // A beat at the pause moment itself has not been heard: it comes after the resume.
+        close(pausedAt - 1e-9);
         idealFrom = pausedAt;
       });
       at(e.at + e.span, () => {
+        log('resume');
         const now = engine.now();
         schedule!.shift(now - pausedAt);
         idealStart += now - pausedAt;
-        idealFrom = now;
+        // ... where it lands right at the resume moment.
+        idealFrom = now - 1e-9;
         paused = false;
         engine.setPaused(false, now);
       });
     } else if (e.kind === 'restart' && e.pendulum === pendulum) {
       at(e.at, () => {
+        log('restart');
         const now = engine.now();
         close(now);
         start();
         idealStart = now + LEAD;
         idealFrom = now;
       });
-    } else if (e.kind === 'storm' && behaviour.resizeRestarts) {
-      for (let i = 0; i < 40; i++) at(e.at + i * 0.016, start);
+    } else if (e.kind === 'storm') {
+      at(e.at, () => log('resize storm'));
+      if (behaviour.resizeRestarts) for (let i = 0; i < 40; i++) at(e.at + i * 0.016, start);
     } else if (e.kind === 'stall') {
       stalls.push([round(e.at), round(e.at + 0.15)]);
+      at(e.at, () => log('stall'));
     }
   }
   for (let t = 0.505; t < SECONDS; t += TICK) {
@@ -180,48 +208,86 @@ export async function runPendulum(behaviour: Behaviour, pendulum: number, seed =
   const end = SECONDS - 0.5;
   close(end);
   void paused;
-  const samples = rendered.getChannelData(0);
+  // The master bus (the limiter's look-ahead) delays the whole output by a whole number of
+  // frames; taken off, the output lines up with the clock the engine scheduled on.
+  const delay = Math.round((engine.masterDelay?.() ?? 0) * RATE);
+  const samples = rendered.getChannelData(0).subarray(delay);
   const heard = onsets(samples, 0, Math.floor(end * RATE), THRESHOLD, Math.round(0.05 * RATE));
   const used = new Set<number>();
+  const faults: string[] = [];
+  const cause = (t: number) => {
+    const before = happened.filter((h) => h.time <= t + 1e-9).at(-1);
+    return before
+      ? `${((t - before.time) * 1000).toFixed(1)} ms after a ${before.what} at ${before.time.toFixed(4)} s`
+      : '';
+  };
+  const fault = (what: string, t: number) =>
+    faults.push(`pendulum ${pendulum} (${tempo.toFixed(1)} bpm): ${what} at ${t.toFixed(4)} s, ${cause(t)}`);
   let onTime = 0;
   let late = 0;
   let lost = 0;
   let worstLate = 0;
-  const peaks: { peak: number; onTime: boolean }[] = [];
-  for (const t of ideal.filter((x) => x < end - 0.2)) {
+  let lateAfterStall = 0;
+  let worstOnTime = 0;
+  const peaks: { peak: number; onTime: boolean; time: number; faded: boolean }[] = [];
+  // Beats are judged until 0.2 s before the end, so that a late one still has its 0.2 s.
+  const judged = end - 0.2;
+  for (const t of ideal.filter((x) => x < judged)) {
     const frame = t * RATE;
     // The first onset from one sample before the beat to 0.2 s after it (a stalled hand-out).
     const k = firstOnset(samples, Math.floor(frame) - 1, Math.ceil(frame + 0.2 * RATE), THRESHOLD);
     const match = heard.find((h) => h >= k - 1 && h <= k + 1);
     if (k < 0 || match === undefined || used.has(match)) {
       lost++;
+      fault(`beat lost (onset ${k < 0 ? 'none' : (k / RATE).toFixed(4)})`, t);
       continue;
     }
     used.add(match);
     // A source starting between two frames starts interpolated, so its first frame can be too
     // small for the detector, which then sees it one frame on: within 2 frames is on its sample.
     const exact = k - frame > -1e-6 && k - frame < 2;
-    if (exact) onTime++;
-    else {
+    if (exact) {
+      onTime++;
+      worstOnTime = Math.max(worstOnTime, Math.abs(k - frame));
+    } else {
       late++;
       worstLate = Math.max(worstLate, (k - frame) / RATE);
+      if (stalls.some(([a, b]) => t >= a && t < b + 0.1)) lateAfterStall++;
     }
-    peaks.push({ peak: peakAbs(samples, k, k + Math.round(0.04 * RATE)), onTime: exact });
+    const window = Math.round(0.04 * RATE);
+    // A pause fades what sounds (its master falls within ms): a beat that began before the
+    // pause moment and is measured across it is heard at the pause's level, not its own.
+    const faded = pauses.some((p) => p * RATE >= k && p * RATE < k + window);
+    peaks.push({ peak: peakAbs(samples, k, k + window), onTime: exact, time: t, faded });
   }
   const reference = median(peaks.filter((p) => p.onTime).map((p) => p.peak));
-  const cut = peaks.filter((p) => p.peak < 0.8 * reference).length;
-  const doubled = heard.filter((h) => h / RATE > 0.5 && !used.has(h)).length;
+  const quiet = peaks.filter((p) => p.peak < 0.8 * reference);
+  const cutBeats = quiet.filter((p) => !p.faded);
+  for (const p of quiet) {
+    const level = `${((100 * p.peak) / reference).toFixed(0)} %`;
+    const pause = pauses.find((x) => x >= p.time - 1e-9) ?? NaN;
+    if (!p.faded) fault(`beat cut to ${level}`, p.time);
+    else
+      fault(`beat faded to ${level} by a pause ${((pause - p.time) * 1000).toFixed(1)} ms after it`, p.time);
+  }
+  // Onsets in the same span: those after it belong to beats due after it, never judged.
+  const strays = heard.filter((h) => h / RATE > 0.5 && h / RATE < judged && !used.has(h));
+  for (const h of strays) fault('stray onset', h / RATE);
   const countedLate = engine.lateBeats ?? null;
   engine.dispose?.();
   return {
-    expected: ideal.filter((x) => x < end - 0.2).length,
+    expected: ideal.filter((x) => x < judged).length,
     onTime,
     late,
     lost,
-    doubled,
-    cut,
+    doubled: strays.length,
+    cut: cutBeats.length,
+    faded: quiet.filter((p) => p.faded).length,
     countedLate,
     worstLate,
+    lateAfterStall,
+    worstOnTime,
+    faults,
   };
 }
 

@@ -189,8 +189,15 @@ describe('the sound engine on a stepped offline context', () => {
     assert.ok(r.beats.every(onSample));
     assert.deepEqual(r.extraOnsets, []);
   });
-  for (const early of [0.09, 0.03, 0.01]) {
-    test(`paused ${early} s before a beat: nothing sounds while paused, that beat comes once after resume on the moved grid`, async () => {
+  // At 0 the pause falls on the beat's own moment: not heard yet, it is taken back, and after
+  // the resume it falls on the resume's own moment, where the ring of before swells back.
+  // At -0.005 the beat began 5 ms before the pause: it fades with the pause, and is not struck again.
+  for (const early of [0.09, 0.03, 0.01, 0, -0.005]) {
+    const title =
+      early >= 0
+        ? `paused ${early} s before a beat: nothing sounds while paused, that beat comes once and whole after resume on the moved grid`
+        : `paused ${-early} s after a beat: it fades with the pause and is not struck again after resume`;
+    test(title, async () => {
       // Beat 3 of 240 bpm lies at 0.1 + 0.06 + 0.75 = 0.91 s.
       const pauseAt = 0.91 - early;
       const r = await run({
@@ -211,16 +218,19 @@ describe('the sound engine on a stepped offline context', () => {
         r.beats.map((_, i) => i),
       );
       const expected = Array.from({ length: 12 }, (_, k) =>
-        grid(k) > paused ? grid(k) + span : grid(k),
+        grid(k) > paused - 1e-9 ? grid(k) + span : grid(k),
       ).filter((t) => t < r.onsets.at(-1)! + 0.1);
       assert.equal(r.onsets.length, expected.length, `heard ${r.onsets}, expected ${expected}`);
       r.onsets.forEach((t, k) => {
         const frames = (t - expected[k]!) * r.sampleRate;
         assert.ok(frames >= -1e-6 && frames < 1, `strike ${k} at ${t}, due at ${expected[k]}`);
       });
-      assert.ok(expected.includes(grid(3) + span), 'the beat after the pause moment is heard after resume');
-      // ... at its level, though the master was silent until resume.
-      near(r.peaks[3]! / r.peaks[5]!, 1, 0.2, 'the beat after resume against a weak beat after it');
+      if (early >= 0) {
+        assert.ok(expected.includes(grid(3) + span), 'the beat after the pause moment is heard after resume');
+        // ... at its level, though everything struck before the pause was silent until resume.
+        near(r.peaks[3]! / r.peaks[5]!, 1, 0.2, 'the beat after resume against a weak beat after it');
+      } else
+        assert.ok(expected.includes(grid(3)), 'the beat before the pause moment is heard before it, once');
       // The ring of the beats before the pause fades with the master; no strike is heard in it.
       assert.ok(r.pausedPeaks[0]! < 0.5, `peak while paused ${r.pausedPeaks[0]}`);
     });

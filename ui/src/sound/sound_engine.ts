@@ -17,7 +17,8 @@ import { strikeBeat } from './beat_strike.ts';
 import { RenderedBeats, renderBeat, type Defer } from './rendered_beats.ts';
 import type { AccentStyle, SoundTone } from './sound_types.ts';
 import { intervalTicker, type Ticker } from './ticker.ts';
-import { playVoice, type VoiceBus } from './voices.ts';
+import { playVoice, voiceLength, type VoiceBus } from './voices.ts';
+import { StrikeBuses } from './strike_buses.ts';
 import type { OutputReading } from './heard_clock.ts';
 import { readOutput } from './output_reading.ts';
 import { createRenderAhead, observeClock, startLead, type RenderAhead } from './render_ahead.ts';
@@ -49,11 +50,10 @@ export const TICK_MS = 25;
 export const LOOK_AHEAD = 0.1;
 const GAIN_TIME_CONSTANT = 0.02;
 /**
- * Leaving a pause the master rises faster: a beat the pause took back may fall a few ms after
- * resuming and must sound at its level (96 % 10 ms in). Nothing is struck during the rise but
- * that beat, and what rings from before the pause swells back over a few ms, without a click.
+ * A beat at the pause moment has not been heard yet: the pause takes it back. Beat times and
+ * the clock may differ in their last bits where they should be equal.
  */
-const RESUME_TIME_CONSTANT = 0.003;
+const SAME_MOMENT = 1e-9;
 const RING_BEATS = 2.2;
 const RING_MIN = 0.25;
 const RING_MAX = 7;
@@ -106,6 +106,8 @@ export class SoundEngine implements VoiceBus {
   /** Beats a pause took back, by schedule, to hand out again after it. */
   private readonly held = new Map<BeatSchedule, { time: number; accented: boolean }[]>();
   private pausedAt = 0;
+  /** What a pause fades and a resume brings back: the sources struck before it. */
+  private readonly strikes: StrikeBuses;
   /** Sources of the beat being built, while it is built. */
   private building: AudioScheduledSourceNode[] | null = null;
   private readonly onStateChange = () => {
@@ -120,6 +122,7 @@ export class SoundEngine implements VoiceBus {
     this.master = this.ctx.createGain();
     this.master.gain.value = MASTER_LEVEL;
     this.bus = connectMaster(this.master);
+    this.strikes = new StrikeBuses(this.master);
     this.noise = createNoise(this.ctx, options.random);
     this.frameClock = options.frameClock ?? (() => performance.now());
     this.rendered = new RenderedBeats(
@@ -208,16 +211,20 @@ export class SoundEngine implements VoiceBus {
   }
 
   /**
-   * Pausing at `at` (the scene's frozen time) takes back every beat due after it: its sources
-   * stop before they start, and it waits to be handed out again. Resuming at `at` moves those
-   * beats by the paused span, as the stage moves every schedule, and places them at once.
+   * Pausing at `at` (the scene's frozen time) takes back every beat due from then on: its
+   * sources stop before they start, and it waits to be handed out again; what already sounds
+   * fades. Resuming at `at` moves those beats by the paused span, as the stage moves every
+   * schedule, and places them at once, at full level even at the resume's own moment.
    */
   setPaused(paused: boolean, at: number = this.now()): void {
     const was = this.paused;
     this.paused = paused;
-    this.applyGain(was && !paused ? RESUME_TIME_CONSTANT : GAIN_TIME_CONSTANT);
-    if (paused && !was) this.holdBeats(at);
+    if (paused && !was) {
+      this.strikes.pause(this.now(), GAIN_TIME_CONSTANT);
+      this.holdBeats(at);
+    }
     if (!paused && was) {
+      this.strikes.resume(this.now(), GAIN_TIME_CONSTANT);
       this.releaseBeats(at - this.pausedAt);
       this.tick();
     }
@@ -228,9 +235,10 @@ export class SoundEngine implements VoiceBus {
     this.accent = accent;
   }
 
-  /** Glides the master towards silence or full level from its current value, never jumping. */
+  /** Glides the master towards silence or full level from its current value, never jumping.
+   *  A pause silences the strikes' buses instead, so beats after it start at full level. */
   applyGain(timeConstant = GAIN_TIME_CONSTANT): void {
-    const target = this.muted || this.paused ? SILENCE_FLOOR : MASTER_LEVEL;
+    const target = this.muted ? SILENCE_FLOOR : MASTER_LEVEL;
     approach(this.master.gain, target, this.now(), timeConstant);
   }
 
@@ -250,6 +258,7 @@ export class SoundEngine implements VoiceBus {
     const now = this.now();
     this.renderAhead = observeClock(this.renderAhead, now, this.frameClock());
     if (this.paused) return;
+    this.strikes.release(now);
     this.handed.settle(now);
     const horizon = now + Math.max(LOOK_AHEAD, reach);
     for (const [schedule, tone] of this.metronomes) {
@@ -278,12 +287,13 @@ export class SoundEngine implements VoiceBus {
   click(time: number, accented: boolean, tone: SoundTone, ring: number): AudioScheduledSourceNode[] {
     const now = this.now();
     const at = time < now ? now : time;
-    if (time < now) this.lateBeats++;
+    if (time < now - SAME_MOMENT) this.lateBeats++;
     const notes = beatNotes(tone, accented, this.accent, ring);
     const key = beatKey(notes, this.buffers);
+    const bus = this.voiceBus(at + voiceLength(this, notes.material, ring));
     const rendering = this.rendered.take(key);
     if (rendering) {
-      const source = strikeBeat(this, rendering, notes, at);
+      const source = strikeBeat(bus, rendering, notes, at);
       return source ? [source] : [];
     }
     this.rendered.prepare(key, notes);
@@ -291,7 +301,7 @@ export class SoundEngine implements VoiceBus {
     this.building = sources;
     try {
       for (const frequency of notes.frequencies)
-        playVoice(this, at, notes.strong, notes.material, frequency, ring, notes.gain);
+        playVoice(bus, at, notes.strong, notes.material, frequency, ring, notes.gain);
     } finally {
       this.building = null;
     }
@@ -301,6 +311,17 @@ export class SoundEngine implements VoiceBus {
   /** Part of the voice bus: the live recipes report every source they start. */
   started(source: AudioScheduledSourceNode): void {
     this.building?.push(source);
+  }
+
+  /** The voices' view of the engine, ending on the strikes' open bus instead of the master. */
+  private voiceBus(until: number): VoiceBus {
+    return {
+      ctx: this.ctx,
+      master: this.strikes.take(until),
+      noise: this.noise,
+      buffers: this.buffers,
+      started: (source) => this.started(source),
+    };
   }
 
   private handOut(
@@ -317,7 +338,7 @@ export class SoundEngine implements VoiceBus {
   private holdBeats(at: number): void {
     this.pausedAt = at;
     for (const schedule of this.handed.keys()) {
-      const back = this.handed.withdraw(schedule, at);
+      const back = this.handed.withdraw(schedule, at - SAME_MOMENT);
       if (back.length === 0) continue;
       const held = this.held.get(schedule) ?? [];
       const again = [...held, ...back.map((b) => ({ time: b.time, accented: b.accented }))];
