@@ -3,30 +3,10 @@ import assert from 'node:assert/strict';
 import { fileURLToPath } from 'node:url';
 import type { Browser, Page } from 'playwright-core';
 import { bundleForTest, launchBrowser, serveDist, type DistServer } from '../harness/index.ts';
+import { clickAt, injectProbe } from './heard_page.ts';
 import { balls, openStage, pull, stored } from './stage_page.ts';
 
 const PROBE = fileURLToPath(new URL('./av_probe.ts', import.meta.url));
-
-async function injectProbe(page: Page, script: string): Promise<void> {
-  await page.addScriptTag({ content: script, type: 'module' });
-  await page.waitForFunction(() => (window as any).__avProbe);
-  await page.evaluate(() => (window as any).__avProbe.start());
-}
-
-/** Runs in the page: waits until the audio clock reaches `t`, then clicks the button. */
-function clickAt(page: Page, id: string, t: number): Promise<number> {
-  // A string, so the test loader cannot wrap the polling function in a helper the page lacks.
-  return page.evaluate(`new Promise((resolve) => {
-    const engine = window.__pendalo.page.stage.engine;
-    const poll = () => {
-      if (engine.now() >= ${t}) {
-        document.getElementById(${JSON.stringify(id)}).click();
-        resolve(engine.now());
-      } else setTimeout(poll, 2);
-    };
-    poll();
-  })`) as Promise<number>;
-}
 
 const waitClock = (page: Page, t: number) =>
   page.waitForFunction((at) => (window as any).__pendalo.page.stage.engine.now() >= at, t, { polling: 20 });

@@ -129,8 +129,17 @@ const probe = {
     });
     return { turns: inside, offsets, onsetTimes };
   },
+  /** Largest sample in the `seconds` after `at` (audio clock). */
+  async peakAfter(at: number, seconds: number): Promise<number> {
+    const { startFrame, sampleRate, samples } = await tap!.read();
+    const from = Math.floor(at * sampleRate - startFrame);
+    let peak = 0;
+    for (let k = Math.max(0, from); k < Math.min(samples.length, from + seconds * sampleRate); k++)
+      peak = Math.max(peak, Math.abs(samples[k]!));
+    return peak;
+  },
   /** Onset times (seconds on the audio clock) anywhere in [from, to). */
-  async onsetsBetween(from: number, to: number, threshold = 0.004): Promise<number[]> {
+  async onsetsBetween(from: number, to: number, threshold = 0.004, gap = 0.05): Promise<number[]> {
     const { startFrame, sampleRate, samples } = await tap!.read();
     const found: number[] = [];
     let k = Math.max(0, Math.floor(from * sampleRate - startFrame));
@@ -139,7 +148,7 @@ const probe = {
       k = firstOnset(samples, k, end, threshold);
       if (k < 0) break;
       found.push((k + startFrame) / sampleRate);
-      k += Math.round(0.05 * sampleRate);
+      k += Math.round(gap * sampleRate);
     }
     return found;
   },

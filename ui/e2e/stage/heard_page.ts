@@ -1,0 +1,52 @@
+// What the stage's hearing tests do to the real page: record its output, act at a moment of the
+// audio clock, and read onsets and levels back from the recording.
+
+import os from 'node:os';
+import type { Page } from 'playwright-core';
+
+/** Injects the recording probe (built by bundleForTest from av_probe.ts) and starts recording. */
+export async function injectProbe(page: Page, script: string): Promise<void> {
+  await page.addScriptTag({ content: script, type: 'module' });
+  await page.waitForFunction(() => (window as any).__avProbe);
+  await page.evaluate(() => (window as any).__avProbe.start());
+}
+
+/** Runs in the page: waits until the audio clock reaches `t`, then clicks the button. Gives the
+ *  clock as the click returned. */
+export function clickAt(page: Page, id: string, t: number): Promise<number> {
+  // A string, so the test loader cannot wrap the polling function in a helper the page lacks.
+  return page.evaluate(`new Promise((resolve) => {
+    const engine = window.__pendalo.page.stage.engine;
+    const poll = () => {
+      if (engine.now() >= ${t}) {
+        document.getElementById(${JSON.stringify(id)}).click();
+        resolve(engine.now());
+      } else setTimeout(poll, 2);
+    };
+    poll();
+  })`) as Promise<number>;
+}
+
+/** Onsets on the audio clock in [from, to), at least `gap` s apart. Start a window just before a
+ *  beat: a note already ringing at its start would count as an onset there. */
+export function onsetsBetween(page: Page, from: number, to: number, gap = 0.05): Promise<number[]> {
+  return page.evaluate(
+    ([f, t, g]) => (window as any).__avProbe.onsetsBetween(f, t, 0.004, g),
+    [from, to, gap],
+  );
+}
+
+/** The largest recorded sample in the 50 ms after `t`. */
+export function peakAfter(page: Page, t: number): Promise<number> {
+  return page.evaluate((at) => (window as any).__avProbe.peakAfter(at, 0.05), t);
+}
+
+/**
+ * Why a live timing check cannot be judged now, or null. Beats are handed to the audio clock
+ * 0.1 s ahead; a machine loaded past a few runnable tasks per core starves the page's scheduler
+ * for longer than that, and a beat it hands out late is the machine's doing, not the page's.
+ */
+export function tooBusyToJudgeTiming(perCore = 4): string | null {
+  const load = os.loadavg()[0]! / os.cpus().length;
+  return load > perCore ? `load ${load.toFixed(1)} per core: live audio timing cannot be judged` : null;
+}

@@ -1,0 +1,146 @@
+// What the player hears when the scene passes through a pause, a storm of resizes or a stalled
+// page: every beat once, whole, and on its grid (moved by a pause's span only).
+
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { fileURLToPath } from 'node:url';
+import type { Browser, Page } from 'playwright-core';
+import { bundleForTest, launchBrowser, serveDist, type DistServer } from '../harness/index.ts';
+import { clickAt, injectProbe, onsetsBetween, peakAfter, tooBusyToJudgeTiming } from './heard_page.ts';
+import { balls, openStage, sceneClock, waitForClock } from './stage_page.ts';
+
+const PROBE = fileURLToPath(new URL('./av_probe.ts', import.meta.url));
+const BEAT = 0.5;
+/** Beats in a bar, by default. */
+const BAR = 4;
+/** A strike's partials rise for a while after its onset; the next beat is 0.5 s away. */
+const GAP = 0.15;
+
+const near = (actual: number, expected: number, tolerance: number, what: string) =>
+  assert.ok(
+    Math.abs(actual - expected) <= tolerance,
+    `${what}: ${actual} is not ${expected} (±${tolerance})`,
+  );
+
+describe('beats heard through a pause, a resize storm and a stall', () => {
+  let browser: Browser;
+  let server: DistServer;
+  let probe: string;
+  before(async () => {
+    browser = await launchBrowser();
+    server = await serveDist();
+    probe = await bundleForTest(PROBE);
+  });
+  after(async () => {
+    await browser.close();
+    await server.close();
+  });
+
+  /** One Organ ball at 120 bpm, restored as playing, its output recorded: an Organ strike is a
+   *  clean step in the recording. */
+  async function swinging() {
+    const scene = [{ x: 0.5, length: 0.5, material: 5, bpm: 120, angle: 0.3, seq: 1, playing: true }];
+    const opened = await openStage(browser, server.url, {
+      storage: { 'metronome.scene.v1': JSON.stringify(scene) },
+    });
+    await injectProbe(opened.page, probe);
+    const [ball] = await balls(opened.page);
+    return { opened, page: opened.page, start: ball!.start };
+  }
+  /** The first beat of the grid from `start` at least `ahead` s after now. */
+  const beatAfter = async (page: Page, start: number, ahead: number) =>
+    start + Math.ceil(((await sceneClock(page)) + ahead - start) / BEAT) * BEAT;
+  const lateBeats = (page: Page): Promise<number> =>
+    page.evaluate(() => (window as any).__pendalo.page.stage.engine.lateBeats as number);
+
+  test('a pause 30 ms before a beat: nothing while paused, then that beat once on the moved grid', async (t) => {
+    const busy = tooBusyToJudgeTiming();
+    if (busy) return t.skip(busy);
+    const { opened, page, start } = await swinging();
+    try {
+      const due = await beatAfter(page, start, 0.6);
+      await clickAt(page, 'pause-btn', due - 0.03);
+      // The stage's own pause moment: the click's handler may run past a render quantum.
+      const pausedAt: number = await page.evaluate(() => (window as any).__pendalo.page.stage.pausedAt);
+      const resumedAt = await clickAt(page, 'pause-btn', pausedAt + 1);
+      await waitForClock(page, resumedAt + 1.3);
+      const [moved] = await balls(page);
+      const span = moved!.start - start;
+      assert.ok(span >= 1 && span < 1.1, `paused for ${span} s`);
+      assert.deepEqual(await onsetsBetween(page, pausedAt + 0.005, resumedAt), [], 'struck while paused');
+      // The first beat due after the pause moment, then the grid on, all moved by the span.
+      const first = start + Math.ceil((pausedAt - start) / BEAT) * BEAT + span;
+      const expected = [0, 1, 2].map((k) => first + k * BEAT);
+      const heard = await onsetsBetween(page, first - 0.02, first + 2.5 * BEAT, GAP);
+      assert.equal(heard.length, 3, `heard ${heard}, expected ${expected}`);
+      heard.forEach((h, k) => near(h, expected[k]!, 0.002, `beat ${k} after resuming`));
+      assert.deepEqual(opened.errors, []);
+    } finally {
+      await opened.close();
+    }
+  });
+
+  test('a storm of forty resizes leaves one unbroken beat grid', async (t) => {
+    const busy = tooBusyToJudgeTiming();
+    if (busy) return t.skip(busy);
+    const { opened, page, start } = await swinging();
+    try {
+      await waitForClock(page, start + 0.7);
+      const first = await beatAfter(page, start, 0.05);
+      // A window edge dragged by hand: a resize every 16 ms.
+      for (let i = 0; i < 40; i++) {
+        await page.setViewportSize({ width: 1280 - 6 * i, height: 800 - 3 * (i % 7) });
+        await new Promise((r) => setTimeout(r, 16));
+      }
+      const end = (await sceneClock(page)) + 0.6;
+      await waitForClock(page, end + 0.2);
+      const [after] = await balls(page);
+      assert.equal(after!.start, start, 'the swing was restarted');
+      const expected: number[] = [];
+      for (let at = first; at < end; at += BEAT) expected.push(at);
+      const heard = await onsetsBetween(page, first - 0.02, end, GAP);
+      const what = `heard ${heard}, expected ${expected}; ${await lateBeats(page)} handed out late`;
+      assert.equal(heard.length, expected.length, what);
+      heard.forEach((h, k) => near(h, expected[k]!, 0.002, what));
+      assert.deepEqual(opened.errors, []);
+    } finally {
+      await opened.close();
+    }
+  });
+
+  test("a 250 ms stall across a beat's hand-out: that beat once, late, at its level", async (t) => {
+    const busy = tooBusyToJudgeTiming();
+    if (busy) return t.skip(busy);
+    const { opened, page, start } = await swinging();
+    try {
+      const due = await beatAfter(page, start, 0.6);
+      // The page's thread blocks from 150 ms before the beat: its hand-out (from 100 ms before)
+      // falls inside the stall, and its time passes before the scheduler runs again.
+      await page.evaluate(`new Promise((resolve) => {
+        const engine = window.__pendalo.page.stage.engine;
+        const poll = () => {
+          if (engine.now() >= ${due - 0.15}) {
+            const until = performance.now() + 250;
+            while (performance.now() < until);
+            resolve();
+          } else setTimeout(poll, 2);
+        };
+        poll();
+      })`);
+      // A bar later comes the same beat of the bar, with the same accent, on time.
+      await waitForClock(page, due + BAR * BEAT + 0.2);
+      const heard = await onsetsBetween(page, due - BEAT - 0.02, due + 2 * BEAT + 0.01, GAP);
+      const what = `heard ${heard} around ${due}; ${await lateBeats(page)} handed out late`;
+      assert.equal(heard.length, 4, what);
+      near(heard[0]!, due - BEAT, 0.002, `the beat before; ${what}`);
+      const late = heard[1]!;
+      assert.ok(late >= due - 0.0005 && late < due + 0.25, `the stalled beat; ${what}`);
+      near(heard[2]!, due + BEAT, 0.002, `the beat after; ${what}`);
+      const level = (await peakAfter(page, late)) / (await peakAfter(page, due + BAR * BEAT));
+      assert.ok(level > 0.8 && level < 1.2, `the late beat at ${level} of an on-time beat's level`);
+      assert.deepEqual(opened.errors, []);
+    } finally {
+      await opened.close();
+    }
+  });
+});
