@@ -66,6 +66,8 @@ export const START_LEAD = 0.06;
  * burst by up to a step (25 ms), and the note needs a moment to reach the rendering thread.
  */
 const START_MARGIN = 0.05;
+/** The furthest ahead beats are ever handed out. */
+const MAX_REACH = 0.5;
 
 /** How long a beat may ring: 2.2 beats, within 0.25..7 s. */
 export function ringLength(beatDuration: number): number {
@@ -187,6 +189,12 @@ export class SoundEngine implements VoiceBus {
       const notes = beatNotes(tone, accented, this.accent, ring);
       this.rendered.prepare(beatKey(notes, this.buffers), notes, schedule);
     }
+  }
+
+  /** Places every beat due within `seconds` now. Pause and restart take handed-out beats back,
+   *  so a longer reach costs nothing but sources made early. */
+  handOutAhead(seconds: number): void {
+    this.tick(Math.min(seconds, MAX_REACH));
   }
 
   /** Stops further beats only: notes already handed out ring to their own stop times. A beat a

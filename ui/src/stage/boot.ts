@@ -31,6 +31,9 @@ import { reflowOnResize } from './spacing.ts';
 import { abandonBoot } from './boot_failure.ts';
 import { createStage, type Stage } from './stage_state.ts';
 
+/** How far ahead beats are handed out at each resize: more than one resize can hold the page. */
+const RESIZE_REACH = 0.5;
+
 /** The stored values the page reads at start-up. */
 export interface StartupReads {
   presets(): number[];
@@ -261,6 +264,10 @@ export function startPage(deps: PageDeps): StagePage | null {
     );
 
   win.addEventListener('resize', () => {
+    // A window edge dragged by hand gives a resize every frame, and each one reallocates the
+    // canvas: on a slow machine that holds the page past the scheduler's look-ahead, and the
+    // beats of the storm would come late.
+    stage.engine.handOutAhead?.(RESIZE_REACH);
     reflowOnResize(stage, win.innerWidth, win.innerHeight);
     resize();
     frames.requestFrame();

@@ -23,6 +23,9 @@ export interface SoundPort {
   resume(): unknown;
   /** Beat 0's lead after a start, where the engine knows how far ahead its output renders. */
   startLead?(): number;
+  /** Places every beat due within `seconds` now, ahead of work that can hold the page longer
+   *  than the usual look-ahead. */
+  handOutAhead?(seconds: number): void;
 }
 
 /** One ball as the store keeps it (the stage writes `seq` before `playing`). */
