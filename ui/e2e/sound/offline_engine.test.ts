@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { fileURLToPath } from 'node:url';
 import type { Browser, Page } from 'playwright-core';
 import { launchBrowser, openPage, serveDist, testPageRoutes, type Route } from '../harness/index.ts';
-import type { HeardBeat, Plan, Run } from './pages/offline_engine_page.ts';
+import type { HeardBeat, Op, Plan, Run } from './pages/offline_engine_page.ts';
 
 const ENTRY = fileURLToPath(new URL('./pages/offline_engine_page.ts', import.meta.url));
 const ORGAN = { material: 5, fundamental: 130.81, intervals: [] };
@@ -173,22 +173,52 @@ describe('the sound engine on a stepped offline context', () => {
     assert.deepEqual(r.extraOnsets, []);
   });
 
-  test('unregistering stops further beats; a beat already handed out still sounds', async () => {
-    const r = await run({
-      seconds: 1.4,
-      ops: [
-        [0.1, { op: 'play', tempo: 240, tone: ORGAN }],
-        // Beat 2 (0.66 s) has been handed out by now; beat 3 (0.91 s) has not.
-        [0.6, { op: 'stop', id: 0 }],
-      ],
+  // Beat 2 (0.66 s) has been handed out by the stop at 0.6 s, beat 3 (0.91 s) has not, unless
+  // a resize placed it early: then it is called off, as it was not due yet.
+  for (const resized of [false, true]) {
+    test(`unregistering stops further beats; a beat already handed out still sounds${resized ? ', after a resize placed beats early' : ''}`, async () => {
+      const r = await run({
+        seconds: 1.4,
+        ops: [
+          [0.1, { op: 'play', tempo: 240, tone: ORGAN }],
+          ...(resized ? [[0.5, { op: 'ahead', seconds: 0.5 }] as [number, Op]] : []),
+          [0.6, { op: 'stop', id: 0 }],
+        ],
+      });
+      const [heard, calledOff] = [r.beats.slice(0, 3), r.beats.slice(3)];
+      assert.deepEqual(
+        heard.map((b) => b.index),
+        [0, 1, 2],
+      );
+      assert.ok(heard.every(onSample));
+      // Beat 3 was placed only if a resize asked for it; it must not be heard.
+      assert.deepEqual(
+        calledOff.map((b) => b.index),
+        resized ? [3] : [],
+      );
+      for (const b of calledOff) assert.equal(b.onset, null, `beat 3 was heard`);
+      assert.deepEqual(r.extraOnsets, []);
     });
-    assert.deepEqual(
-      r.beats.map((b) => b.index),
-      [0, 1, 2],
+  }
+
+  test('beats placed early by a storm of resizes sound once each, on their sample', async () => {
+    const storm = Array.from(
+      { length: 40 },
+      (_, i) => [0.3 + i * 0.016, { op: 'ahead', seconds: 0.5 }] as [number, Op],
     );
+    const r = await run({
+      seconds: 1.8,
+      ops: [[0.1, { op: 'play', tempo: 240, tone: ORGAN }], ...storm],
+    });
+    assertGrid(r.beats, r.times[0]! + 0.06, 0.25, 'the grid');
     assert.ok(r.beats.every(onSample));
+    assert.ok(
+      r.beats.some((b) => b.handedAt < b.time - 0.3),
+      'no beat was placed early',
+    );
     assert.deepEqual(r.extraOnsets, []);
   });
+
   // At 0 the pause falls on the beat's own moment: not heard yet, it is taken back, and after
   // the resume it falls on the resume's own moment, where the ring of before swells back.
   // At -0.005 the beat began 5 ms before the pause: it fades with the pause, and is not struck again.

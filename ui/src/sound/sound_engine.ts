@@ -203,6 +203,9 @@ export class SoundEngine implements VoiceBus {
     this.metronomes.delete(schedule);
     this.rendered.release(schedule);
     this.held.delete(schedule);
+    // Beats within the usual look-ahead ring on; any placed further ahead (a resize asked for
+    // them) were never due yet by the usual reckoning and are called off.
+    this.handed.withdraw(schedule, this.now() + LOOK_AHEAD);
     this.handed.forget(schedule);
   }
 

@@ -24,6 +24,8 @@ export type Op =
   /** Registers a schedule whose beat 0 lies `lead` (0.06) s from now; pendulums count from 0. */
   | { op: 'play'; tempo: number; tone: SoundTone; beatsPerBar?: number; lead?: number }
   | { op: 'stop'; id: number }
+  /** As the stage asks at a resize: every beat due within `seconds` placed now. */
+  | { op: 'ahead'; seconds: number }
   /** As the stage pauses: the scene clock frozen at now. */
   | { op: 'pause' }
   /** As the stage resumes: every schedule shifted by the paused span, then the engine resumed. */
@@ -176,6 +178,9 @@ async function run(plan: Plan): Promise<Run> {
       }
       case 'stop':
         engine.unregister(schedules[op.id]!.logged);
+        break;
+      case 'ahead':
+        engine.handOutAhead(op.seconds);
         break;
       case 'pause':
         pausedAt = now;
