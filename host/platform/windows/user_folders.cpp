@@ -57,7 +57,11 @@ Result<std::string> local_app_data_for_process() {
 }
 
 std::string program_folder(std::string_view local_app_data) {
-  return std::string(local_app_data) + "\\" + std::string(settings::application_id);
+  // A drive's root keeps its separator ("D:\\"); nothing else ends in one here.
+  bool separated =
+      !local_app_data.empty() && (local_app_data.back() == '\\' || local_app_data.back() == '/');
+  return std::string(local_app_data) + (separated ? "" : "\\") +
+         std::string(settings::application_id);
 }
 
 ProfileDirs profile_dirs_in(std::string_view local_app_data) {

@@ -78,6 +78,28 @@ TEST(UserFolders, LocalAppDataIsTheEnvironmentsWhenAbsoluteElseTheKnownFolder) {
   }
 }
 
+TEST(UserFolders, TheProgramsFolderIsNamedAfterItsIdentifier) {
+  struct Case {
+    const char* local_app_data;
+    std::string folder;
+  };
+  const Case cases[] = {
+      {"C:\\Users\\Zoë\\AppData\\Local", "C:\\Users\\Zoë\\AppData\\Local\\" + app_id},
+      {"D:\\", "D:\\" + app_id},
+      {"\\\\server\\home", "\\\\server\\home\\" + app_id},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(program_folder(c.local_app_data), c.folder);
+    auto dirs = profile_dirs_in(c.local_app_data);
+    EXPECT_EQ(dirs.data, c.folder + "\\webview");
+    EXPECT_EQ(dirs.cache, c.folder + "\\cache");
+  }
+  // A drive root given with its separator stays a root.
+  auto root = local_app_data(L"D:\\");
+  ASSERT_TRUE(root.ok());
+  EXPECT_EQ(program_folder(root.value()), "D:\\" + app_id);
+}
+
 TEST(UserFolders, TheProfileLivesInTheProgramsFolderUnderLocalAppData) {
   TempDir base;
   LocalAppData pointed(base.path.wstring().c_str());
