@@ -323,7 +323,11 @@ TEST(WindowsInstanceGuard, ALaunchWhileTheFirstStartsOrEndsRetriesLockAndConnect
     auto pipe = unique_pipe_name();
     Handle lock = hold_lock(dir);
     ASSERT_TRUE(lock) << c.name;
-    auto second = std::async(std::launch::async, [&] { return claim_in(dir, pipe); });
+    // Patient enough that a loaded machine cannot run out the retries before the moment passes.
+    const ClaimPatience patient{1500ms, 25ms, 200};
+    auto second = std::async(std::launch::async, [&] {
+      return claim_in(dir, pipe, {{"pendalo"}, "C:\\"}, patient);
+    });
     std::this_thread::sleep_for(150ms);
     if (c.first_starts) {
       auto user = current_user();
@@ -355,9 +359,10 @@ TEST(WindowsInstanceGuard, AnInstanceEndingDuringTheHandOverLeavesTheLaunchToTak
   std::thread first([&] {
     ::WaitForSingleObject(connected.get(), 5000);
     std::this_thread::sleep_for(50ms);
+    // The lock goes first so that the launch, woken by the pipe closing, always finds it free.
+    lock = Handle();
     ::CancelIoEx(ending.get(), &io);
     ending = Handle();
-    lock = Handle();
   });
   auto claim = claim_in(dir, pipe, {{"pendalo"}, "C:\\"}, quick);
   first.join();
