@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <future>
+#include <optional>
 #include <thread>
 
 #include "pendalo/host/platform.hpp"
@@ -394,4 +395,56 @@ TEST(WindowsInstanceGuard, ThePipeAdmitsItsUserAlone) {
   EXPECT_EQ(allowed->Header.AceType, ACCESS_ALLOWED_ACE_TYPE);
   EXPECT_NE(::EqualSid(&allowed->SidStart, user.value().get()), 0);
   ::LocalFree(descriptor);
+}
+
+// Out of pipe instances, the listener pauses instead of trying again on every wake, and its timer
+// wakes the loop when the pause is over. Running out is provoked by a pipe of the same name made
+// first with room for two instances, which only a system that lets a second server share a name
+// allows (Wine does; Windows refuses the listener, and the case is skipped).
+TEST(WindowsInstanceGuard, OutOfPipeInstancesTheListenerPausesAndItsTimerResumesIt) {
+  auto pipe = unique_pipe_name();
+  Handle squatter(::CreateNamedPipeW(wide_from_utf8(pipe).c_str(), PIPE_ACCESS_DUPLEX,
+                                     PIPE_TYPE_BYTE | PIPE_WAIT, 2, 512, 65536, 0, nullptr));
+  ASSERT_TRUE(squatter);
+  // Its one client holds its instance, so that the listener's is the only one left to connect to.
+  std::optional<RawClient> squatters_client(std::in_place, pipe);
+  ASSERT_TRUE(*squatters_client);
+  auto user = current_user();
+  ASSERT_TRUE(user.ok());
+  auto opened = HandOverListener::open(pipe, user.value());
+  if (!opened) GTEST_SKIP() << "the system refuses a second server: " << opened.error().message;
+  auto& listener = opened.value();
+
+  // A client takes the listener's instance; the next one is refused, and the pause begins.
+  RawClient client(pipe);
+  ASSERT_TRUE(client);
+  ASSERT_TRUE(::WaitForSingleObject(listener.ready_event(), 2000) == WAIT_OBJECT_0);
+  listener.service(HandOverListener::Clock::now());
+
+  // As the event loop does: service only when woken.
+  int wakes = 0;
+  auto serve_on_wake = [&](std::chrono::milliseconds span, std::vector<HandOver>& into) {
+    auto until = HandOverListener::Clock::now() + span;
+    while (into.empty() && HandOverListener::Clock::now() < until) {
+      if (::WaitForSingleObject(listener.ready_event(), 50) != WAIT_OBJECT_0) continue;
+      ++wakes;
+      into = listener.service(HandOverListener::Clock::now());
+    }
+  };
+  std::vector<HandOver> received;
+  serve_on_wake(600ms, received);  // still refused: paused 100, 200, then 400 ms
+  EXPECT_LT(wakes, 10) << "no spinning while the system refuses";
+  squatters_client.reset();
+  squatter = Handle();  // room again
+
+  // The launch keeps retrying meanwhile, which wakes nothing; the listener's own timer must.
+  TempDir dir;
+  Handle lock = hold_lock(dir);
+  const ClaimPatience patient{1500ms, 25ms, 200};
+  auto second = std::async(std::launch::async, [&] {
+    return claim_in(dir, pipe, {{"pendalo"}, "C:\\"}, patient);
+  });
+  serve_on_wake(6s, received);
+  EXPECT_EQ(received.size(), 1u) << "listening again once the pause is over";
+  EXPECT_EQ(second.get().role, InstanceRole::handed_over);
 }
