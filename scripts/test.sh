@@ -48,20 +48,23 @@ node_suite() {
 node_suite unit ui/test
 node_suite browser ui/e2e
 
-# The host's portable rules cross-built for Windows (scripts/build.sh, preset "windows") and run
-# under Wine. GoogleTest closes with "[  PASSED  ] N tests." and, when some failed,
-# "[  FAILED  ] N tests, listed below:".
+# The host's portable rules and its Windows platform layer, cross-built for Windows
+# (scripts/build.sh, preset "windows") and run under Wine. GoogleTest closes with
+# "[  PASSED  ] N tests." and, when some failed, "[  FAILED  ] N tests, listed below:".
 windows_suite() {
-  local exe=build/windows/host/host_portable_tests.exe
-  WINEPREFIX=$PWD/build/windows/wine-prefix WINEDEBUG=-all /usr/lib/wine/wine64 "$exe" 2>&1 |
-    tee "$logs/windows.log"
+  local name=$1
+  local exe=build/windows/host/$name.exe
+  # A hang (a pipe call that never ends) fails the suite instead of stalling the test command.
+  WINEPREFIX=$PWD/build/windows/wine-prefix WINEDEBUG=-all timeout 300 /usr/lib/wine/wine64 "$exe" 2>&1 |
+    tee "$logs/$name.log"
   local status=${PIPESTATUS[0]}
   local p f
-  p=$(grep -E '^\[  PASSED  \] [0-9]+ tests?' "$logs/windows.log" | tail -1 | awk '{print $4}')
-  f=$(grep -E '^\[  FAILED  \] [0-9]+ tests?, listed below' "$logs/windows.log" | tail -1 | awk '{print $4}')
+  p=$(grep -E '^\[  PASSED  \] [0-9]+ tests?' "$logs/$name.log" | tail -1 | awk '{print $4}')
+  f=$(grep -E '^\[  FAILED  \] [0-9]+ tests?, listed below' "$logs/$name.log" | tail -1 | awk '{print $4}')
   passed=$((passed + ${p:-0})); failed=$((failed + ${f:-0}))
-  if [[ $status -ne 0 && ${f:-0} -eq 0 ]]; then echo "windows suite failed to run"; failed=$((failed + 1)); fi
+  if [[ $status -ne 0 && ${f:-0} -eq 0 ]]; then echo "$name under Wine failed to run"; failed=$((failed + 1)); fi
 }
-windows_suite
+windows_suite host_portable_tests
+windows_suite host_platform_tests
 
 finish

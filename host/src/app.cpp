@@ -1,6 +1,5 @@
 #include "pendalo/host/app.hpp"
 
-#include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <optional>
@@ -8,11 +7,9 @@
 #include "pendalo/host/deep_link.hpp"
 #include "pendalo/host/failure.hpp"
 #include "pendalo/host/focus_policy.hpp"
-#include "pendalo/host/instance_guard.hpp"
 #include "pendalo/host/origin.hpp"
 #include "pendalo/host/page_console.hpp"
 #include "pendalo/host/platform.hpp"
-#include "pendalo/host/profile.hpp"
 
 namespace pendalo::host {
 namespace {
@@ -23,16 +20,14 @@ std::optional<std::string> current_deep_link;
 int run(const std::vector<std::string>& args) {
   current_deep_link = deep_link_from(args);
 
-  HandOver mine{args, platform::working_directory(),
-                activation_token_from(std::getenv("XDG_ACTIVATION_TOKEN"),
-                                      std::getenv("DESKTOP_STARTUP_ID"))};
-  auto claim = claim_for_current_user(mine);
-  if (claim.role == InstanceRole::handed_over) return 0;
-  if (claim.role == InstanceRole::unguarded) std::cerr << unguarded_notice(claim.reason) << '\n';
-  std::optional<PrimaryInstance> primary = std::move(claim.primary);
+  HandOver mine{args, platform::working_directory(), platform::activation_token()};
+  auto instance = platform::claim_single_instance(mine);
+  if (instance.role == InstanceRole::handed_over) return 0;
+  if (instance.role == InstanceRole::unguarded)
+    std::cerr << unguarded_notice(instance.reason) << '\n';
+  std::optional<platform::Inbox> inbox = std::move(instance.inbox);
 
-  auto profile = profile_dirs(std::getenv("XDG_DATA_HOME"), std::getenv("XDG_CACHE_HOME"),
-                              std::getenv("HOME"), platform::user_home());
+  auto profile = platform::profile_folders();
   if (!profile) return report_failure(profile.error(), std::cerr);
 
   LaunchSpec launch = launch_spec(profile.value().data, profile.value().cache);
@@ -42,11 +37,11 @@ int run(const std::vector<std::string>& args) {
   hooks.page_console = [](std::string_view level, std::string_view text) {
     std::cerr << console_lines(level, text) << std::flush;
   };
-  if (primary) {
-    hooks.wake_fd = primary->listener.ready_fd();
-    hooks.on_wake = [&primary](const WindowOps* main_window) {
+  if (inbox) {
+    hooks.wake = inbox->wake_handle();
+    hooks.on_wake = [&inbox](const WindowOps* main_window) {
       // The arguments and directory of a second launch are not used: it only asks for the window.
-      for (const auto& second : primary->listener.service(HandOverListener::Clock::now()))
+      for (const auto& second : inbox->receive(platform::Inbox::Clock::now()))
         answer_hand_over(main_window, second.activation_token);
     };
   }

@@ -1,8 +1,6 @@
-#include <string>
-#include <vector>
-
 #include "pendalo/host/app.hpp"
+#include "pendalo/host/platform.hpp"
 
 int main(int argc, char** argv) {
-  return pendalo::host::run_app(std::vector<std::string>(argv, argv + argc));
+  return pendalo::host::run_app(pendalo::host::platform::arguments(argc, argv));
 }

@@ -115,8 +115,10 @@ Outcome run_window(const LaunchSpec& launch, const BackendHooks& hooks) {
   gtk_window_present(window);
   gtk_widget_grab_focus(GTK_WIDGET(view));
 
+  // On POSIX the wake handle is a descriptor that turns readable.
   guint wake_source =
-      hooks.wake_fd >= 0 ? g_unix_fd_add(hooks.wake_fd, G_IO_IN, wake, &session) : 0;
+      hooks.wake ? g_unix_fd_add(static_cast<gint>(hooks.wake->native), G_IO_IN, wake, &session)
+                 : 0;
   gtk_main();
   if (wake_source != 0) g_source_remove(wake_source);
   if (session.window != nullptr) gtk_widget_destroy(session.window);

@@ -67,13 +67,6 @@ InstanceClaim unguarded(std::string reason) {
 
 Fd unix_socket(int flags) { return Fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | flags, 0)); }
 
-enum class Reached { answered, not_listening, silent, failed };
-
-struct Attempt {
-  Reached outcome;
-  std::string reason;
-};
-
 // Waits up to `wait` for the running instance's answer byte.
 bool answered_within(int fd, std::chrono::milliseconds wait) {
   auto deadline = std::chrono::steady_clock::now() + wait;
@@ -92,8 +85,8 @@ bool answered_within(int fd, std::chrono::milliseconds wait) {
   }
 }
 
-Attempt hand_over_once(const sockaddr_un& address, std::string_view frame, uid_t uid,
-                       const ClaimPatience& patience) {
+HandOverAttempt hand_over_once(const sockaddr_un& address, std::string_view frame, uid_t uid,
+                               const ClaimPatience& patience) {
   Fd fd = unix_socket(0);
   if (!fd) return {Reached::failed, system_error("cannot create a socket")};
   // Bounds both the connect (a running instance whose queue is full) and the send.
@@ -113,11 +106,10 @@ Attempt hand_over_once(const sockaddr_un& address, std::string_view frame, uid_t
   return {Reached::answered, {}};
 }
 
-enum class Locked { mine, taken, failed };
-
-Locked try_lock(const Fd& lock) {
-  if (::flock(lock.get(), LOCK_EX | LOCK_NB) == 0) return Locked::mine;
-  return errno == EWOULDBLOCK ? Locked::taken : Locked::failed;
+LockAttempt try_lock(const Fd& lock, const std::string& path) {
+  if (::flock(lock.get(), LOCK_EX | LOCK_NB) == 0) return {Locked::mine, {}};
+  if (errno == EWOULDBLOCK) return {Locked::taken, {}};
+  return {Locked::failed, system_error("cannot lock " + path)};
 }
 
 InstanceClaim become_primary(Fd lock, const sockaddr_un& address, uid_t uid) {
@@ -301,46 +293,25 @@ InstanceClaim claim_instance(const std::string& dir, const HandOver& mine, uid_t
                              const ClaimPatience& patience) {
   auto address = socket_address(dir + "/instance.sock");
   if (!address) return unguarded(address.error().message);
-  auto frame = encode_hand_over(mine);
-  // The running instance ignores the arguments, so a list too long to send still hands over
-  // as the program path alone rather than opening a second window.
-  if (!frame)
-    frame = encode_hand_over(
-        {{mine.args.empty() ? std::string() : mine.args.front()}, {}, mine.activation_token});
+  auto frame = claim_frame(mine);
   if (!frame) return unguarded(frame.error().message);
 
   std::string lock_path = dir + "/instance.lock";
   Fd lock(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
   if (!lock) return unguarded(system_error("cannot open " + lock_path));
-  // A running instance holds the lock a moment before it listens and stops listening a moment
-  // before it lets go of the lock; a launch in either moment tries both again.
-  for (int attempt = 1;; ++attempt) {
-    switch (try_lock(lock)) {
-      case Locked::mine:
-        return become_primary(std::move(lock), address.value(), uid);
-      case Locked::failed:
-        return unguarded(system_error("cannot lock " + lock_path));
-      case Locked::taken:
-        break;
-    }
-    auto reached = hand_over_once(address.value(), frame.value(), uid, patience);
-    switch (reached.outcome) {
-      case Reached::answered:
-        return {InstanceRole::handed_over, std::nullopt, {}};
-      case Reached::failed:
-        return unguarded(reached.reason);
-      case Reached::silent:
-        // It may have been ending: then the lock is free now and this launch takes over.
-        if (try_lock(lock) == Locked::mine)
-          return become_primary(std::move(lock), address.value(), uid);
-        return unguarded(reached.reason);
-      case Reached::not_listening:
-        break;
-    }
-    if (attempt >= patience.attempts)
-      return unguarded("the running instance holds its lock but does not listen");
-    std::this_thread::sleep_for(patience.retry_pause);
+  ClaimSteps steps{[&] { return try_lock(lock, lock_path); },
+                   [&] { return hand_over_once(address.value(), frame.value(), uid, patience); },
+                   [](std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); }};
+  auto decision = decide_claim(steps, patience);
+  switch (decision.role) {
+    case InstanceRole::primary:
+      return become_primary(std::move(lock), address.value(), uid);
+    case InstanceRole::handed_over:
+      return {InstanceRole::handed_over, std::nullopt, {}};
+    case InstanceRole::unguarded:
+      break;
   }
+  return unguarded(std::move(decision.reason));
 }
 
 InstanceClaim claim_for_current_user(const HandOver& mine) {

@@ -1,9 +1,26 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include "pendalo/host/platform.hpp"
 
 namespace pendalo::host::platform {
+namespace {
+
+// The user's home folder from the system's user database, for when HOME is unset.
+std::string user_home() {
+  const passwd* entry = ::getpwuid(::getuid());
+  return entry != nullptr && entry->pw_dir != nullptr ? std::string(entry->pw_dir) : std::string();
+}
+
+}  // namespace
+
+// POSIX hands the arguments over as the bytes the launcher gave, which are UTF-8 on any
+// desktop this runs on.
+std::vector<std::string> arguments(int argc, char** argv) {
+  return std::vector<std::string>(argv, argv + argc);
+}
 
 std::string working_directory() {
   std::string buffer(4096, '\0');
@@ -12,9 +29,14 @@ std::string working_directory() {
   return buffer;
 }
 
-std::string user_home() {
-  const passwd* entry = ::getpwuid(::getuid());
-  return entry != nullptr && entry->pw_dir != nullptr ? std::string(entry->pw_dir) : std::string();
+std::string activation_token() {
+  return activation_token_from(std::getenv("XDG_ACTIVATION_TOKEN"),
+                               std::getenv("DESKTOP_STARTUP_ID"));
+}
+
+Result<ProfileDirs> profile_folders() {
+  return profile_dirs(std::getenv("XDG_DATA_HOME"), std::getenv("XDG_CACHE_HOME"),
+                      std::getenv("HOME"), user_home());
 }
 
 }  // namespace pendalo::host::platform

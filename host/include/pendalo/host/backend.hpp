@@ -4,6 +4,7 @@
 // (what to serve, where the view may go, when the window comes forward) by the hooks it is
 // handed.
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,7 @@
 #include "pendalo/host/result.hpp"
 #include "pendalo/host/settings.hpp"
 #include "pendalo/host/view_rules.hpp"
+#include "pendalo/host/wake_handle.hpp"
 
 namespace pendalo::host {
 
@@ -49,9 +51,9 @@ struct BackendHooks {
   std::function<bool(std::string_view uri)> allow_navigation;
   // Every message the page posts on the console channel, as the level and text it gave.
   std::function<void(std::string_view level, std::string_view text)> page_console;
-  // Watched on the event loop when >= 0; `on_wake` runs on the main thread when it is readable,
-  // with the window of label "main" or null when there is none.
-  int wake_fd = -1;
+  // Watched on the event loop when present; `on_wake` runs on the main thread whenever it is
+  // ready, with the window of label "main" or null when there is none.
+  std::optional<WakeHandle> wake;
   std::function<void(const WindowOps* main_window)> on_wake;
 };
 

@@ -1,15 +1,63 @@
 #pragma once
-// What the portable start-up asks of the operating system besides the single-instance guard.
-// Each host/platform/<os>/ answers it; nothing in host/src calls the system itself.
+// What the portable start-up asks of the operating system. Each host/platform/<os>/ answers it;
+// nothing in host/src calls the system itself.
+#include <chrono>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "pendalo/host/handover.hpp"
+#include "pendalo/host/instance_claim.hpp"
+#include "pendalo/host/profile.hpp"
+#include "pendalo/host/result.hpp"
+#include "pendalo/host/wake_handle.hpp"
 
 namespace pendalo::host::platform {
+
+// The program's arguments, its path first, in UTF-8 whatever the system's own encoding.
+std::vector<std::string> arguments(int argc, char** argv);
 
 // The process's working directory, handed over to a running instance; empty when unreadable.
 std::string working_directory();
 
-// The user's home folder from the system's user database, for when HOME is unset; empty when
-// there is none.
-std::string user_home();
+// The launcher's token that lets the running instance's window come forward; empty when the
+// launch had none or the system needs none.
+std::string activation_token();
+
+// Where the web view keeps the page's storage for the user running the program.
+Result<ProfileDirs> profile_folders();
+
+// The running instance's end of the hand-over. It holds the single-instance guard, so the next
+// launch becomes the running instance once this is gone.
+class Inbox {
+ public:
+  using Clock = std::chrono::steady_clock;
+  struct State;  // the system's lock and listener
+
+  explicit Inbox(std::unique_ptr<State> state);
+  Inbox(Inbox&&) noexcept;
+  Inbox& operator=(Inbox&&) noexcept;
+  ~Inbox();
+
+  // What the event loop watches; `receive` is due whenever it is ready.
+  WakeHandle wake_handle() const;
+
+  // Every complete hand-over that has come in, each answered. Never blocks.
+  std::vector<HandOver> receive(Clock::time_point now);
+
+ private:
+  std::unique_ptr<State> state_;
+};
+
+struct SingleInstance {
+  InstanceRole role;
+  std::optional<Inbox> inbox;  // the running instance's, when this launch is it
+  std::string reason;          // why the launch runs unguarded, for diagnostics
+};
+
+// The single-instance check for the user running the program: become the running instance,
+// hand `mine` over to the one that runs, or run unguarded with the reason.
+SingleInstance claim_single_instance(const HandOver& mine);
 
 }  // namespace pendalo::host::platform

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "pendalo/host/handover.hpp"
+#include "pendalo/host/instance_claim.hpp"
 #include "pendalo/host/result.hpp"
 
 namespace pendalo::host {
@@ -94,26 +95,10 @@ struct PrimaryInstance {
   HandOverListener listener;
 };
 
-enum class InstanceRole {
-  primary,      // first instance: listens for hand-overs
-  handed_over,  // another instance runs and has our arguments: exit 0 without a window
-  unguarded,    // no guard could be set up, or the running one cannot be reached: start anyway
-};
-
 struct InstanceClaim {
   InstanceRole role;
   std::optional<PrimaryInstance> primary;
   std::string reason;  // why the claim is unguarded, for diagnostics
-};
-
-// How long a launch keeps trying. A first instance that is starting (lock taken, not yet
-// listening) or ending (socket gone, lock not yet released) is waited for by retrying the lock
-// and the connection together; one that takes the hand-over but never answers is given
-// `answer_wait` before this launch opens its own window.
-struct ClaimPatience {
-  std::chrono::milliseconds answer_wait{1500};
-  std::chrono::milliseconds retry_pause{25};
-  int attempts = 40;
 };
 
 InstanceClaim claim_instance(const std::string& dir, const HandOver& mine, uid_t uid,

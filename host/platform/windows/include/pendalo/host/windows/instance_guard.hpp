@@ -1,0 +1,82 @@
+#pragma once
+// One running instance per user on Windows: the first launch holds a lock file open without
+// sharing and serves a named pipe that admits only its user; a later launch finds the file
+// taken, connects and hands its arguments over in the same frames as on POSIX, and waits for
+// the answer byte. Runs before any window is made, so a hand-over needs none.
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pendalo/host/handover.hpp"
+#include "pendalo/host/instance_claim.hpp"
+#include "pendalo/host/result.hpp"
+#include "pendalo/host/windows/handle.hpp"
+#include "pendalo/host/windows/user_identity.hpp"
+
+namespace pendalo::host::windows {
+
+// \\.\pipe\<application id>-<user SID>. Pipe names are one namespace for the whole machine, so
+// the SID keeps users apart; one user's sessions share the instance as they share the profile.
+std::string pipe_name_for(const std::string& user_sid);
+
+// Receives hand-overs in the running instance without ever blocking its thread. Every pipe call
+// is overlapped and signals one event; the event loop waits on `ready_event()` and calls
+// `service` when it is set.
+class HandOverListener {
+ public:
+  using Clock = std::chrono::steady_clock;
+  static constexpr std::size_t max_pending = 8;
+  static constexpr std::chrono::milliseconds patience{2000};
+  // When the system refuses a new pipe instance, listening stops for this long, doubling up to
+  // `max_backoff`; a timer sets the event when it is time to try again.
+  static constexpr std::chrono::milliseconds first_backoff{100};
+  static constexpr std::chrono::milliseconds max_backoff{1600};
+
+  // Serves `pipe_name` for `owner` alone. Fails when the name is served already: on Windows the
+  // first server of a name also decides who may serve it, so a pipe made first by someone else
+  // is refused rather than shared.
+  static Result<HandOverListener> open(const std::string& pipe_name, const UserSid& owner);
+
+  HandOverListener(HandOverListener&&) noexcept;
+  HandOverListener& operator=(HandOverListener&&) noexcept;
+  ~HandOverListener();
+
+  HANDLE ready_event() const;
+
+  // Takes connections of the owner's processes, reads what they sent, answers and returns every
+  // complete hand-over. Truncated, malformed, oversized, foreign or stalled connections are
+  // dropped unanswered.
+  std::vector<HandOver> service(Clock::time_point now);
+
+  std::size_t pending() const;
+
+  struct State;
+
+ private:
+  explicit HandOverListener(std::unique_ptr<State> state);
+  // The system holds pointers into the state while calls are in flight, so it never moves.
+  std::unique_ptr<State> state_;
+};
+
+struct PrimaryInstance {
+  Handle lock;
+  HandOverListener listener;
+};
+
+struct InstanceClaim {
+  InstanceRole role;
+  std::optional<PrimaryInstance> primary;
+  std::string reason;  // why the claim is unguarded, for diagnostics
+};
+
+// Claims with the lock file <dir>\instance.lock and the pipe `pipe_name`.
+InstanceClaim claim_instance(const std::string& dir, const std::string& pipe_name,
+                             const HandOver& mine, const ClaimPatience& patience = {});
+
+// The program's claim: the lock in <LocalAppData>\<application id>, the pipe named after the
+// user. A folder that cannot be made makes the claim unguarded, with the reason.
+InstanceClaim claim_for_current_user(const HandOver& mine);
+
+}  // namespace pendalo::host::windows

@@ -1,0 +1,32 @@
+// The platform interface's single instance on Windows: the lock file and pipe listener of
+// instance_guard.cpp, handed to the portable start-up as an Inbox.
+#include "pendalo/host/platform.hpp"
+#include "pendalo/host/windows/instance_guard.hpp"
+
+namespace pendalo::host::platform {
+
+struct Inbox::State {
+  windows::PrimaryInstance primary;
+};
+
+Inbox::Inbox(std::unique_ptr<State> state) : state_(std::move(state)) {}
+Inbox::Inbox(Inbox&&) noexcept = default;
+Inbox& Inbox::operator=(Inbox&&) noexcept = default;
+Inbox::~Inbox() = default;
+
+// The event that the listener's pipe calls set.
+WakeHandle Inbox::wake_handle() const {
+  return {reinterpret_cast<std::intptr_t>(state_->primary.listener.ready_event())};
+}
+
+std::vector<HandOver> Inbox::receive(Clock::time_point now) {
+  return state_->primary.listener.service(now);
+}
+
+SingleInstance claim_single_instance(const HandOver& mine) {
+  auto claim = windows::claim_for_current_user(mine);
+  if (!claim.primary) return {claim.role, std::nullopt, std::move(claim.reason)};
+  return {claim.role, Inbox(std::make_unique<Inbox::State>(std::move(*claim.primary))), {}};
+}
+
+}  // namespace pendalo::host::platform
