@@ -1,8 +1,11 @@
 #include "gtk_webkit.webview.hpp"
 
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
 #include <libsoup/soup.h>
 
 #include <memory>
+#include <string>
 
 namespace pendalo::host::gtk_webkit {
 namespace {
@@ -125,6 +128,41 @@ void web_process_ended(WebKitWebView*, WebKitWebProcessTerminationReason reason,
   gtk_main_quit();
 }
 
+// The name of the GL renderer this machine gives a new context, read from a throwaway context
+// on Mesa's surfaceless display (one nobody else holds, so it can be closed again). Empty when
+// there is no such display or no context can be made.
+std::string gl_renderer() {
+  auto get_display = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
+      eglGetProcAddress("eglGetPlatformDisplayEXT"));
+  if (get_display == nullptr) return {};
+  EGLDisplay display = get_display(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+  if (display == EGL_NO_DISPLAY || eglInitialize(display, nullptr, nullptr) == EGL_FALSE) return {};
+  std::string name;
+  const EGLint config_wanted[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT, EGL_NONE};
+  EGLConfig config = nullptr;
+  EGLint configs = 0;
+  const EGLint context_wanted[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
+  // A surfaceless display may offer no configs at all; a context then needs none.
+  if (eglChooseConfig(display, config_wanted, &config, 1, &configs) == EGL_FALSE || configs < 1) {
+    config = EGL_NO_CONFIG_KHR;
+  }
+  EGLContext context = eglBindAPI(EGL_OPENGL_ES_API) == EGL_TRUE
+                           ? eglCreateContext(display, config, EGL_NO_CONTEXT, context_wanted)
+                           : EGL_NO_CONTEXT;
+  if (context != EGL_NO_CONTEXT &&
+      eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context) == EGL_TRUE) {
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto get_string = reinterpret_cast<GetString>(eglGetProcAddress("glGetString"));
+    constexpr unsigned int gl_renderer_name = 0x1F01;  // GL_RENDERER
+    const unsigned char* text = get_string != nullptr ? get_string(gl_renderer_name) : nullptr;
+    if (text != nullptr) name = reinterpret_cast<const char*>(text);
+    eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+  }
+  if (context != EGL_NO_CONTEXT) eglDestroyContext(display, context);
+  eglTerminate(display);
+  return name;
+}
+
 }  // namespace
 
 WebKitWebView* create_web_view(const LaunchSpec& launch, const BackendHooks& hooks,
@@ -161,6 +199,12 @@ WebKitWebView* create_web_view(const LaunchSpec& launch, const BackendHooks& hoo
   // three times the CPU per frame where GL is software (Mesa's llvmpipe) and showed a third of
   // the frames; drawn on the CPU it is composited as an image like any other layer.
   webkit_settings_set_enable_2d_canvas_acceleration(settings, FALSE);
+  const char* always_software = g_getenv("LIBGL_ALWAYS_SOFTWARE");
+  std::string renderer = gl_renderer();
+  if (!composites(rules, GlFacts{renderer, always_software != nullptr ? always_software : ""})) {
+    webkit_settings_set_hardware_acceleration_policy(settings,
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
 
   g_signal_connect(view, "decide-policy", G_CALLBACK(decide_policy), &state);
   if (!rules.context_menu) {

@@ -147,3 +147,36 @@ TEST(LaunchSpec, HandsTheBackendTheWindowAndViewRulesOfTheSettings) {
   };
   for (const auto& [rule, values] : rules) EXPECT_EQ(values.first, values.second) << rule;
 }
+
+TEST(ViewRules, CompositesExceptWhereGlIsRasterisedOnTheCpu) {
+  struct Case {
+    std::string_view renderer;
+    std::string_view always_software;
+    bool software;
+  };
+  const Case cases[] = {
+      {"llvmpipe (LLVM 15.0.6, 256 bits)", "", true},
+      {"softpipe", "", true},
+      {"Mesa DRI swrast", "", true},
+      {"Software Rasterizer", "", true},
+      {"LLVMPIPE (LLVM 19.1.7, 256 bits)", "", true},
+      {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", "", false},
+      {"AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6, DRM 3.49, 6.1.0)", "", false},
+      {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", "1", true},
+      {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", "true", true},
+      {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", "0", false},
+      {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", "false", false},
+      // No context could be made: nothing says the GL is slow, so the engine's own choice stands.
+      {"", "", false},
+  };
+  ViewRules plain = settings::view_rules;
+  plain.composite_on_software_gl = false;
+  ViewRules always = plain;
+  always.composite_on_software_gl = true;
+  for (const Case& c : cases) {
+    GlFacts gl{c.renderer, c.always_software};
+    EXPECT_EQ(software_gl(gl), c.software) << c.renderer << " / " << c.always_software;
+    EXPECT_EQ(composites(plain, gl), !c.software) << c.renderer << " / " << c.always_software;
+    EXPECT_TRUE(composites(always, gl)) << c.renderer << " / " << c.always_software;
+  }
+}

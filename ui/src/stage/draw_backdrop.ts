@@ -4,12 +4,18 @@ import type { StageLayout } from './layout.ts';
 
 export const LABEL_FONT = '600 14px ui-sans-serif, system-ui, sans-serif';
 
-export function drawBackdrop(ctx: CanvasRenderingContext2D, layout: StageLayout): void {
+/** The whole stage, or only `part` of it: the gradient runs over the stage's height either way. */
+export function drawBackdrop(
+  ctx: CanvasRenderingContext2D,
+  layout: StageLayout,
+  part?: { left: number; top: number; right: number; bottom: number },
+): void {
   const g = ctx.createLinearGradient(0, 0, 0, layout.height);
   g.addColorStop(0, '#12151d');
   g.addColorStop(1, '#080a0f');
   ctx.fillStyle = g;
-  ctx.fillRect(0, 0, layout.width, layout.height);
+  if (part) ctx.fillRect(part.left, part.top, part.right - part.left, part.bottom - part.top);
+  else ctx.fillRect(0, 0, layout.width, layout.height);
 }
 
 export interface DeleteZoneBox {

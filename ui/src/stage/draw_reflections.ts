@@ -131,6 +131,16 @@ function reflectionSprites(
   return contact && reflection && core ? { contact, reflection, core } : null;
 }
 
+/** Updates every pair (b, other) without drawing, for a ball the frame does not repaint. */
+export function stepReflections(
+  levels: GlintLevels,
+  b: BallView,
+  views: readonly BallView[],
+  dt: number,
+): void {
+  for (const n of views) if (n.seq !== b.seq) stepGlint(levels, b, n, dt);
+}
+
 /** Updates every pair (b, other) and draws the visible reflections clipped to b. */
 export function drawReflections(
   ctx: CanvasRenderingContext2D,

@@ -8,10 +8,11 @@ import { drawBackdrop, drawDeleteZone } from './draw_backdrop.ts';
 import { drawBall, drawFloorShadow } from './draw_ball.ts';
 import { drawCard } from './draw_card.ts';
 import { drawFocusRing } from './draw_focus.ts';
-import { drawReflections, type GlintLevels } from './draw_reflections.ts';
+import { drawReflections, stepReflections, type GlintLevels } from './draw_reflections.ts';
 import { drawThread, drawTornThread } from './draw_thread.ts';
 import { drawToneArcs } from './draw_tones.ts';
 import type { StageLayout } from './layout.ts';
+import { ballBox, emptyMemory, redrawRegion, type Box, type PictureMemory } from './redraw_region.ts';
 import { SpriteCache } from './sprite_cache.ts';
 
 export interface RendererState {
@@ -19,10 +20,15 @@ export interface RendererState {
   glintLevels: GlintLevels;
   /** Bodies and the floor shadow, rendered once per radius and device scale. */
   sprites: SpriteCache;
+  /** What the last frame showed; absent, every frame repaints the whole stage. */
+  picture?: PictureMemory;
 }
 
-export function createRenderer(): RendererState {
-  return { animTime: 0, glintLevels: new Map(), sprites: new SpriteCache() };
+/** `partial` false repaints the whole stage every frame (the reference the partial one matches). */
+export function createRenderer(partial = true): RendererState {
+  const renderer: RendererState = { animTime: 0, glintLevels: new Map(), sprites: new SpriteCache() };
+  if (partial) renderer.picture = emptyMemory();
+  return renderer;
 }
 
 /** Device pixels per layout pixel, from the canvas's transform. */
@@ -56,24 +62,73 @@ function drawable(v: BallView): boolean {
   );
 }
 
+/** The region of this frame: the whole stage (null), a box, or nothing at all ('empty'). */
+function regionOf(
+  ctx: CanvasRenderingContext2D,
+  renderer: RendererState,
+  input: FrameInput,
+  views: BallView[],
+) {
+  if (!renderer.picture) return null;
+  return redrawRegion(
+    renderer.picture,
+    {
+      layout: input.layout,
+      someDragged: input.someDragged,
+      someArmed: input.someArmed,
+      trashLabel: input.trashLabel,
+      focusedSeq: input.focusedSeq ?? null,
+      canvasWidth: ctx.canvas?.width ?? 0,
+      canvasHeight: ctx.canvas?.height ?? 0,
+      scale: deviceScale(ctx),
+    },
+    views,
+    renderer.glintLevels,
+  );
+}
+
+function meets(a: Box, b: Box): boolean {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
 export function drawStage(ctx: CanvasRenderingContext2D, renderer: RendererState, input: FrameInput): void {
   const { layout, dt } = input;
   if (Number.isFinite(dt)) renderer.animTime += dt;
   const views = input.views.filter(drawable).sort((a, b) => a.seq - b.seq);
-  drawBackdrop(ctx, layout);
+  const region = regionOf(ctx, renderer, input, views);
+  if (region === 'empty') {
+    // Nothing on the stage changed; the reflections are settled, so stepping them keeps them.
+    for (const v of views) stepReflections(renderer.glintLevels, v, views, dt);
+    return;
+  }
+  // Inside the region every layer is painted as a whole frame paints it; a ball that lies
+  // wholly outside is left out, which changes no pixel the clip lets through.
+  const shown = region ? views.filter((v) => meets(ballBox(layout, v), region)) : views;
+  if (region) {
+    ctx.save();
+    ctx.beginPath();
+    ctx.rect(region.left, region.top, region.right - region.left, region.bottom - region.top);
+    ctx.clip();
+  }
+  drawBackdrop(ctx, layout, region ?? undefined);
   if (input.someDragged) drawDeleteZone(ctx, layout, input.someArmed, input.trashLabel);
   for (const v of views) drawToneArcs(ctx, layout, v);
-  for (const v of views) {
+  for (const v of shown) {
     if (v.tear > 0.01) drawTornThread(ctx, v, renderer.animTime);
     else drawThread(ctx, v);
   }
   const scale = deviceScale(ctx);
-  for (const v of views) drawFloorShadow(ctx, v, renderer.sprites, scale);
+  for (const v of shown) drawFloorShadow(ctx, v, renderer.sprites, scale);
   for (const v of views) {
+    if (!shown.includes(v)) {
+      stepReflections(renderer.glintLevels, v, views, dt);
+      continue;
+    }
     drawBall(ctx, v, renderer.sprites, scale);
     drawReflections(ctx, renderer.glintLevels, v, views, dt, renderer.sprites, scale);
   }
-  const focused = views.find((v) => v.seq === input.focusedSeq);
+  const focused = shown.find((v) => v.seq === input.focusedSeq);
   drawFocusRing(ctx, focused);
-  for (const v of views) if (v.notation) drawCard(ctx, layout, v);
+  for (const v of shown) if (v.notation) drawCard(ctx, layout, v);
+  if (region) ctx.restore();
 }

@@ -46,6 +46,10 @@ inline constexpr ViewRules view_rules{
     .autoplay = true,
     .developer_tools = false,
     .origin_is_secure = true,
+    // Measured under Xvfb (Mesa's llvmpipe), twelve swinging balls: compositing drew and showed
+    // the whole window every frame, on two llvmpipe threads; the plain mode shows only the
+    // stage's repainted box.
+    .composite_on_software_gl = false,
 };
 
 }  // namespace pendalo::host::settings
