@@ -35,9 +35,19 @@ describe('the menu sheet', () => {
       await page.click('#menu-toggle');
       assert.deepEqual([await menuShown(page), await activeTab(page)], [true, 'scene']);
       assert.deepEqual(await page.locator('#menu .panel:visible').getAttribute('data-panel'), 'scene');
+      // The page behind is blurred as content: a web view that composites nothing draws no
+      // backdrop filter.
+      const filters = () =>
+        page.evaluate(() =>
+          ['stage', 'dock', 'controls', 'menu'].map(
+            (id) => getComputedStyle(document.getElementById(id)!).filter,
+          ),
+        );
+      assert.deepEqual(await filters(), ['blur(6px)', 'blur(6px)', 'blur(6px)', 'none']);
       await page.click('#tab-schemes');
       await page.click('#menu-close');
       assert.equal(await menuShown(page), false);
+      assert.deepEqual(await filters(), ['none', 'none', 'none', 'none']);
 
       // The sheet never remembers its tab.
       await page.click('#sets-toggle');
