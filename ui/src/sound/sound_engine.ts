@@ -21,6 +21,9 @@ import { playVoice, type VoiceBus } from './voices.ts';
 import type { OutputReading } from './heard_clock.ts';
 import { readOutput } from './output_reading.ts';
 import { createRenderAhead, observeClock, startLead, type RenderAhead } from './render_ahead.ts';
+import { RestingContext } from './resting_context.ts';
+import { REST_GRACE_MS } from './context_rest.ts';
+import { TAIL } from './voices.ts';
 
 /** What the engine needs of a beat schedule (the core's WasmSchedule). */
 export interface BeatSchedule {
@@ -40,8 +43,11 @@ export interface SoundEngineOptions {
   random?: () => number;
   /** How renderings of beats are spaced out (see rendered_beats); tests step them by hand. */
   defer?: Defer;
-  /** The frame clock in ms, read with the audio clock to see how far the context renders ahead. */
+  /** The frame clock in ms, read with the audio clock to see how far the context renders ahead,
+   *  and the wall clock the scene clock follows while the context rests. */
   frameClock?: () => number;
+  /** Quiet ms after which a live context is suspended (see context_rest); Infinity never. */
+  restGraceMs?: number;
 }
 
 export const MASTER_LEVEL = 0.8;
@@ -74,10 +80,14 @@ export function ringLength(beatDuration: number): number {
 
 const NO_RECORDINGS: Recordings = new Array<null>(MATERIAL_COUNT).fill(null);
 
-/** The context when it is a live one: only a live context is asked to run. An offline context
- *  runs when its renderer says so, and asking it would undo a test's suspension. */
+/** The context when it is a live one: only a live context is asked to run or to rest. An
+ *  offline context runs when its renderer says so, and asking it would undo a test's suspension. */
 function liveContext(ctx: BaseAudioContext): AudioContext | null {
-  return typeof AudioContext !== 'undefined' && ctx instanceof AudioContext ? ctx : null;
+  if (typeof OfflineAudioContext !== 'undefined' && ctx instanceof OfflineAudioContext) return null;
+  const live = ctx as Partial<AudioContext>;
+  return typeof live.resume === 'function' && typeof live.suspend === 'function'
+    ? (ctx as AudioContext)
+    : null;
 }
 
 export class SoundEngine implements VoiceBus {
@@ -109,8 +119,13 @@ export class SoundEngine implements VoiceBus {
   /** Sources of the beat being built, while it is built. */
   private building: AudioScheduledSourceNode[] | null = null;
   private readonly onStateChange = () => {
-    if (!this.paused && this.ctx.state !== 'running') void this.askToRun();
+    if (!this.paused && !this.rest.resting && this.ctx.state !== 'running') void this.askToRun();
   };
+  /** The scene clock, and the context's rest while nothing needs it. */
+  private readonly rest: RestingContext;
+  /** Scene time until which the sources handed out so far may sound. */
+  private ringsUntil = -Infinity;
+  private stageBusy: () => boolean = () => false;
   private renderAhead: RenderAhead = createRenderAhead();
   private readonly frameClock: () => number;
 
@@ -129,6 +144,14 @@ export class SoundEngine implements VoiceBus {
       options.defer,
     );
     this.ticker = options.ticker ?? intervalTicker(TICK_MS);
+    this.rest = new RestingContext({
+      ctx: this.ctx,
+      live: liveContext(this.ctx),
+      wallClock: this.frameClock,
+      graceMs: options.restGraceMs ?? REST_GRACE_MS,
+      ticker: this.ticker,
+      step: () => this.tick(),
+    });
     this.ticker.start(() => this.tick());
     this.ctx.addEventListener('statechange', this.onStateChange);
     this.samplesLoaded = this.loadSamples();
@@ -146,9 +169,20 @@ export class SoundEngine implements VoiceBus {
     if (this.ownsContext && live) void live.close().catch(() => undefined);
   }
 
-  /** The audio clock, in seconds. */
+  /** The scene clock, in seconds: the audio clock, going on with the wall clock while the
+   *  context rests (see context_rest). */
   now(): number {
-    return this.ctx.currentTime;
+    return this.rest.now();
+  }
+
+  /** While `busy` says so (the stage is drawing), the context is not put to rest. */
+  keepAwakeWhile(busy: () => boolean): void {
+    this.stageBusy = busy;
+  }
+
+  /** True while the context is put to rest. */
+  get resting(): boolean {
+    return this.rest.resting;
   }
 
   /** How long after now beat 0 of a start can go and still sound whole. */
@@ -163,16 +197,18 @@ export class SoundEngine implements VoiceBus {
 
   /** What the output reports of its timing, for the heard clock. */
   outputReading(): OutputReading {
-    return readOutput(this.ctx);
+    return this.rest.onSceneClock(readOutput(this.ctx));
   }
 
-  /** Asks a context that is not running to run, and waits until it does. */
+  /** Wakes a resting context, asks one that is not running to run, and waits until it does. */
   async resume(): Promise<void> {
+    this.wake();
     if (this.ctx.state !== 'running') await this.askToRun();
   }
 
   /** Also starts rendering the pendulum's weak and accented beats, so that few are built live. */
   register(schedule: BeatSchedule, tone: SoundTone): void {
+    this.wake();
     this.metronomes.set(schedule, tone);
     // Beat 0 is placed now, before any rendering is queued or the next step comes round: on a
     // busy page that step can come after beat 0's time. A start may lead by more than the
@@ -214,6 +250,7 @@ export class SoundEngine implements VoiceBus {
    */
   setPaused(paused: boolean, at: number = this.now()): void {
     const was = this.paused;
+    if (!paused) this.wake();
     this.paused = paused;
     this.applyGain(was && !paused ? RESUME_TIME_CONSTANT : GAIN_TIME_CONSTANT);
     if (paused && !was) this.holdBeats(at);
@@ -231,7 +268,7 @@ export class SoundEngine implements VoiceBus {
   /** Glides the master towards silence or full level from its current value, never jumping. */
   applyGain(timeConstant = GAIN_TIME_CONSTANT): void {
     const target = this.muted || this.paused ? SILENCE_FLOOR : MASTER_LEVEL;
-    approach(this.master.gain, target, this.now(), timeConstant);
+    approach(this.master.gain, target, this.ctx.currentTime, timeConstant);
   }
 
   /** Decodes every recording at once and swaps them in together when all have settled. */
@@ -248,7 +285,11 @@ export class SoundEngine implements VoiceBus {
   tick(reach = LOOK_AHEAD): void {
     if (this.disposed) return;
     const now = this.now();
-    this.renderAhead = observeClock(this.renderAhead, now, this.frameClock());
+    this.renderAhead = observeClock(this.renderAhead, this.ctx.currentTime, this.frameClock());
+    // While paused nothing is handed out, and what rings fades with the master within ms.
+    const scheduled = this.metronomes.size > 0 && !this.paused;
+    const ringsUntil = this.paused ? -Infinity : this.ringsUntil;
+    this.rest.consider({ scheduled, ringsUntil, busy: this.stageBusy() });
     if (this.paused) return;
     this.handed.settle(now);
     const horizon = now + Math.max(LOOK_AHEAD, reach);
@@ -276,14 +317,18 @@ export class SoundEngine implements VoiceBus {
    * Gives the sources started.
    */
   click(time: number, accented: boolean, tone: SoundTone, ring: number): AudioScheduledSourceNode[] {
+    this.wake();
     const now = this.now();
     const at = time < now ? now : time;
     if (time < now) this.lateBeats++;
+    this.ringsUntil = Math.max(this.ringsUntil, at + ring + TAIL);
+    // Sources go on the context's own clock.
+    const when = this.rest.toContextTime(at);
     const notes = beatNotes(tone, accented, this.accent, ring);
     const key = beatKey(notes, this.buffers);
     const rendering = this.rendered.take(key);
     if (rendering) {
-      const source = strikeBeat(this, rendering, notes, at);
+      const source = strikeBeat(this, rendering, notes, when);
       return source ? [source] : [];
     }
     this.rendered.prepare(key, notes);
@@ -291,7 +336,7 @@ export class SoundEngine implements VoiceBus {
     this.building = sources;
     try {
       for (const frequency of notes.frequencies)
-        playVoice(this, at, notes.strong, notes.material, frequency, ring, notes.gain);
+        playVoice(this, when, notes.strong, notes.material, frequency, ring, notes.gain);
     } finally {
       this.building = null;
     }
@@ -331,6 +376,11 @@ export class SoundEngine implements VoiceBus {
   private releaseBeats(span: number): void {
     const shift = Number.isFinite(span) ? span : 0;
     for (const beats of this.held.values()) for (const beat of beats) beat.time += shift;
+  }
+
+  /** Sound or input is coming: a resting context runs again. */
+  private wake(): void {
+    if (!this.disposed && this.rest.wake()) void this.askToRun();
   }
 
   private askToRun(): Promise<void> {

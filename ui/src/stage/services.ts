@@ -23,6 +23,8 @@ export interface SoundPort {
   resume(): unknown;
   /** Beat 0's lead after a start, where the engine knows how far ahead its output renders. */
   startLead?(): number;
+  /** The engine keeps its output awake while `busy` holds (the frame loop is drawing). */
+  keepAwakeWhile?(busy: () => boolean): void;
 }
 
 /** One ball as the store keeps it (the stage writes `seq` before `playing`). */

@@ -1,0 +1,79 @@
+// The engine's audio context with its rest carried out: the scene clock read through it, the
+// context suspended once the quiet has lasted (context_rest decides), and woken again with the
+// scheduler that stops while it rests. Only a live context rests: `live` is null for an offline
+// one, which runs when its renderer says so.
+
+import * as policy from './context_rest.ts';
+import type { OutputReading } from './heard_clock.ts';
+import type { Ticker } from './ticker.ts';
+
+type Needs = Omit<policy.ContextNeeds, 'sceneTime' | 'running'>;
+
+export interface RestingContextOptions {
+  ctx: BaseAudioContext;
+  live: AudioContext | null;
+  /** Wall-clock ms, as the frame clock reads it. */
+  wallClock: () => number;
+  /** Quiet ms before the context rests; Infinity never. */
+  graceMs: number;
+  /** The scheduler, stopped while the context rests. */
+  ticker: Ticker;
+  step: () => void;
+}
+
+export class RestingContext {
+  private state = policy.awakeRest();
+
+  constructor(private readonly options: RestingContextOptions) {}
+
+  /** The scene clock. */
+  now(): number {
+    return policy.sceneTime(this.state, this.options.ctx.currentTime, this.options.wallClock());
+  }
+
+  /** A scene time on the context's clock, where sources are placed. */
+  toContextTime(time: number): number {
+    return policy.toContextTime(this.state, time);
+  }
+
+  get resting(): boolean {
+    return policy.isResting(this.state);
+  }
+
+  /** The output's timing moved onto the scene clock. */
+  onSceneClock(reading: OutputReading): OutputReading {
+    return policy.onSceneClock(reading, this.now() - this.options.ctx.currentTime);
+  }
+
+  /** Called at every scheduler step: puts the context to rest once the quiet has lasted. */
+  consider(needs: Needs): void {
+    const { ctx, live, graceMs, wallClock } = this.options;
+    if (!live || !(graceMs < Infinity)) return;
+    const nowMs = wallClock();
+    const needed = policy.contextNeeded({
+      ...needs,
+      sceneTime: this.now(),
+      running: ctx.state === 'running',
+    });
+    this.state = policy.noteNeed(this.state, needed, nowMs);
+    if (!policy.shouldRest(this.state, nowMs, graceMs)) return;
+    this.state = policy.putToRest(this.state, nowMs);
+    this.options.ticker.stop();
+    void live.suspend().catch(() => this.wake());
+  }
+
+  /**
+   * Sound or input is coming: the quiet starts over, and a resting context wakes with its
+   * scheduler. Gives true when it was resting: the caller asks the context to run.
+   */
+  wake(): boolean {
+    const nowMs = this.options.wallClock();
+    if (!this.resting) {
+      this.state = policy.noteNeed(this.state, true, nowMs);
+      return false;
+    }
+    this.state = policy.wakeUp(this.state, nowMs);
+    this.options.ticker.start(this.options.step);
+    return true;
+  }
+}
