@@ -50,7 +50,7 @@ registerProcessor('${PROCESSOR}', OutputTap);
 `;
 
 export interface Recording {
-  /** Context frame of sample 0. */
+  /** Frame of sample 0: on the context's clock, or on the clock given to tapOutput. */
   startFrame: number;
   sampleRate: number;
   /** The first channel of the tapped output. */
@@ -79,8 +79,16 @@ async function register(ctx: BaseAudioContext): Promise<void> {
   registered.add(ctx);
 }
 
-/** Starts recording the output of `node` (which stays connected wherever it was). */
-export async function tapOutput(ctx: BaseAudioContext, node: AudioNode): Promise<AudioTap> {
+/**
+ * Starts recording the output of `node` (which stays connected wherever it was). `toContext`
+ * maps the caller's clock onto the context's (the sound engine's scene clock runs ahead of it by
+ * the spans its context rested); frames are then counted on the caller's clock.
+ */
+export async function tapOutput(
+  ctx: BaseAudioContext,
+  node: AudioNode,
+  toContext: (time: number) => number = (time) => time,
+): Promise<AudioTap> {
   await register(ctx);
   const tap = new AudioWorkletNode(ctx, PROCESSOR, {
     numberOfInputs: 1,
@@ -116,7 +124,8 @@ export async function tapOutput(ctx: BaseAudioContext, node: AudioNode): Promise
       const length = chunks.reduce((end, c) => Math.max(end, c.at + c.data.length), 0);
       const samples = new Float32Array(length);
       for (const c of chunks) samples.set(c.data, c.at);
-      return { startFrame: first, sampleRate: ctx.sampleRate, samples, gaps: [...gaps] };
+      const shift = Math.round(-toContext(0) * ctx.sampleRate);
+      return { startFrame: first + shift, sampleRate: ctx.sampleRate, samples, gaps: [...gaps] };
     },
     stop() {
       tap.port.postMessage('stop');

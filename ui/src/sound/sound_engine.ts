@@ -180,6 +180,11 @@ export class SoundEngine implements VoiceBus {
     this.stageBusy = busy;
   }
 
+  /** Where a scene time falls on the context's clock (the offset is constant while sound exists). */
+  toContextTime(time: number): number {
+    return this.rest.toContextTime(time);
+  }
+
   /** True while the context is put to rest. */
   get resting(): boolean {
     return this.rest.resting;
