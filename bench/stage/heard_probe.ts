@@ -6,7 +6,7 @@
 interface Seam {
   page: {
     stage: {
-      engine: { ctx: AudioContext; toContextTime(time: number): number };
+      engine: { ctx: AudioContext; sceneTimeAt(contextTime: number): number };
       scene: {
         lastX: number;
         pivot: { x: number };
@@ -47,7 +47,7 @@ const bench = {
         const picture = seam.page.loop.picture?.time;
         if (ball?.motion && picture !== undefined && stamp.performanceTime) {
           // The context's readings on the scene clock, which runs ahead by the spans it rested.
-          const shift = -engine.toContextTime(0);
+          const shift = engine.sceneTimeAt(ctx.currentTime) - ctx.currentTime;
           const contextTime = ctx.currentTime + shift;
           const heard = stamp.contextTime! + shift + (frameMs - stamp.performanceTime) / 1000;
           const xAt = (t: number) => ball.pivot.x + ball.thread * Math.sin(ball.motion!.angle_at(t));

@@ -13,7 +13,7 @@ interface Seam {
         now(): number;
         resume(): Promise<void>;
         masterDelay(): number;
-        toContextTime(time: number): number;
+        sceneTimeAt(contextTime: number): number;
       };
       scene: { lastX: number }[];
     };
@@ -95,7 +95,7 @@ const probe = {
    *  frames close enough around every turn. */
   async start(dense = false): Promise<void> {
     await engine.resume();
-    tap = await tapOutput(engine.ctx, engine.master, (t) => engine.toContextTime(t));
+    tap = await tapOutput(engine.ctx, engine.master, (t) => engine.sceneTimeAt(t));
     sampling = true;
     if (dense) {
       const timer = setInterval(() => {

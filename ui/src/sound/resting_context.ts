@@ -23,6 +23,8 @@ export interface RestingContextOptions {
 
 export class RestingContext {
   private state = policy.awakeRest();
+  /** From each context time on, the offset that held: one entry per wake, oldest first. */
+  private readonly wakes: { contextTime: number; offset: number }[] = [];
 
   constructor(private readonly options: RestingContextOptions) {}
 
@@ -34,6 +36,13 @@ export class RestingContext {
   /** A scene time on the context's clock, where sources are placed. */
   toContextTime(time: number): number {
     return policy.toContextTime(this.state, time);
+  }
+
+  /** The scene time at which audio the context rendered at `contextTime` was meant to sound. */
+  sceneTimeAt(contextTime: number): number {
+    let offset = 0;
+    for (const wake of this.wakes) if (wake.contextTime <= contextTime) offset = wake.offset;
+    return contextTime + offset;
   }
 
   get resting(): boolean {
@@ -73,6 +82,7 @@ export class RestingContext {
       return false;
     }
     this.state = policy.wakeUp(this.state, nowMs);
+    this.wakes.push({ contextTime: this.options.ctx.currentTime, offset: this.state.offset });
     this.options.ticker.start(this.options.step);
     return true;
   }

@@ -180,9 +180,9 @@ export class SoundEngine implements VoiceBus {
     this.stageBusy = busy;
   }
 
-  /** Where a scene time falls on the context's clock (the offset is constant while sound exists). */
-  toContextTime(time: number): number {
-    return this.rest.toContextTime(time);
+  /** The scene time that audio rendered at a context time belongs to (recordings, probes). */
+  sceneTimeAt(contextTime: number): number {
+    return this.rest.sceneTimeAt(contextTime);
   }
 
   /** True while the context is put to rest. */

@@ -143,6 +143,10 @@ describe('waking the context', () => {
     assert.ok(starts.length > 0);
     for (const at of starts) assert.ok(Math.abs(at! - (frozen + 0.06)) < 1e-9, `beat 0 at ${at}`);
     assert.equal(rig.engine.lateBeats, 0);
+    // What the context rendered before the rest belongs to the scene time it had then; what it
+    // renders from the wake on, to the scene time moved on by the rest.
+    assert.equal(rig.engine.sceneTimeAt(frozen - 0.5), frozen - 0.5);
+    assert.ok(Math.abs(rig.engine.sceneTimeAt(frozen + 0.06) - (t + 0.06)) < 1e-9);
     rig.run(1);
     assert.ok(Math.abs(rig.engine.now() - (t + 1)) < 1e-6);
     const later = rig.ctx.sources.map((s) => s.startedAt!).filter((at) => at > frozen + 0.1);
