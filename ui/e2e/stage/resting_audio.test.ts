@@ -76,6 +76,10 @@ describe('the audio output at rest', () => {
       await page.waitForTimeout(2500);
       assert.equal((await engineState(page)).resting, false, 'awake while a ball is held');
       await page.mouse.up();
+      // A key wakes it as well, before whatever the key does.
+      await untilResting(page);
+      await page.keyboard.press('Shift');
+      assert.equal((await engineState(page)).resting, false, 'a key woke it');
       assert.deepEqual(o.errors, []);
     } finally {
       await o.close();

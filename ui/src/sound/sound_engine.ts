@@ -213,7 +213,6 @@ export class SoundEngine implements VoiceBus {
 
   /** Also starts rendering the pendulum's weak and accented beats, so that few are built live. */
   register(schedule: BeatSchedule, tone: SoundTone): void {
-    this.wake();
     this.metronomes.set(schedule, tone);
     // Beat 0 is placed now, before any rendering is queued or the next step comes round: on a
     // busy page that step can come after beat 0's time. A start may lead by more than the
