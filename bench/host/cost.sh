@@ -5,10 +5,9 @@
 #  - the real host: a fresh start (one resting ball), then that ball swinging, then twelve;
 #  - the bare WebKitGTK window (bare_webkit.c) with a static page, the same page with a running
 #    audio context that plays nothing and with that context suspended (what the page's resting
-#    output saves), an animation-frame loop that draws
-#    nothing, and a plain page that draws twelve flat discs on threads every frame, the
-#    last also with 2D canvas acceleration off and with WebKit's compositing mode off
-#    (hardware-acceleration policy "never").
+#    output saves), an animation-frame loop that draws nothing, and a plain page that draws
+#    twelve flat discs on threads every frame, the last also with 2D canvas acceleration off and
+#    with WebKit's compositing mode off (hardware-acceleration policy "never").
 # Beside each CPU figure: the screen updates per second the program really showed (frame_rate.c
 # counts X damage), and so the CPU per shown frame, which a loaded machine distorts less.
 # BEFORE_DIST=<folder> adds a host built on another build of the page (say main's), measured
