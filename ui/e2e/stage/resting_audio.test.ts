@@ -145,7 +145,7 @@ describe('the audio output at rest', () => {
     }
   });
 
-  test('a paused scene rests too, and Pause resumes it with the next beat on time', async () => {
+  test('a paused scene with a sounding ball keeps its output awake, and Pause resumes it on time', async () => {
     const scene = [{ x: 0.5, length: 0.7, material: 0, bpm: 120, angle: 0.3, seq: 1, playing: true }];
     const o = await openStage(browser, server.url, {
       storage: { 'metronome.scene.v1': JSON.stringify(scene), 'metronome.paused.v1': '1' },
@@ -155,7 +155,9 @@ describe('the audio output at rest', () => {
       await page.addScriptTag({ content: probe, type: 'module' });
       await page.waitForFunction(() => (window as any).__avProbe);
       await page.evaluate(() => (window as any).__avProbe.start());
-      await untilResting(page);
+      // A context still waking could not promise the next beat on time.
+      await page.waitForTimeout(3500);
+      assert.equal((await engineState(page)).resting, false, 'awake while paused with a sounding ball');
       await page.click('#pause-btn');
       const [ball] = await balls(page);
       const { pausedAt, now } = await page.evaluate(() => {

@@ -45,6 +45,12 @@ export class RestingContext {
     return contextTime + offset;
   }
 
+  /** True from a wake until the context's clock has moved on from where it rested. */
+  get waking(): boolean {
+    const last = this.wakes[this.wakes.length - 1];
+    return last !== undefined && !this.resting && !(this.options.ctx.currentTime > last.contextTime);
+  }
+
   get resting(): boolean {
     return policy.isResting(this.state);
   }

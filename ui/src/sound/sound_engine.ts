@@ -72,6 +72,8 @@ export const START_LEAD = 0.06;
  * burst by up to a step (25 ms), and the note needs a moment to reach the rendering thread.
  */
 const START_MARGIN = 0.05;
+/** Beat 0's lead while a woken context has not run yet: beyond its first burst of rendering. */
+const WAKE_LEAD = 0.12;
 
 /** How long a beat may ring: 2.2 beats, within 0.25..7 s. */
 export function ringLength(beatDuration: number): number {
@@ -192,7 +194,9 @@ export class SoundEngine implements VoiceBus {
 
   /** How long after now beat 0 of a start can go and still sound whole. */
   startLead(): number {
-    return startLead(this.renderAhead, START_LEAD, START_MARGIN);
+    const lead = startLead(this.renderAhead, START_LEAD, START_MARGIN);
+    // A context that has not run since it woke may render its first burst at once.
+    return this.rest.waking ? Math.max(lead, WAKE_LEAD) : lead;
   }
 
   /** Seconds the master bus (the limiter's look-ahead) delays every sound on its way out. */
@@ -290,8 +294,9 @@ export class SoundEngine implements VoiceBus {
     if (this.disposed) return;
     const now = this.now();
     this.renderAhead = observeClock(this.renderAhead, this.ctx.currentTime, this.frameClock());
-    // While paused nothing is handed out, and what rings fades with the master within ms.
-    const scheduled = this.metronomes.size > 0 && !this.paused;
+    // A paused scene with sounding balls stays awake: its resume must sound its next beat on
+    // time, which a context still waking cannot promise. What rings fades with the paused master.
+    const scheduled = this.metronomes.size > 0;
     const ringsUntil = this.paused ? -Infinity : this.ringsUntil;
     this.rest.consider({ scheduled, ringsUntil, busy: this.stageBusy() });
     if (this.paused) return;

@@ -86,9 +86,20 @@ describe('the engine rests its context', () => {
   const cases: [string, (rig: ReturnType<typeof restingRig>) => void, boolean][] = [
     ['a registered schedule keeps it awake', (rig) => rig.engine.register(everyBeat(0.06), TONE), false],
     [
-      'a paused scene rests, its schedules waiting',
+      'a paused scene with a sounding ball stays awake, to resume on time',
       (rig) => {
         rig.engine.register(everyBeat(0.06), TONE);
+        rig.engine.setPaused(true);
+      },
+      false,
+    ],
+    [
+      'a paused scene whose last beat still rings rests: the paused master is silent',
+      (rig) => {
+        const schedule = everyBeat(0.06);
+        rig.engine.register(schedule, TONE);
+        rig.engine.unregister(schedule);
+        rig.engine.click(rig.engine.now(), true, TONE, 7);
         rig.engine.setPaused(true);
       },
       true,
@@ -156,9 +167,17 @@ describe('waking the context', () => {
     );
   });
 
+  test('until the woken context runs, a start leads by more than its first burst', () => {
+    const rig = restingRig();
+    rig.run(grace + 1);
+    void rig.engine.resume();
+    assert.ok(rig.engine.startLead() >= 0.1, String(rig.engine.startLead()));
+    rig.run(0.05);
+    assert.equal(rig.engine.startLead(), 0.06);
+  });
+
   test('input wakes it and starts the quiet over; a resume of the scene wakes it too', () => {
     const rig = restingRig();
-    rig.engine.register(everyBeat(0.06), TONE);
     rig.engine.setPaused(true);
     rig.run(grace + 1);
     assert.equal(rig.engine.resting, true);
