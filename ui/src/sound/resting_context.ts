@@ -21,6 +21,9 @@ export interface RestingContextOptions {
   step: () => void;
 }
 
+/** Seconds of running after a wake within which its output may still burst. */
+const WAKE_SETTLE = 0.5;
+
 export class RestingContext {
   private state = policy.awakeRest();
   /** From each context time on, the offset that held: one entry per wake, oldest first. */
@@ -45,10 +48,15 @@ export class RestingContext {
     return contextTime + offset;
   }
 
-  /** True from a wake until the context's clock has moved on from where it rested. */
+  /**
+   * True from a wake until the context has run for a while: an output that starts again may fill
+   * its buffers in bursts (a sound server's stream) before it settles into its usual pace.
+   */
   get waking(): boolean {
     const last = this.wakes[this.wakes.length - 1];
-    return last !== undefined && !this.resting && !(this.options.ctx.currentTime > last.contextTime);
+    return (
+      last !== undefined && !this.resting && !(this.options.ctx.currentTime - last.contextTime >= WAKE_SETTLE)
+    );
   }
 
   get resting(): boolean {

@@ -167,12 +167,14 @@ describe('waking the context', () => {
     );
   });
 
-  test('until the woken context runs, a start leads by more than its first burst', () => {
+  test('until the woken context has run a while, a start leads by more than its bursts', () => {
     const rig = restingRig();
     rig.run(grace + 1);
     void rig.engine.resume();
     assert.ok(rig.engine.startLead() >= 0.1, String(rig.engine.startLead()));
-    rig.run(0.05);
+    rig.run(0.3);
+    assert.ok(rig.engine.startLead() >= 0.1, 'nor while it settles');
+    rig.run(0.3);
     assert.equal(rig.engine.startLead(), 0.06);
   });
 
