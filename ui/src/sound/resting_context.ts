@@ -23,11 +23,15 @@ export interface RestingContextOptions {
 
 /** Seconds of running after a wake within which its output may still burst. */
 const WAKE_SETTLE = 0.5;
+/** Wakes remembered for mapping recorded audio back onto the scene clock: the latest ones. */
+const WAKES_KEPT = 64;
 
 export class RestingContext {
   private state = policy.awakeRest();
   /** From each context time on, the offset that held: one entry per wake, oldest first. */
   private readonly wakes: { contextTime: number; offset: number }[] = [];
+  /** The offset of the last wake forgotten, for audio from before the oldest one kept. */
+  private olderOffset = 0;
 
   constructor(private readonly options: RestingContextOptions) {}
 
@@ -43,7 +47,7 @@ export class RestingContext {
 
   /** The scene time at which audio the context rendered at `contextTime` was meant to sound. */
   sceneTimeAt(contextTime: number): number {
-    let offset = 0;
+    let offset = this.olderOffset;
     for (const wake of this.wakes) if (wake.contextTime <= contextTime) offset = wake.offset;
     return contextTime + offset;
   }
@@ -97,6 +101,7 @@ export class RestingContext {
     }
     this.state = policy.wakeUp(this.state, nowMs);
     this.wakes.push({ contextTime: this.options.ctx.currentTime, offset: this.state.offset });
+    if (this.wakes.length > WAKES_KEPT) this.olderOffset = this.wakes.shift()!.offset;
     this.options.ticker.start(this.options.step);
     return true;
   }

@@ -72,7 +72,7 @@ export const START_LEAD = 0.06;
  * burst by up to a step (25 ms), and the note needs a moment to reach the rendering thread.
  */
 const START_MARGIN = 0.05;
-/** Beat 0's lead while a woken context has not run yet: beyond its first burst of rendering. */
+/** Beat 0's lead until a woken context has run a while: beyond the bursts of its restart. */
 const WAKE_LEAD = 0.12;
 
 /** How long a beat may ring: 2.2 beats, within 0.25..7 s. */
