@@ -6,7 +6,7 @@
 interface Seam {
   page: {
     stage: {
-      engine: { ctx: AudioContext };
+      engine: { ctx: AudioContext; sceneTimeAt(contextTime: number): number };
       scene: {
         lastX: number;
         pivot: { x: number };
@@ -35,7 +35,8 @@ export interface HeardFrame {
 const bench = {
   /** Records `frames` frames after the stage's own frame has drawn. */
   record(frames: number): Promise<{ rows: HeardFrame[]; start: number; beat: number }> {
-    const { ctx } = seam.page.stage.engine;
+    const { engine } = seam.page.stage;
+    const { ctx } = engine;
     const rows: HeardFrame[] = [];
     return new Promise((resolve) => {
       const step = () => {
@@ -45,16 +46,19 @@ const bench = {
         const stamp = ctx.getOutputTimestamp();
         const picture = seam.page.loop.picture?.time;
         if (ball?.motion && picture !== undefined && stamp.performanceTime) {
-          const heard = stamp.contextTime! + (frameMs - stamp.performanceTime) / 1000;
+          // The context's readings on the scene clock, which runs ahead by the spans it rested.
+          const shift = engine.sceneTimeAt(ctx.currentTime) - ctx.currentTime;
+          const contextTime = ctx.currentTime + shift;
+          const heard = stamp.contextTime! + shift + (frameMs - stamp.performanceTime) / 1000;
           const xAt = (t: number) => ball.pivot.x + ball.thread * Math.sin(ball.motion!.angle_at(t));
           rows.push({
             frameMs,
-            contextTime: ctx.currentTime,
+            contextTime,
             picture,
             heard,
             drawnX: ball.lastX,
             swingX: xAt(heard),
-            oldX: xAt(ctx.currentTime),
+            oldX: xAt(contextTime),
           });
         }
         if (rows.length < frames) requestAnimationFrame(step);
