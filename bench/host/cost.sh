@@ -3,11 +3,10 @@
 # and every process it started (the web view's processes), on Xvfb, where WebKitGTK composites
 # with Mesa's software GL. In one run:
 #  - the real host: a fresh start (one resting ball), then that ball swinging, then twelve;
-#  - the bare WebKitGTK window (bare_webkit.c) with a static page, the same page with a running
-#    audio context that plays nothing and with that context suspended (what the page's resting
-#    output saves), an animation-frame loop that draws nothing, and a plain page that draws
-#    twelve flat discs on threads every frame, the last also with 2D canvas acceleration off and
-#    with WebKit's compositing mode off (hardware-acceleration policy "never").
+#  - the bare WebKitGTK window (bare_webkit.c) with a static page, an animation-frame loop that
+#    draws nothing, and a plain page that draws twelve flat discs on threads every frame, the
+#    last also with 2D canvas acceleration off and with WebKit's compositing mode off
+#    (hardware-acceleration policy "never").
 # Beside each CPU figure: the screen updates per second the program really showed (frame_rate.c
 # counts X damage), and so the CPU per shown frame, which a loaded machine distorts less.
 # BEFORE_DIST=<folder> adds a host built on another build of the page (say main's), measured
@@ -143,8 +142,6 @@ launch '^PE:NDALO$' "$out/host/pendalo" && sleep 3 && finish '^PE:NDALO$'
 for round in $(seq "$rounds"); do
   for entry in "${hosts[@]}"; do measure_host "${entry%%:*}" "${entry#*:}" "$round"; done
   measure_peer static "$peers/static"
-  measure_peer audio "$peers/audio"
-  measure_peer audio-suspended "$peers/audio-suspended"
   measure_peer ticks "$peers/ticks"
   measure_peer discs "$peers/discs"
   measure_peer discs-cpu "$peers/discs" "" 0
@@ -172,8 +169,6 @@ printf '  %-40s %s %s\n' "one swinging ball" "$(cell after-one)" "$(cell before-
 printf '  %-40s %s %s\n' "twelve swinging balls" "$(cell after-twelve)" "$(cell before-twelve)"
 echo "  bare WebKitGTK window, same size"
 printf '  %-40s %s\n' "a static page" "$(cell peer-static)"
-printf '  %-40s %s\n' "the same, an audio context running" "$(cell peer-audio)"
-printf '  %-40s %s\n' "the same, that context suspended" "$(cell peer-audio-suspended)"
 printf '  %-40s %s\n' "an animation-frame loop drawing nothing" "$(cell peer-ticks)"
 printf '  %-40s %s\n' "12 flat discs drawn every frame" "$(cell peer-discs)"
 printf '  %-40s %s\n' "the same, 2D canvas acceleration off" "$(cell peer-discs-cpu)"

@@ -25,8 +25,7 @@ import { firstOnset, tapOutput, type AudioTap } from '../../ui/e2e/harness/audio
 import { loneBeats, loudPeaks } from '../../ui/e2e/sound/pages/level_cases.ts';
 
 // A fixed burst makes every strike a clean step, so an onset is found to the frame.
-// Its context never rests: the figures are about timing, with idle spells between runs.
-const engine = new SoundEngine({ random: () => 0.999, restGraceMs: Infinity });
+const engine = new SoundEngine({ random: () => 0.999 });
 
 // How late each scheduler step finished on the audio clock: a step that ends after a beat's
 // time was starved by the machine (preempted), which the figures report separately.

@@ -6,7 +6,7 @@
 interface Seam {
   page: {
     stage: {
-      engine: { ctx: AudioContext; sceneTimeAt(contextTime: number): number };
+      engine: { ctx: AudioContext };
       scene: {
         lastX: number;
         pivot: { x: number };
@@ -35,8 +35,7 @@ export interface HeardFrame {
 const bench = {
   /** Records `frames` frames after the stage's own frame has drawn. */
   record(frames: number): Promise<{ rows: HeardFrame[]; start: number; beat: number }> {
-    const { engine } = seam.page.stage;
-    const { ctx } = engine;
+    const { ctx } = seam.page.stage.engine;
     const rows: HeardFrame[] = [];
     return new Promise((resolve) => {
       const step = () => {
@@ -46,19 +45,16 @@ const bench = {
         const stamp = ctx.getOutputTimestamp();
         const picture = seam.page.loop.picture?.time;
         if (ball?.motion && picture !== undefined && stamp.performanceTime) {
-          // The context's readings on the scene clock, which runs ahead by the spans it rested.
-          const shift = engine.sceneTimeAt(ctx.currentTime) - ctx.currentTime;
-          const contextTime = ctx.currentTime + shift;
-          const heard = stamp.contextTime! + shift + (frameMs - stamp.performanceTime) / 1000;
+          const heard = stamp.contextTime! + (frameMs - stamp.performanceTime) / 1000;
           const xAt = (t: number) => ball.pivot.x + ball.thread * Math.sin(ball.motion!.angle_at(t));
           rows.push({
             frameMs,
-            contextTime,
+            contextTime: ctx.currentTime,
             picture,
             heard,
             drawnX: ball.lastX,
             swingX: xAt(heard),
-            oldX: xAt(contextTime),
+            oldX: xAt(ctx.currentTime),
           });
         }
         if (rows.length < frames) requestAnimationFrame(step);

@@ -3,8 +3,7 @@
 # server's null sink, whose monitor is recorded while xdotool pulls a fresh ball and lets it go.
 # Over several fresh releases, beat 0 and beat 1 must each lie within 3 ms of the grid of the
 # later beats and sound at their level (beat 0 as loud as the later accented beats, beat 1 as
-# the later weak ones). The last release comes after a long rest, when the page has put its
-# audio output to sleep and the press must wake it.
+# the later weak ones).
 #   host_audio.sh <pendalo executable> [releases]
 # Exit 0 passed, 1 failed, 77 skipped (with the reason on stdout).
 set -uo pipefail
@@ -104,8 +103,6 @@ for release in $(seq "$RELEASES"); do
   # with a short ring, whose onsets stand out.
   xdotool mousemove --window "$window" 1240 132 click 1
   sleep 0.5
-  # The page rests its audio output after two quiet seconds; the last release comes long after.
-  [[ $release == "$RELEASES" ]] && sleep 8
   # Press on the empty left of the stage, pull down and to the right, let go: a new ball swings.
   xdotool mousemove --window "$window" 300 300 mousedown 1
   for step in 1 2 3 4 5 6 7 8; do

@@ -7,8 +7,6 @@
 // read as silence. Frame i of the recording is context frame `startFrame + i`.
 
 const PROCESSOR = 'pendalo-output-tap';
-/** Frames the context renders at a time: the tap is laid out on the caller's clock by these. */
-const QUANTUM = 128;
 
 const PROCESSOR_SOURCE = `
 class OutputTap extends AudioWorkletProcessor {
@@ -52,7 +50,7 @@ registerProcessor('${PROCESSOR}', OutputTap);
 `;
 
 export interface Recording {
-  /** Frame of sample 0: on the context's clock, or on the clock given to tapOutput. */
+  /** Context frame of sample 0. */
   startFrame: number;
   sampleRate: number;
   /** The first channel of the tapped output. */
@@ -81,17 +79,8 @@ async function register(ctx: BaseAudioContext): Promise<void> {
   registered.add(ctx);
 }
 
-/**
- * Starts recording the output of `node` (which stays connected wherever it was). `onClock` maps
- * a context time onto the caller's clock: the sound engine's scene clock runs ahead of the
- * context's by the spans the context rested, so the recording is laid out on that clock, each
- * rested span reading as silence.
- */
-export async function tapOutput(
-  ctx: BaseAudioContext,
-  node: AudioNode,
-  onClock: (contextTime: number) => number = (time) => time,
-): Promise<AudioTap> {
+/** Starts recording the output of `node` (which stays connected wherever it was). */
+export async function tapOutput(ctx: BaseAudioContext, node: AudioNode): Promise<AudioTap> {
   await register(ctx);
   const tap = new AudioWorkletNode(ctx, PROCESSOR, {
     numberOfInputs: 1,
@@ -124,21 +113,10 @@ export async function tapOutput(
         tap.port.postMessage('flush');
       });
       flushed = undefined;
-      const rate = ctx.sampleRate;
-      // Each render quantum goes where the caller's clock puts it.
-      const frameOf = (contextFrame: number) => Math.round(onClock(contextFrame / rate) * rate);
-      const startFrame = frameOf(first);
-      const blocks: { at: number; data: Float32Array }[] = [];
-      for (const c of chunks) {
-        for (let k = 0; k < c.data.length; k += QUANTUM) {
-          const at = frameOf(first + c.at + k) - startFrame;
-          blocks.push({ at, data: c.data.subarray(k, Math.min(k + QUANTUM, c.data.length)) });
-        }
-      }
-      const length = blocks.reduce((end, b) => Math.max(end, b.at + b.data.length), 0);
+      const length = chunks.reduce((end, c) => Math.max(end, c.at + c.data.length), 0);
       const samples = new Float32Array(length);
-      for (const b of blocks) if (b.at >= 0) samples.set(b.data, b.at);
-      return { startFrame, sampleRate: rate, samples, gaps: [...gaps] };
+      for (const c of chunks) samples.set(c.data, c.at);
+      return { startFrame: first, sampleRate: ctx.sampleRate, samples, gaps: [...gaps] };
     },
     stop() {
       tap.port.postMessage('stop');

@@ -2,7 +2,7 @@
 // where the stage drew its first ball at which picture time. From the two it finds the
 // drawn turning points and the recorded onsets, on the one audio clock.
 
-import { firstOnset, peakAbs, tapOutput, type AudioTap } from '../harness/audio_tap.ts';
+import { firstOnset, tapOutput, type AudioTap } from '../harness/audio_tap.ts';
 
 interface Seam {
   page: {
@@ -13,7 +13,6 @@ interface Seam {
         now(): number;
         resume(): Promise<void>;
         masterDelay(): number;
-        sceneTimeAt(contextTime: number): number;
       };
       scene: { lastX: number }[];
     };
@@ -95,7 +94,7 @@ const probe = {
    *  frames close enough around every turn. */
   async start(dense = false): Promise<void> {
     await engine.resume();
-    tap = await tapOutput(engine.ctx, engine.master, (t) => engine.sceneTimeAt(t));
+    tap = await tapOutput(engine.ctx, engine.master);
     sampling = true;
     if (dense) {
       const timer = setInterval(() => {
@@ -130,13 +129,14 @@ const probe = {
     });
     return { turns: inside, offsets, onsetTimes };
   },
-  /** The largest sample in the `span` s from each time (seconds on the audio clock). */
-  async peaksAt(times: number[], span = 0.05): Promise<number[]> {
+  /** Largest sample in the `seconds` after `at` (audio clock). */
+  async peakAfter(at: number, seconds: number): Promise<number> {
     const { startFrame, sampleRate, samples } = await tap!.read();
-    return times.map((t) => {
-      const from = Math.max(0, Math.floor(t * sampleRate - startFrame));
-      return peakAbs(samples, from, Math.min(samples.length, from + Math.round(span * sampleRate)));
-    });
+    const from = Math.floor(at * sampleRate - startFrame);
+    let peak = 0;
+    for (let k = Math.max(0, from); k < Math.min(samples.length, from + seconds * sampleRate); k++)
+      peak = Math.max(peak, Math.abs(samples[k]!));
+    return peak;
   },
   /** Onset times (seconds on the audio clock) anywhere in [from, to). */
   async onsetsBetween(from: number, to: number, threshold = 0.004, gap = 0.05): Promise<number[]> {

@@ -38,7 +38,7 @@ export function onsetsBetween(page: Page, from: number, to: number, gap = 0.05):
 
 /** The largest recorded sample in the 50 ms after `t`. */
 export function peakAfter(page: Page, t: number): Promise<number> {
-  return page.evaluate(async (at) => (await (window as any).__avProbe.peaksAt([at], 0.05))[0], t);
+  return page.evaluate((at) => (window as any).__avProbe.peakAfter(at, 0.05), t);
 }
 
 /**

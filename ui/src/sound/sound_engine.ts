@@ -22,9 +22,6 @@ import { StrikeBuses } from './strike_buses.ts';
 import type { OutputReading } from './heard_clock.ts';
 import { readOutput } from './output_reading.ts';
 import { createRenderAhead, observeClock, startLead, type RenderAhead } from './render_ahead.ts';
-import { RestingContext } from './resting_context.ts';
-import { REST_GRACE_MS } from './context_rest.ts';
-import { TAIL } from './voices.ts';
 
 /** What the engine needs of a beat schedule (the core's WasmSchedule). */
 export interface BeatSchedule {
@@ -44,11 +41,8 @@ export interface SoundEngineOptions {
   random?: () => number;
   /** How renderings of beats are spaced out (see rendered_beats); tests step them by hand. */
   defer?: Defer;
-  /** The frame clock in ms, read with the audio clock to see how far the context renders ahead,
-   *  and the wall clock the scene clock follows while the context rests. */
+  /** The frame clock in ms, read with the audio clock to see how far the context renders ahead. */
   frameClock?: () => number;
-  /** Quiet ms after which a live context is suspended (see context_rest); Infinity never. */
-  restGraceMs?: number;
 }
 
 export const MASTER_LEVEL = 0.8;
@@ -74,8 +68,6 @@ export const START_LEAD = 0.06;
 const START_MARGIN = 0.05;
 /** The furthest ahead beats are ever handed out. */
 const MAX_REACH = 0.5;
-/** Beat 0's lead until a woken context has run a while: beyond the bursts of its restart. */
-const WAKE_LEAD = 0.12;
 
 /** How long a beat may ring: 2.2 beats, within 0.25..7 s. */
 export function ringLength(beatDuration: number): number {
@@ -84,14 +76,10 @@ export function ringLength(beatDuration: number): number {
 
 const NO_RECORDINGS: Recordings = new Array<null>(MATERIAL_COUNT).fill(null);
 
-/** The context when it is a live one: only a live context is asked to run or to rest. An
- *  offline context runs when its renderer says so, and asking it would undo a test's suspension. */
+/** The context when it is a live one: only a live context is asked to run. An offline context
+ *  runs when its renderer says so, and asking it would undo a test's suspension. */
 function liveContext(ctx: BaseAudioContext): AudioContext | null {
-  if (typeof OfflineAudioContext !== 'undefined' && ctx instanceof OfflineAudioContext) return null;
-  const live = ctx as Partial<AudioContext>;
-  return typeof live.resume === 'function' && typeof live.suspend === 'function'
-    ? (ctx as AudioContext)
-    : null;
+  return typeof AudioContext !== 'undefined' && ctx instanceof AudioContext ? ctx : null;
 }
 
 export class SoundEngine implements VoiceBus {
@@ -125,13 +113,8 @@ export class SoundEngine implements VoiceBus {
   /** Sources of the beat being built, while it is built. */
   private building: AudioScheduledSourceNode[] | null = null;
   private readonly onStateChange = () => {
-    if (!this.paused && !this.rest.resting && this.ctx.state !== 'running') void this.askToRun();
+    if (!this.paused && this.ctx.state !== 'running') void this.askToRun();
   };
-  /** The scene clock, and the context's rest while nothing needs it. */
-  private readonly rest: RestingContext;
-  /** Scene time until which the sources handed out so far may sound. */
-  private ringsUntil = -Infinity;
-  private stageBusy: () => boolean = () => false;
   private renderAhead: RenderAhead = createRenderAhead();
   private readonly frameClock: () => number;
 
@@ -151,14 +134,6 @@ export class SoundEngine implements VoiceBus {
       options.defer,
     );
     this.ticker = options.ticker ?? intervalTicker(TICK_MS);
-    this.rest = new RestingContext({
-      ctx: this.ctx,
-      live: liveContext(this.ctx),
-      wallClock: this.frameClock,
-      graceMs: options.restGraceMs ?? REST_GRACE_MS,
-      ticker: this.ticker,
-      step: () => this.tick(),
-    });
     this.ticker.start(() => this.tick());
     this.ctx.addEventListener('statechange', this.onStateChange);
     this.samplesLoaded = this.loadSamples();
@@ -176,32 +151,14 @@ export class SoundEngine implements VoiceBus {
     if (this.ownsContext && live) void live.close().catch(() => undefined);
   }
 
-  /** The scene clock, in seconds: the audio clock, going on with the wall clock while the
-   *  context rests (see context_rest). */
+  /** The audio clock, in seconds. */
   now(): number {
-    return this.rest.now();
-  }
-
-  /** While `busy` says so (the stage is drawing), the context is not put to rest. */
-  keepAwakeWhile(busy: () => boolean): void {
-    this.stageBusy = busy;
-  }
-
-  /** The scene time that audio rendered at a context time belongs to (recordings, probes). */
-  sceneTimeAt(contextTime: number): number {
-    return this.rest.sceneTimeAt(contextTime);
-  }
-
-  /** True while the context is put to rest. */
-  get resting(): boolean {
-    return this.rest.resting;
+    return this.ctx.currentTime;
   }
 
   /** How long after now beat 0 of a start can go and still sound whole. */
   startLead(): number {
-    const lead = startLead(this.renderAhead, START_LEAD, START_MARGIN);
-    // A context that has not run since it woke may render its first burst at once.
-    return this.rest.waking ? Math.max(lead, WAKE_LEAD) : lead;
+    return startLead(this.renderAhead, START_LEAD, START_MARGIN);
   }
 
   /** Seconds the master bus (the limiter's look-ahead) delays every sound on its way out. */
@@ -211,12 +168,11 @@ export class SoundEngine implements VoiceBus {
 
   /** What the output reports of its timing, for the heard clock. */
   outputReading(): OutputReading {
-    return this.rest.onSceneClock(readOutput(this.ctx));
+    return readOutput(this.ctx);
   }
 
-  /** Wakes a resting context, asks one that is not running to run, and waits until it does. */
+  /** Asks a context that is not running to run, and waits until it does. */
   async resume(): Promise<void> {
-    this.wake();
     if (this.ctx.state !== 'running') await this.askToRun();
   }
 
@@ -273,14 +229,13 @@ export class SoundEngine implements VoiceBus {
    */
   setPaused(paused: boolean, at: number = this.now()): void {
     const was = this.paused;
-    if (!paused) this.wake();
     this.paused = paused;
     if (paused && !was) {
-      this.strikes.pause(this.ctx.currentTime, GAIN_TIME_CONSTANT);
+      this.strikes.pause(this.now(), GAIN_TIME_CONSTANT);
       this.holdBeats(at);
     }
     if (!paused && was) {
-      this.strikes.resume(this.ctx.currentTime, GAIN_TIME_CONSTANT);
+      this.strikes.resume(this.now(), GAIN_TIME_CONSTANT);
       this.releaseBeats(at - this.pausedAt);
       this.tick();
     }
@@ -295,7 +250,7 @@ export class SoundEngine implements VoiceBus {
    *  A pause silences the strikes' buses instead, so beats after it start at full level. */
   applyGain(timeConstant = GAIN_TIME_CONSTANT): void {
     const target = this.muted ? SILENCE_FLOOR : MASTER_LEVEL;
-    approach(this.master.gain, target, this.ctx.currentTime, timeConstant);
+    approach(this.master.gain, target, this.now(), timeConstant);
   }
 
   /** Decodes every recording at once and swaps them in together when all have settled. */
@@ -312,12 +267,7 @@ export class SoundEngine implements VoiceBus {
   tick(reach = LOOK_AHEAD): void {
     if (this.disposed) return;
     const now = this.now();
-    this.renderAhead = observeClock(this.renderAhead, this.ctx.currentTime, this.frameClock());
-    // A paused scene with sounding balls stays awake: its resume must sound its next beat on
-    // time, which a context still waking cannot promise. What rings fades with the pause.
-    const scheduled = this.metronomes.size > 0;
-    const ringsUntil = this.paused ? -Infinity : this.ringsUntil;
-    this.rest.consider({ scheduled, ringsUntil, busy: this.stageBusy() });
+    this.renderAhead = observeClock(this.renderAhead, now, this.frameClock());
     if (this.paused) return;
     this.strikes.release(now);
     this.handed.settle(now);
@@ -346,19 +296,15 @@ export class SoundEngine implements VoiceBus {
    * Gives the sources started.
    */
   click(time: number, accented: boolean, tone: SoundTone, ring: number): AudioScheduledSourceNode[] {
-    this.wake();
     const now = this.now();
     const at = time < now ? now : time;
     if (time < now - SAME_MOMENT) this.lateBeats++;
-    this.ringsUntil = Math.max(this.ringsUntil, at + ring + TAIL);
-    // Sources go on the context's own clock.
-    const when = this.rest.toContextTime(at);
     const notes = beatNotes(tone, accented, this.accent, ring);
     const key = beatKey(notes, this.buffers);
     const bus = this.voiceBus(at + voiceLength(this, notes.material, ring));
     const rendering = this.rendered.take(key);
     if (rendering) {
-      const source = strikeBeat(bus, rendering, notes, when);
+      const source = strikeBeat(bus, rendering, notes, at);
       return source ? [source] : [];
     }
     this.rendered.prepare(key, notes);
@@ -366,7 +312,7 @@ export class SoundEngine implements VoiceBus {
     this.building = sources;
     try {
       for (const frequency of notes.frequencies)
-        playVoice(bus, when, notes.strong, notes.material, frequency, ring, notes.gain);
+        playVoice(bus, at, notes.strong, notes.material, frequency, ring, notes.gain);
     } finally {
       this.building = null;
     }
@@ -417,11 +363,6 @@ export class SoundEngine implements VoiceBus {
   private releaseBeats(span: number): void {
     const shift = Number.isFinite(span) ? span : 0;
     for (const beats of this.held.values()) for (const beat of beats) beat.time += shift;
-  }
-
-  /** Sound or input is coming: a resting context runs again. */
-  private wake(): void {
-    if (!this.disposed && this.rest.wake()) void this.askToRun();
   }
 
   private askToRun(): Promise<void> {

@@ -7,7 +7,7 @@ import { updateLockButton, updateVoicingButton, wireDock } from './dock.ts';
 import { createRenderer } from './draw_stage.ts';
 import { frameTick, type FrameLoop, type FrameTargets } from './frame_loop.ts';
 import { wireKeys, type KeyControl } from './key_control.ts';
-import { createFrameScheduler, requestingFrames, SOUND_WAKE_EVENTS, WAKE_EVENTS } from './frame_scheduler.ts';
+import { createFrameScheduler, requestingFrames, WAKE_EVENTS } from './frame_scheduler.ts';
 import type { MenuHandle } from './menu_handle.ts';
 import { createStageControls, type StageControls } from './stage_controls.ts';
 import { computeBallRadius, makeLayout } from './layout.ts';
@@ -280,13 +280,6 @@ export function startPage(deps: PageDeps): StagePage | null {
   });
   for (const type of WAKE_EVENTS)
     win.addEventListener(type, frames.requestFrame, { capture: true, passive: true });
-  // The sound engine rests its output while nothing moves; input wakes it before it can start a sound.
-  stage.engine.keepAwakeWhile?.(() => !frames.sleeping);
-  for (const type of SOUND_WAKE_EVENTS)
-    win.addEventListener(type, () => void Promise.resolve(stage.engine.resume()).catch(() => {}), {
-      capture: true,
-      passive: true,
-    });
   loop.lastFrameTime = win.performance.now();
 
   return {

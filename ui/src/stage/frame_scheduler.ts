@@ -39,9 +39,6 @@ export const WAKE_EVENTS = [
   'keyup',
 ] as const;
 
-/** Input that may start a sound soon: the engine's resting output is woken at once. */
-export const SOUND_WAKE_EVENTS = ['pointerdown', 'keydown', 'wheel'] as const;
-
 /** A step longer than this is a stall, not a display refresh. */
 const LONGEST_REFRESH_MS = 100;
 

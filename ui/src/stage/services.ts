@@ -26,8 +26,6 @@ export interface SoundPort {
   /** Places every beat due within `seconds` now, ahead of work that can hold the page longer
    *  than the usual look-ahead. */
   handOutAhead?(seconds: number): void;
-  /** The engine keeps its output awake while `busy` holds (the frame loop is drawing). */
-  keepAwakeWhile?(busy: () => boolean): void;
 }
 
 /** One ball as the store keeps it (the stage writes `seq` before `playing`). */

@@ -13,8 +13,7 @@ import {
 } from '../../harness/audio_tap.ts';
 
 // A fixed burst makes every strike a clean step in the output, so onsets are exact to the frame.
-// Its context never rests: these scenarios measure timing and leave it alone between steps.
-const engine = new SoundEngine({ random: () => 0.999, restGraceMs: Infinity });
+const engine = new SoundEngine({ random: () => 0.999 });
 const createdAt = performance.now();
 let tap: AudioTap | undefined;
 
