@@ -15,6 +15,7 @@
 
 #include "pendalo/host/platform.hpp"
 #include "pendalo/host/windows/wide_text.hpp"
+#include "temp_dir.hpp"
 
 using namespace pendalo::host;
 using namespace pendalo::host::windows;
@@ -23,20 +24,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    static int count = 0;
-    path = fs::temp_directory_path() /
-           (L"pendalo-t\u00ebst-guard-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
-            std::to_wstring(++count));
-    fs::create_directories(path);
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    fs::remove_all(path, ignored);
-  }
-  std::string utf8() const { return utf8_from_wide(path.wstring()); }
+struct GuardDir : TempDir {
+  GuardDir() : TempDir(L"guard-") {}
   std::wstring lock_path() const { return (path / L"instance.lock").wstring(); }
 };
 
@@ -124,14 +113,14 @@ struct RawClient {
   }
 };
 
-InstanceClaim claim_in(const TempDir& dir, const std::string& pipe,
+InstanceClaim claim_in(const GuardDir& dir, const std::string& pipe,
                        const HandOver& mine = {{"pendalo"}, "C:\\"},
                        const ClaimPatience& patience = {}) {
   return claim_instance(dir.utf8(), pipe, mine, patience);
 }
 
 // Holds the lock file as a running instance would, without the rest of one.
-Handle hold_lock(const TempDir& dir) {
+Handle hold_lock(const GuardDir& dir) {
   return Handle(::CreateFileW(dir.lock_path().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                               OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
@@ -139,7 +128,7 @@ Handle hold_lock(const TempDir& dir) {
 }  // namespace
 
 TEST(WindowsInstanceGuard, ASecondGuardHandsOverToTheFirstAndEndsOnItsAnswer) {
-  TempDir dir;
+  GuardDir dir;
   auto pipe = unique_pipe_name();
   auto first = claim_in(dir, pipe);
   ASSERT_EQ(first.role, InstanceRole::primary) << first.reason;
@@ -165,7 +154,7 @@ TEST(WindowsInstanceGuard, ASecondGuardHandsOverToTheFirstAndEndsOnItsAnswer) {
 }
 
 TEST(WindowsInstanceGuard, ASecondProcessHandsOverItsRealCommandLineAndFolder) {
-  TempDir dir;
+  GuardDir dir;
   auto pipe = unique_pipe_name();
   auto first = claim_in(dir, pipe);
   ASSERT_EQ(first.role, InstanceRole::primary) << first.reason;
@@ -198,7 +187,7 @@ TEST(WindowsInstanceGuard, ASecondProcessHandsOverItsRealCommandLineAndFolder) {
 }
 
 TEST(WindowsInstanceGuard, AFrameOfAnEarlierReleaseIsTakenAndAnswered) {
-  TempDir dir;
+  GuardDir dir;
   auto pipe = unique_pipe_name();
   auto first = claim_in(dir, pipe);
   ASSERT_EQ(first.role, InstanceRole::primary) << first.reason;
@@ -215,7 +204,7 @@ TEST(WindowsInstanceGuard, AFrameOfAnEarlierReleaseIsTakenAndAnswered) {
 }
 
 TEST(WindowsInstanceGuard, BadFramesAreDroppedUnansweredAndTheListenerGoesOn) {
-  TempDir dir;
+  GuardDir dir;
   auto pipe = unique_pipe_name();
   auto first = claim_in(dir, pipe);
   ASSERT_EQ(first.role, InstanceRole::primary) << first.reason;
@@ -261,7 +250,7 @@ TEST(WindowsInstanceGuard, BadFramesAreDroppedUnansweredAndTheListenerGoesOn) {
 }
 
 TEST(WindowsInstanceGuard, StalledClientsCannotCrowdOutARealHandOver) {
-  TempDir dir;
+  GuardDir dir;
   auto pipe = unique_pipe_name();
   auto first = claim_in(dir, pipe);
   ASSERT_EQ(first.role, InstanceRole::primary) << first.reason;
@@ -283,7 +272,7 @@ TEST(WindowsInstanceGuard, StalledClientsCannotCrowdOutARealHandOver) {
 }
 
 TEST(WindowsInstanceGuard, AnInstanceThatNeverAnswersIsWaitedForThenLeftAlone) {
-  TempDir dir;
+  GuardDir dir;
   auto pipe = unique_pipe_name();
   Handle lock = hold_lock(dir);
   ASSERT_TRUE(lock);
@@ -320,7 +309,7 @@ TEST(WindowsInstanceGuard, ALaunchWhileTheFirstStartsOrEndsRetriesLockAndConnect
        InstanceRole::primary},
   };
   for (const auto& c : cases) {
-    TempDir dir;
+    GuardDir dir;
     auto pipe = unique_pipe_name();
     Handle lock = hold_lock(dir);
     ASSERT_TRUE(lock) << c.name;
@@ -345,7 +334,7 @@ TEST(WindowsInstanceGuard, ALaunchWhileTheFirstStartsOrEndsRetriesLockAndConnect
 }
 
 TEST(WindowsInstanceGuard, AnInstanceEndingDuringTheHandOverLeavesTheLaunchToTakeOver) {
-  TempDir dir;
+  GuardDir dir;
   auto pipe = unique_pipe_name();
   Handle lock = hold_lock(dir);
   Handle ending(::CreateNamedPipeW(
@@ -371,7 +360,7 @@ TEST(WindowsInstanceGuard, AnInstanceEndingDuringTheHandOverLeavesTheLaunchToTak
 }
 
 TEST(WindowsInstanceGuard, ThePipeAdmitsItsUserAlone) {
-  TempDir dir;
+  GuardDir dir;
   auto pipe = unique_pipe_name();
   auto first = claim_in(dir, pipe);
   ASSERT_EQ(first.role, InstanceRole::primary) << first.reason;
@@ -438,7 +427,7 @@ TEST(WindowsInstanceGuard, OutOfPipeInstancesTheListenerPausesAndItsTimerResumes
   squatter = Handle();  // room again
 
   // The launch keeps retrying meanwhile, which wakes nothing; the listener's own timer must.
-  TempDir dir;
+  GuardDir dir;
   Handle lock = hold_lock(dir);
   const ClaimPatience patient{1500ms, 25ms, 200};
   auto second = std::async(std::launch::async, [&] {

@@ -10,29 +10,13 @@
 #include "pendalo/host/windows/instance_guard.hpp"
 #include "pendalo/host/windows/user_folders.hpp"
 #include "pendalo/host/windows/wide_text.hpp"
+#include "temp_dir.hpp"
 
 using namespace pendalo::host;
 using namespace pendalo::host::windows;
 namespace fs = std::filesystem;
 
 namespace {
-
-// A fresh folder with a name outside ASCII, so every path passes through the UTF-16 calls.
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    static int count = 0;
-    path = fs::temp_directory_path() /
-           (L"pendalo-t\u00ebst-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
-            std::to_wstring(++count));
-    fs::create_directories(path);
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    fs::remove_all(path, ignored);
-  }
-  std::string utf8() const { return utf8_from_wide(path.wstring()); }
-};
 
 // Sets LOCALAPPDATA for one test and puts back what was there.
 struct LocalAppData {
@@ -101,7 +85,7 @@ TEST(UserFolders, TheProgramsFolderIsNamedAfterItsIdentifier) {
 }
 
 TEST(UserFolders, TheProfileLivesInTheProgramsFolderUnderLocalAppData) {
-  TempDir base;
+  TempDir base{L"folders-"};
   LocalAppData pointed(base.path.wstring().c_str());
   auto dirs = platform::profile_folders();
   ASSERT_TRUE(dirs.ok()) << dirs.error().message;
@@ -110,7 +94,7 @@ TEST(UserFolders, TheProfileLivesInTheProgramsFolderUnderLocalAppData) {
 }
 
 TEST(UserFolders, TheProgramsClaimMakesItsFolderAndLocksAFileThere) {
-  TempDir base;
+  TempDir base{L"folders-"};
   auto missing = base.path / L"Local";  // not made yet: a fresh user's first start
   LocalAppData pointed(missing.wstring().c_str());
   auto claim = claim_for_current_user({{"pendalo"}, "C:\\"});
@@ -119,7 +103,7 @@ TEST(UserFolders, TheProgramsClaimMakesItsFolderAndLocksAFileThere) {
 }
 
 TEST(UserFolders, AFileWhereTheFolderGoesIsAClearError) {
-  TempDir base;
+  TempDir base{L"folders-"};
   std::ofstream(base.path / L"org.pendalo.Pendalo") << "not a folder";
   auto made = ensure_program_folder(base.utf8());
   ASSERT_FALSE(made.ok());
