@@ -4,32 +4,12 @@ import type { BallView } from '../../src/stage/ball_view.ts';
 import { FOCUS_RING_COLOUR, FOCUS_RING_GAP } from '../../src/stage/draw_focus.ts';
 import { createRenderer, drawStage } from '../../src/stage/draw_stage.ts';
 import { makeLayout } from '../../src/stage/layout.ts';
+import { ballView } from './ball_view_fixture.ts';
 import { fakeContext } from './fake_canvas.ts';
 
 const layout = makeLayout(1280, 800, 40);
 
-const view = (seq: number, x: number): BallView => ({
-  x,
-  y: 300,
-  radius: 40,
-  pivotX: x,
-  pivotY: -24,
-  thread: 324,
-  notation: false,
-  bpm: 60,
-  pulse: 0,
-  accent: false,
-  deleting: false,
-  tear: 0,
-  material: 1,
-  note: 'C4',
-  materialName: 'Bell',
-  seq,
-  vx: 0,
-  vy: 0,
-  toneIndex: 10,
-  showTones: false,
-});
+const view = (seq: number, x: number): BallView => ballView({ seq, x, pivotX: x });
 
 function ringArcs(focusedSeq: number | null): unknown[][] {
   const { ctx, calls } = fakeContext();

@@ -5,35 +5,12 @@ import { cardPosition } from '../../src/stage/draw_card.ts';
 import { glintTarget, stepGlint } from '../../src/stage/draw_reflections.ts';
 import { createRenderer, drawStage } from '../../src/stage/draw_stage.ts';
 import { makeLayout } from '../../src/stage/layout.ts';
+import { ballView } from './ball_view_fixture.ts';
 import { fakeContext, type Call } from './fake_canvas.ts';
 
 const layout = makeLayout(1280, 800, 40);
 
-function view(over: Partial<BallView> = {}): BallView {
-  return {
-    x: 640,
-    y: 300,
-    radius: 40,
-    pivotX: 640,
-    pivotY: -24,
-    thread: 324,
-    notation: false,
-    bpm: 60,
-    pulse: 0,
-    accent: false,
-    deleting: false,
-    tear: 0,
-    material: 1,
-    note: 'C4',
-    materialName: 'Bell',
-    seq: 1,
-    vx: 0,
-    vy: 0,
-    toneIndex: 10,
-    showTones: false,
-    ...over,
-  };
-}
+const view = ballView;
 
 function frame(views: BallView[], flags: { someDragged?: boolean; someArmed?: boolean } = {}): Call[] {
   const { ctx, calls } = fakeContext();

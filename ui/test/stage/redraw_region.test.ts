@@ -3,6 +3,7 @@ import assert from 'node:assert/strict';
 import type { BallView } from '../../src/stage/ball_view.ts';
 import { glintKey, glintTarget, type GlintLevels } from '../../src/stage/draw_reflections.ts';
 import { makeLayout } from '../../src/stage/layout.ts';
+import { ballView } from './ball_view_fixture.ts';
 import {
   ballBox,
   emptyMemory,
@@ -15,29 +16,16 @@ const layout = makeLayout(1280, 800, 28);
 
 function ball(seq: number, over: Partial<BallView> = {}): BallView {
   const pivotX = 100 + 100 * seq;
-  return {
+  return ballView({
     x: pivotX,
     y: 200,
     radius: 28,
     pivotX,
     pivotY: layout.pivotY,
     thread: 224,
-    notation: false,
-    bpm: 60,
-    pulse: 0,
-    accent: false,
-    deleting: false,
-    tear: 0,
-    material: 1,
-    note: 'C4',
-    materialName: 'Bell',
     seq,
-    vx: 0,
-    vy: 0,
-    toneIndex: 10,
-    showTones: false,
     ...over,
-  };
+  });
 }
 
 const facts: StageFacts = {
