@@ -10,3 +10,4 @@ export {
   type AudioTap,
   type Recording,
 } from './audio_tap.ts';
+export { openTestPage, type TestPage } from './test_page.ts';

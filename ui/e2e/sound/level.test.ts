@@ -4,15 +4,8 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { fileURLToPath } from 'node:url';
-import type { Browser, Page } from 'playwright-core';
-import {
-  launchBrowser,
-  openPage,
-  serveDist,
-  testPageRoutes,
-  type DistServer,
-  type OpenedPage,
-} from '../harness/index.ts';
+import type { Page } from 'playwright-core';
+import { openTestPage, type TestPage } from '../harness/index.ts';
 import type { LoneBeat } from './pages/level_cases.ts';
 
 const ENTRY = fileURLToPath(new URL('./pages/level_page.ts', import.meta.url));
@@ -20,24 +13,14 @@ const CEILING = 10 ** (-0.3 / 20);
 const dB = (x: number) => (20 * Math.log10(x)).toFixed(2);
 
 describe('master output level', () => {
-  let browser: Browser;
-  let server: DistServer;
-  let opened: OpenedPage;
+  let opened: TestPage;
   let page: Page;
 
   before(async () => {
-    browser = await launchBrowser();
-    server = await serveDist(await testPageRoutes('level', ENTRY));
-    opened = await openPage(browser, `${server.url}level.html`);
+    opened = await openTestPage('level', ENTRY, '__level');
     page = opened.page;
-    await page.waitForFunction(() => (window as any).__level?.ready);
   });
-  after(async () => {
-    assert.deepEqual(opened.errors, []);
-    await opened.close();
-    await server.close();
-    await browser.close();
-  });
+  after(() => opened.close());
 
   for (const route of ['limiter', 'soft'] as const) {
     test(`through the ${route === 'limiter' ? 'limiter' : 'soft ceiling'}, loud cases and scenes of twelve peak at or under -0.3 dBFS`, async () => {

@@ -4,8 +4,8 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { fileURLToPath } from 'node:url';
-import type { Browser, Page } from 'playwright-core';
-import { launchBrowser, openPage, serveDist, testPageRoutes, type Route } from '../harness/index.ts';
+import type { Page } from 'playwright-core';
+import { openTestPage, type TestPage } from '../harness/index.ts';
 import type { HeardBeat, Op, Plan, Run } from './pages/offline_engine_page.ts';
 
 const ENTRY = fileURLToPath(new URL('./pages/offline_engine_page.ts', import.meta.url));
@@ -36,26 +36,13 @@ function assertTakenInTime(r: Run, b: HeardBeat, registered: number): void {
 }
 
 describe('the sound engine on a stepped offline context', () => {
-  let browser: Browser;
+  let opened: TestPage;
   let page: Page;
-  let close: () => Promise<void>;
   before(async () => {
-    browser = await launchBrowser();
-    const routes: Record<string, Route> = await testPageRoutes('offline', ENTRY);
-    const server = await serveDist(routes);
-    const opened = await openPage(browser, `${server.url}offline.html`);
+    opened = await openTestPage('offline', ENTRY, '__offline');
     page = opened.page;
-    await page.waitForFunction(() => (window as any).__offline);
-    close = async () => {
-      assert.deepEqual(opened.errors, []);
-      await opened.close();
-      await server.close();
-    };
   });
-  after(async () => {
-    await close();
-    await browser.close();
-  });
+  after(() => opened.close());
 
   const run = (plan: Plan): Promise<Run> => page.evaluate((p) => (window as any).__offline.run(p), plan);
 

@@ -2,15 +2,8 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { fileURLToPath } from 'node:url';
-import type { Browser, Page } from 'playwright-core';
-import {
-  launchBrowser,
-  openPage,
-  serveDist,
-  testPageRoutes,
-  type DistServer,
-  type OpenedPage,
-} from '../harness/index.ts';
+import type { Page } from 'playwright-core';
+import { openTestPage, type TestPage } from '../harness/index.ts';
 import type { ParityCase, ParityResult, RenderRequest, RenderResult, Shape } from './pages/voices_page.ts';
 import { Material } from '../../src/sound/materials.ts';
 
@@ -24,9 +17,7 @@ const near = (actual: number, expected: number, tolerance: number, what: string)
   );
 
 describe('voice recipes, rendered offline', () => {
-  let browser: Browser;
-  let server: DistServer;
-  let opened: OpenedPage;
+  let opened: TestPage;
   let page: Page;
   const render = (request: RenderRequest & { keep?: [number, number] }): Promise<RenderResult> =>
     page.evaluate((r) => (window as any).__voices.render(r), request);
@@ -34,18 +25,10 @@ describe('voice recipes, rendered offline', () => {
     result.nodes.filter((n) => n.kind === kind && (buffer === undefined || n.buffer === buffer)).length;
 
   before(async () => {
-    browser = await launchBrowser();
-    server = await serveDist(await testPageRoutes('voices', ENTRY));
-    opened = await openPage(browser, `${server.url}voices.html`);
+    opened = await openTestPage('voices', ENTRY, '__voices');
     page = opened.page;
-    await page.waitForFunction(() => (window as any).__voices?.ready);
   });
-  after(async () => {
-    assert.deepEqual(opened.errors, []);
-    await opened.close();
-    await server.close();
-    await browser.close();
-  });
+  after(() => opened.close());
 
   test('a sampled strike holds its peak for a quarter of the ring, falls to the floor at its end and stops 50 ms later', async () => {
     const t = 0.5;

@@ -9,15 +9,8 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { fileURLToPath } from 'node:url';
-import type { Browser, Page } from 'playwright-core';
-import {
-  launchBrowser,
-  openPage,
-  serveDist,
-  testPageRoutes,
-  type DistServer,
-  type OpenedPage,
-} from '../harness/index.ts';
+import type { Page } from 'playwright-core';
+import { openTestPage, type TestPage } from '../harness/index.ts';
 import type { Comparison, SceneFrame } from './pages/redraw_page.ts';
 
 /** Antialiasing of cut curves: at most this many levels apart. */
@@ -26,26 +19,16 @@ const EDGE_LEVELS = 32;
 const ENTRY = fileURLToPath(new URL('./pages/redraw_page.ts', import.meta.url));
 
 describe('partial redraws', () => {
-  let browser: Browser;
-  let server: DistServer;
-  let opened: OpenedPage;
+  let opened: TestPage;
   let page: Page;
   const run = (frames: SceneFrame[], check: number[]): Promise<Comparison[]> =>
     page.evaluate(([f, c]) => (window as any).__redraw.run(f, c), [frames, check] as const);
 
   before(async () => {
-    browser = await launchBrowser();
-    server = await serveDist(await testPageRoutes('redraw', ENTRY));
-    opened = await openPage(browser, `${server.url}redraw.html`);
+    opened = await openTestPage('redraw', ENTRY, '__redraw');
     page = opened.page;
-    await page.waitForFunction(() => (window as any).__redraw?.ready);
   });
-  after(async () => {
-    assert.deepEqual(opened.errors, []);
-    await opened.close();
-    await server.close();
-    await browser.close();
-  });
+  after(() => opened.close());
 
   // Each scene runs at 60 frames a second; every listed frame is compared in full.
   const scenes: { name: string; frames: (k: number) => SceneFrame; count: number; check: number[] }[] = [
