@@ -4,11 +4,12 @@
 import os from 'node:os';
 import type { Page } from 'playwright-core';
 
-/** Injects the recording probe (built by bundleForTest from av_probe.ts) and starts recording. */
-export async function injectProbe(page: Page, script: string): Promise<void> {
+/** Injects the recording probe (built by bundleForTest from av_probe.ts) and starts recording;
+ *  `dense`: it also draws a frame every 4 ms (see the probe). */
+export async function injectProbe(page: Page, script: string, dense = false): Promise<void> {
   await page.addScriptTag({ content: script, type: 'module' });
   await page.waitForFunction(() => (window as any).__avProbe);
-  await page.evaluate(() => (window as any).__avProbe.start());
+  await page.evaluate((d) => (window as any).__avProbe.start(d), dense);
 }
 
 /** Runs in the page: waits until the audio clock reaches `t`, then clicks the button. Gives the

@@ -3,6 +3,7 @@ import assert from 'node:assert/strict';
 import { fileURLToPath } from 'node:url';
 import type { Browser } from 'playwright-core';
 import { bundleForTest, launchBrowser, serveDist, type DistServer } from '../harness/index.ts';
+import { injectProbe } from './heard_page.ts';
 import { balls, openStage, stored, waitForClock } from './stage_page.ts';
 
 const PROBE = fileURLToPath(new URL('./av_probe.ts', import.meta.url));
@@ -30,9 +31,7 @@ describe('the sound offset', () => {
     });
     try {
       const { page } = o;
-      await page.addScriptTag({ content: probe, type: 'module' });
-      await page.waitForFunction(() => (window as any).__avProbe);
-      await page.evaluate(() => (window as any).__avProbe.start(true));
+      await injectProbe(page, probe, true);
       const [ball] = await balls(page);
       await waitForClock(page, ball!.start + 12 * (60 / ball!.bpm));
       const { turns, offsets } = await page.evaluate(() => (window as any).__avProbe.measure(0.004, 0.16));
