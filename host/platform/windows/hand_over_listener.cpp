@@ -2,6 +2,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 
 #include "pendalo/host/windows/instance_guard.hpp"
 #include "pendalo/host/windows/wide_text.hpp"
@@ -55,6 +57,7 @@ struct HandOverListener::State {
 
   Outcome listen();
   void pause_listening(Clock::time_point now);
+  void wake_at(Clock::time_point now, Clock::time_point at);
   void take_connection(Clock::time_point now);
   bool step(Connection& connection, std::vector<HandOver>& received, bool& finished);
   bool client_is_owner(const Connection& connection) const;
@@ -94,11 +97,20 @@ Outcome HandOverListener::State::listen() {
 void HandOverListener::State::pause_listening(Clock::time_point now) {
   backoff = backoff.count() == 0 ? first_backoff : std::min(backoff * 2, max_backoff);
   resume_at = now + backoff;
+  wake_at(now, resume_at);
+}
+
+// The timer queue and the steady clock are not the same clock: a timer may fire a little before
+// `resume_at` by the caller's reading. Such a wake arms the timer again for what is left, or the
+// listener would stay deaf for good.
+void HandOverListener::State::wake_at(Clock::time_point now, Clock::time_point at) {
+  auto wait = std::chrono::ceil<std::chrono::milliseconds>(at - now);
   if (timer != nullptr) ::DeleteTimerQueueTimer(nullptr, timer, INVALID_HANDLE_VALUE);
   timer = nullptr;
   ::CreateTimerQueueTimer(
       &timer, nullptr, [](PVOID event, BOOLEAN) { ::SetEvent(static_cast<HANDLE>(event)); },
-      ready.get(), static_cast<DWORD>(backoff.count()), 0, WT_EXECUTEONLYONCE);
+      ready.get(), static_cast<DWORD>(std::max<std::int64_t>(wait.count(), 1)), 0,
+      WT_EXECUTEONLYONCE);
 }
 
 bool HandOverListener::State::client_is_owner(const Connection& connection) const {
@@ -213,6 +225,8 @@ std::vector<HandOver> HandOverListener::service(Clock::time_point now) {
         } else {
           state.pause_listening(now);
         }
+      } else {
+        state.wake_at(now, state.resume_at);
       }
     } else if (!state.listening->busy || done(*state.listening)) {
       state.take_connection(now);

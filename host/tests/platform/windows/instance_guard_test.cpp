@@ -408,7 +408,15 @@ TEST(WindowsInstanceGuard, OutOfPipeInstancesTheListenerPausesAndItsTimerResumes
   RawClient client(pipe);
   ASSERT_TRUE(client);
   ASSERT_TRUE(::WaitForSingleObject(listener.ready_event(), 2000) == WAIT_OBJECT_0);
-  listener.service(HandOverListener::Clock::now());
+  auto paused_at = HandOverListener::Clock::now();
+  listener.service(paused_at);
+
+  // The timer queue keeps its own clock, so its wake may come before the pause is over by the
+  // listener's reading; that wake must arm the timer again rather than end the waking for good.
+  std::this_thread::sleep_for(HandOverListener::first_backoff + 50ms);
+  listener.service(paused_at + HandOverListener::first_backoff / 2);
+  EXPECT_EQ(::WaitForSingleObject(listener.ready_event(), 1000), WAIT_OBJECT_0)
+      << "woken again after a wake that came early";
 
   // As the event loop does: service only when woken.
   int wakes = 0;
