@@ -68,16 +68,19 @@ InstanceClaim unguarded(std::string reason) {
 Fd unix_socket(int flags) { return Fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | flags, 0)); }
 
 // Waits up to `wait` for the running instance's answer byte.
+// Waits the whole span: the poll is given the time left rounded up, and a poll that ends
+// without an answer before the deadline is asked again.
 bool answered_within(int fd, std::chrono::milliseconds wait) {
   auto deadline = std::chrono::steady_clock::now() + wait;
   for (;;) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left.count() < 0) return false;
+    auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) return false;
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
     pollfd ready{fd, POLLIN, 0};
     int count = ::poll(&ready, 1, static_cast<int>(left.count()));
     if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) return false;
+    if (count < 0) return false;
+    if (count == 0) continue;
     char answer = 0;
     auto got = ::recv(fd, &answer, 1, 0);
     if (got < 0 && errno == EINTR) continue;
