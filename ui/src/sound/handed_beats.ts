@@ -53,6 +53,11 @@ export class HandedBeats<Key> {
     this.byKey.delete(key);
   }
 
+  /** Nothing waits to sound. */
+  get empty(): boolean {
+    return this.byKey.size === 0;
+  }
+
   keys(): Key[] {
     return [...this.byKey.keys()];
   }

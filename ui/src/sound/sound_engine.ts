@@ -1,6 +1,8 @@
 // The page's one sound engine. Its audio clock is the time base of the whole stage. Every 25 ms
 // it hands each registered schedule's beats of the next 0.1 s to the voice recipes, stamped
-// with their exact times, so timing depends on neither the frame rate nor timer jitter.
+// with their exact times, so timing depends on neither the frame rate nor timer jitter. When
+// nothing has needed it for a while (nothing registered or all paused, nothing waiting to
+// sound) its timer stops, so a resting page wakes for nothing; a start or a resume restarts it.
 // The context and the timer are handed in: any context plays (an offline one in tests, stepped
 // with suspend and resume) and a test steps the scheduler itself.
 
@@ -68,6 +70,12 @@ export const START_LEAD = 0.06;
 const START_MARGIN = 0.05;
 /** The furthest ahead beats are ever handed out. */
 const MAX_REACH = 0.5;
+/**
+ * Seconds of the audio clock the scheduler goes on stepping after the last thing it had to do.
+ * Its steps also learn how far the context renders ahead (render_ahead keeps the last two
+ * seconds of them), which the next start's beat 0 needs: so at least that long.
+ */
+export const IDLE_AFTER = 2;
 
 /** How long a beat may ring: 2.2 beats, within 0.25..7 s. */
 export function ringLength(beatDuration: number): number {
@@ -117,6 +125,9 @@ export class SoundEngine implements VoiceBus {
   };
   private renderAhead: RenderAhead = createRenderAhead();
   private readonly frameClock: () => number;
+  private ticking = false;
+  /** Audio-clock time since which the scheduler has had nothing to do; null while it has. */
+  private idleSince: number | null = null;
 
   constructor(options: SoundEngineOptions = {}) {
     this.ownsContext = options.context === undefined;
@@ -134,7 +145,7 @@ export class SoundEngine implements VoiceBus {
       options.defer,
     );
     this.ticker = options.ticker ?? intervalTicker(TICK_MS);
-    this.ticker.start(() => this.tick());
+    this.wake();
     this.ctx.addEventListener('statechange', this.onStateChange);
     this.samplesLoaded = this.loadSamples();
   }
@@ -144,6 +155,7 @@ export class SoundEngine implements VoiceBus {
     if (this.disposed) return;
     this.disposed = true;
     this.ticker.stop();
+    this.ticking = false;
     this.ctx.removeEventListener('statechange', this.onStateChange);
     this.metronomes.clear();
     this.held.clear();
@@ -179,6 +191,7 @@ export class SoundEngine implements VoiceBus {
   /** Also starts rendering the pendulum's weak and accented beats, so that few are built live. */
   register(schedule: BeatSchedule, tone: SoundTone): void {
     this.metronomes.set(schedule, tone);
+    this.wake();
     // Beat 0 is placed now, before any rendering is queued or the next step comes round: on a
     // busy page that step can come after beat 0's time. A start may lead by more than the
     // look-ahead where the context renders far ahead; its beat 0 is placed now all the same.
@@ -194,6 +207,7 @@ export class SoundEngine implements VoiceBus {
   /** Places every beat due within `seconds` now. Pause and restart take handed-out beats back,
    *  so a longer reach costs nothing but sources made early. */
   handOutAhead(seconds: number): void {
+    this.wake();
     this.tick(Math.min(seconds, MAX_REACH));
   }
 
@@ -235,6 +249,7 @@ export class SoundEngine implements VoiceBus {
       this.holdBeats(at);
     }
     if (!paused && was) {
+      this.wake();
       this.strikes.resume(this.now(), GAIN_TIME_CONSTANT);
       this.releaseBeats(at - this.pausedAt);
       this.tick();
@@ -268,6 +283,7 @@ export class SoundEngine implements VoiceBus {
     if (this.disposed) return;
     const now = this.now();
     this.renderAhead = observeClock(this.renderAhead, now, this.frameClock());
+    this.restIfIdle(now);
     if (this.paused) return;
     this.strikes.release(now);
     this.handed.settle(now);
@@ -333,6 +349,36 @@ export class SoundEngine implements VoiceBus {
       buffers: this.buffers,
       started: (source) => this.started(source),
     };
+  }
+
+  /** True while the scheduler's timer runs (it stops once idle; see IDLE_AFTER). */
+  get scheduling(): boolean {
+    return this.ticking;
+  }
+
+  private wake(): void {
+    this.idleSince = null;
+    if (this.ticking || this.disposed) return;
+    this.ticking = true;
+    this.ticker.start(() => this.tick());
+  }
+
+  /** Nothing to hand out, take back or let go: a paused scene, or none registered. */
+  private idle(): boolean {
+    if (this.paused) return true;
+    return this.metronomes.size === 0 && this.held.size === 0 && this.handed.empty && this.strikes.settled;
+  }
+
+  private restIfIdle(now: number): void {
+    if (!this.ticking) return;
+    if (!this.idle()) {
+      this.idleSince = null;
+      return;
+    }
+    this.idleSince ??= now;
+    if (!(now - this.idleSince >= IDLE_AFTER)) return;
+    this.ticker.stop();
+    this.ticking = false;
   }
 
   private handOut(

@@ -54,6 +54,11 @@ export class StrikeBuses {
     }
   }
 
+  /** Every bus a pause closed has been let go. */
+  get settled(): boolean {
+    return this.closed.length === 0;
+  }
+
   /** Buses connected to the master, open or closed (for tests). */
   get count(): number {
     return this.closed.length + (this.open ? 1 : 0);
