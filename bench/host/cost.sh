@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # P8, what the window costs at rest and in motion: CPU ms per second of wall time of a program
 # and every process it started (the web view's processes), on Xvfb, where WebKitGTK composites
-# with Mesa's software GL. In one run:
-#  - the real host: a fresh start (one resting ball), then that ball swinging, then twelve;
-#  - the bare WebKitGTK window (bare_webkit.c) with a static page, an animation-frame loop that
-#    draws nothing, and a plain page that draws twelve flat discs on threads every frame, the
+# with Mesa's software GL, with a private sound server playing into a null sink. In one run:
+#  - the real host: a fresh start (one resting ball) once its audio output has rested (after
+#    thirty quiet seconds), then that ball swinging, then twelve;
+#  - the bare WebKitGTK window (bare_webkit.c) with a static page, the same page with a running
+#    audio context through a pass-through worklet that plays nothing (what an awake output
+#    costs by itself), an animation-frame loop that draws nothing, and a plain page that draws twelve flat discs on threads every frame, the
 #    last also with 2D canvas acceleration off and with WebKit's compositing mode off
 #    (hardware-acceleration policy "never").
 # Beside each CPU figure: the screen updates per second the program really showed (frame_rate.c
@@ -38,8 +40,10 @@ fi
 work=$(mktemp -d /tmp/pendalo-cost-XXXXXX)
 xvfb_pid=
 app_pid=
+pulse_pid=
 cleanup() {
   [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null
+  [[ -n $pulse_pid ]] && kill "$pulse_pid" 2>/dev/null
   [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
   wait 2>/dev/null || true
   rm -rf "$work"
@@ -48,6 +52,7 @@ trap cleanup EXIT
 # shellcheck source=bench/host/display.sh
 source bench/host/display.sh
 start_display "$work"
+start_sound_server "$work"
 cpu_ticks() {
   local total=0 pid
   for pid in $(tree "$1"); do
@@ -109,10 +114,10 @@ measure_host() {  # name program
   local window k x
   launch '^PE:NDALO$' "$2"
   window=$(xdotool search --onlyvisible --name '^PE:NDALO$' 2>/dev/null | head -1)
-  sleep 4 # the page loads, boots and draws its fresh ball
+  sleep 33 # the page loads, boots, draws its fresh ball, and its output rests after the quiet
   record "$1-rest" "$(rate "$app_pid")"
   drag "$window" 640 152 700 170
-  sleep 2
+  sleep 4 # a woken output settles before the first beat
   record "$1-one" "$(rate "$app_pid")"
   for k in $(seq 1 11); do
     x=$((40 + k * 90))
@@ -142,6 +147,7 @@ launch '^PE:NDALO$' "$out/host/pendalo" && sleep 3 && finish '^PE:NDALO$'
 for round in $(seq "$rounds"); do
   for entry in "${hosts[@]}"; do measure_host "${entry%%:*}" "${entry#*:}" "$round"; done
   measure_peer static "$peers/static"
+  measure_peer audio "$peers/audio"
   measure_peer ticks "$peers/ticks"
   measure_peer discs "$peers/discs"
   measure_peer discs-cpu "$peers/discs" "" 0
@@ -164,11 +170,12 @@ echo "P8: CPU of the program + its web processes on Xvfb (software GL), median o
 echo "  load average: $load_before before, $load_after after (2 cores, shared)"
 echo "  columns: CPU ms per s (spread), screen updates per s, CPU ms per screen update"
 printf '  %-40s %-29s %-29s\n' "Pendalo, 1280x800 window" "this build" "before"
-printf '  %-40s %s %s\n' "a resting scene (fresh start, one ball)" "$(cell after-rest)" "$(cell before-rest)"
+printf '  %-40s %s %s\n' "a resting scene (one ball, output rested)" "$(cell after-rest)" "$(cell before-rest)"
 printf '  %-40s %s %s\n' "one swinging ball" "$(cell after-one)" "$(cell before-one)"
 printf '  %-40s %s %s\n' "twelve swinging balls" "$(cell after-twelve)" "$(cell before-twelve)"
 echo "  bare WebKitGTK window, same size"
 printf '  %-40s %s\n' "a static page" "$(cell peer-static)"
+printf '  %-40s %s\n' "the same, an audio output running" "$(cell peer-audio)"
 printf '  %-40s %s\n' "an animation-frame loop drawing nothing" "$(cell peer-ticks)"
 printf '  %-40s %s\n' "12 flat discs drawn every frame" "$(cell peer-discs)"
 printf '  %-40s %s\n' "the same, 2D canvas acceleration off" "$(cell peer-discs-cpu)"
