@@ -3,7 +3,9 @@
 # server's null sink, whose monitor is recorded while xdotool pulls a fresh ball and lets it go.
 # Over several fresh releases, beat 0 and beat 1 must each lie within 3 ms of the grid of the
 # later beats and sound at their level (beat 0 as loud as the later accented beats, beat 1 as
-# the later weak ones).
+# the later weak ones). The last release comes after a long quiet, when the page has put its
+# audio output to rest: the hover before the press wakes it, and the start waits until it has
+# settled.
 #   host_audio.sh <pendalo executable> [releases]
 # Exit 0 passed, 1 failed, 77 skipped (with the reason on stdout).
 set -uo pipefail
@@ -103,6 +105,9 @@ for release in $(seq "$RELEASES"); do
   # with a short ring, whose onsets stand out.
   xdotool mousemove --window "$window" 1240 132 click 1
   sleep 0.5
+  # The page rests its output after thirty quiet seconds; the last release comes after more.
+  rested=$([[ $release == "$RELEASES" ]] && echo 1 || echo 0)
+  [[ $rested == 1 ]] && sleep 32
   # Press on the empty left of the stage, pull down and to the right, let go: a new ball swings.
   xdotool mousemove --window "$window" 300 300 mousedown 1
   for step in 1 2 3 4 5 6 7 8; do
@@ -111,6 +116,7 @@ for release in $(seq "$RELEASES"); do
   done
   xdotool mouseup 1
   sleep 10 # nine beats or more at the pull.s tempo (about 59 bpm)
+  [[ $rested == 1 ]] && sleep 3 # and the wait for the woken output to settle
   kill "$recorder" "$host" 2>/dev/null
   wait "$recorder" "$host" 2>/dev/null
 

@@ -35,6 +35,11 @@ export function observeClock(prev: RenderAhead, contextTime: number, frameMs: nu
   return { lastContext: contextTime, lastMs: frameMs, leaps };
 }
 
+/** Forgets the last reading, keeping the leaps: the next reading starts a fresh pair. */
+export function restartReadings(prev: RenderAhead): RenderAhead {
+  return { ...prev, lastContext: Number.NaN, lastMs: Number.NaN };
+}
+
 /** The largest recent leap, seconds; 0 before any. */
 export function renderAhead(state: RenderAhead): number {
   return state.leaps.reduce((max, leap) => Math.max(max, leap), 0);

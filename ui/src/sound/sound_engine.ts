@@ -3,6 +3,7 @@
 // with their exact times, so timing depends on neither the frame rate nor timer jitter. When
 // nothing has needed it for a while (nothing registered or all paused, nothing waiting to
 // sound) its timer stops, so a resting page wakes for nothing; a start or a resume restarts it.
+// A live output rests too once nothing has sounded or been touched for a while (output_rest).
 // The context and the timer are handed in: any context plays (an offline one in tests, stepped
 // with suspend and resume) and a test steps the scheduler itself.
 
@@ -23,7 +24,14 @@ import { playVoice, voiceLength, type VoiceBus } from './voices.ts';
 import { StrikeBuses } from './strike_buses.ts';
 import type { OutputReading } from './heard_clock.ts';
 import { readOutput } from './output_reading.ts';
-import { createRenderAhead, observeClock, startLead, type RenderAhead } from './render_ahead.ts';
+import {
+  createRenderAhead,
+  observeClock,
+  restartReadings,
+  startLead,
+  type RenderAhead,
+} from './render_ahead.ts';
+import * as rest from './output_rest.ts';
 
 /** What the engine needs of a beat schedule (the core's WasmSchedule). */
 export interface BeatSchedule {
@@ -45,6 +53,17 @@ export interface SoundEngineOptions {
   defer?: Defer;
   /** The frame clock in ms, read with the audio clock to see how far the context renders ahead. */
   frameClock?: () => number;
+  /** What is suspended while nothing needs sound: by default the live context, none for an
+   *  offline one. */
+  output?: RestableOutput | null;
+  /** Quiet ms before the output rests; Infinity never. */
+  restAfterMs?: number;
+}
+
+/** An output that can be put to rest and woken: a live AudioContext. */
+export interface RestableOutput {
+  suspend(): Promise<void>;
+  resume(): Promise<void>;
 }
 
 export const MASTER_LEVEL = 0.8;
@@ -121,13 +140,16 @@ export class SoundEngine implements VoiceBus {
   /** Sources of the beat being built, while it is built. */
   private building: AudioScheduledSourceNode[] | null = null;
   private readonly onStateChange = () => {
-    if (!this.paused && this.ctx.state !== 'running') void this.askToRun();
+    if (!this.paused && !this.outputRest.resting && this.ctx.state !== 'running') void this.askToRun();
   };
   private renderAhead: RenderAhead = createRenderAhead();
   private readonly frameClock: () => number;
   private ticking = false;
   /** Audio-clock time since which the scheduler has had nothing to do; null while it has. */
   private idleSince: number | null = null;
+  private readonly output: RestableOutput | null;
+  private readonly restAfterMs: number;
+  private outputRest: rest.OutputRest;
 
   constructor(options: SoundEngineOptions = {}) {
     this.ownsContext = options.context === undefined;
@@ -138,6 +160,9 @@ export class SoundEngine implements VoiceBus {
     this.strikes = new StrikeBuses(this.master);
     this.noise = createNoise(this.ctx, options.random);
     this.frameClock = options.frameClock ?? (() => performance.now());
+    this.output = options.output !== undefined ? options.output : liveContext(this.ctx);
+    this.restAfterMs = options.restAfterMs ?? rest.REST_AFTER_MS;
+    this.outputRest = rest.awakeOutput(this.frameClock());
     this.rendered = new RenderedBeats(
       (notes) =>
         renderBeat({ noise: this.noise, buffers: this.buffers, sampleRate: this.ctx.sampleRate }, notes),
@@ -145,7 +170,7 @@ export class SoundEngine implements VoiceBus {
       options.defer,
     );
     this.ticker = options.ticker ?? intervalTicker(TICK_MS);
-    this.wake();
+    this.keepTime();
     this.ctx.addEventListener('statechange', this.onStateChange);
     this.samplesLoaded = this.loadSamples();
   }
@@ -168,9 +193,27 @@ export class SoundEngine implements VoiceBus {
     return this.ctx.currentTime;
   }
 
-  /** How long after now beat 0 of a start can go and still sound whole. */
+  /** How long after now beat 0 of a start can go and still sound whole: after a wake, not
+   *  before the output has settled. */
   startLead(): number {
-    return startLead(this.renderAhead, START_LEAD, START_MARGIN);
+    const lead = startLead(this.renderAhead, START_LEAD, START_MARGIN);
+    const settle = this.output ? rest.settleWait(this.outputRest, this.frameClock()) : 0;
+    return settle > 0 ? Math.max(lead, settle + START_MARGIN) : lead;
+  }
+
+  /** True while the output rests (suspended for want of anything to play). */
+  get outputResting(): boolean {
+    return this.outputRest.resting;
+  }
+
+  /** Input came (a hover, a key): a resting output wakes, an awake one stays awake a while longer. */
+  wakeOutput(): void {
+    if (this.disposed) return;
+    const was = this.outputRest.resting;
+    this.outputRest = rest.wake(this.outputRest, this.frameClock());
+    if (!was) return;
+    this.keepTime();
+    void this.output?.resume().catch(() => undefined);
   }
 
   /** Seconds the master bus (the limiter's look-ahead) delays every sound on its way out. */
@@ -185,13 +228,15 @@ export class SoundEngine implements VoiceBus {
 
   /** Asks a context that is not running to run, and waits until it does. */
   async resume(): Promise<void> {
+    this.wakeOutput();
     if (this.ctx.state !== 'running') await this.askToRun();
   }
 
   /** Also starts rendering the pendulum's weak and accented beats, so that few are built live. */
   register(schedule: BeatSchedule, tone: SoundTone): void {
     this.metronomes.set(schedule, tone);
-    this.wake();
+    this.wakeOutput();
+    this.keepTime();
     // Beat 0 is placed now, before any rendering is queued or the next step comes round: on a
     // busy page that step can come after beat 0's time. A start may lead by more than the
     // look-ahead where the context renders far ahead; its beat 0 is placed now all the same.
@@ -207,7 +252,7 @@ export class SoundEngine implements VoiceBus {
   /** Places every beat due within `seconds` now. Pause and restart take handed-out beats back,
    *  so a longer reach costs nothing but sources made early. */
   handOutAhead(seconds: number): void {
-    this.wake();
+    this.keepTime();
     this.tick(Math.min(seconds, MAX_REACH));
   }
 
@@ -221,6 +266,8 @@ export class SoundEngine implements VoiceBus {
     // them) were never due yet by the usual reckoning and are called off.
     this.handed.withdraw(schedule, this.now() + LOOK_AHEAD);
     this.handed.forget(schedule);
+    // The quiet that may rest the output is reckoned by the scheduler's steps.
+    this.keepTime();
   }
 
   /** Calls off the schedule's beats handed out and not yet sounded (a restart: the old voice
@@ -249,7 +296,8 @@ export class SoundEngine implements VoiceBus {
       this.holdBeats(at);
     }
     if (!paused && was) {
-      this.wake();
+      this.wakeOutput();
+      this.keepTime();
       this.strikes.resume(this.now(), GAIN_TIME_CONSTANT);
       this.releaseBeats(at - this.pausedAt);
       this.tick();
@@ -282,8 +330,13 @@ export class SoundEngine implements VoiceBus {
   tick(reach = LOOK_AHEAD): void {
     if (this.disposed) return;
     const now = this.now();
-    this.renderAhead = observeClock(this.renderAhead, now, this.frameClock());
-    this.restIfIdle(now);
+    const ms = this.frameClock();
+    // A settling output's stalls and bursts say nothing about how it renders once settled.
+    this.renderAhead =
+      this.output && rest.settling(this.outputRest, ms)
+        ? restartReadings(this.renderAhead)
+        : observeClock(this.renderAhead, now, ms);
+    this.restIfIdle(now, ms);
     if (this.paused) return;
     this.strikes.release(now);
     this.handed.settle(now);
@@ -356,7 +409,8 @@ export class SoundEngine implements VoiceBus {
     return this.ticking;
   }
 
-  private wake(): void {
+  /** Starts the scheduler's timer if it rests. */
+  private keepTime(): void {
     this.idleSince = null;
     if (this.ticking || this.disposed) return;
     this.ticking = true;
@@ -369,16 +423,41 @@ export class SoundEngine implements VoiceBus {
     return this.metronomes.size === 0 && this.held.size === 0 && this.handed.empty && this.strikes.settled;
   }
 
-  private restIfIdle(now: number): void {
+  /** Something is or may soon be heard: a schedule (paused or not), a beat to come, a ring. */
+  private soundNeeded(now: number): boolean {
+    return (
+      this.metronomes.size > 0 || this.held.size > 0 || !this.handed.empty || now < this.strikes.ringsUntil
+    );
+  }
+
+  private restIfIdle(now: number, ms: number): void {
     if (!this.ticking) return;
+    const outputMayRest = this.output !== null && !this.outputRest.resting && this.restAfterMs < Infinity;
+    if (outputMayRest) {
+      if (this.soundNeeded(now)) this.outputRest = rest.noteNeed(this.outputRest, ms);
+      else if (rest.shouldRest(this.outputRest, ms, this.restAfterMs)) return this.restOutput();
+    }
     if (!this.idle()) {
       this.idleSince = null;
       return;
     }
     this.idleSince ??= now;
     if (!(now - this.idleSince >= IDLE_AFTER)) return;
+    // An output that will rest once the quiet has lasted keeps the timer that reckons it.
+    if (outputMayRest && !this.soundNeeded(now)) return;
     this.ticker.stop();
     this.ticking = false;
+  }
+
+  private restOutput(): void {
+    this.outputRest = rest.putToRest(this.outputRest);
+    this.ticker.stop();
+    this.ticking = false;
+    this.output?.suspend().catch(() => {
+      // It never rested: awake as it was, with no settle to wait for.
+      this.outputRest = rest.noteNeed({ ...this.outputRest, resting: false }, this.frameClock());
+      this.keepTime();
+    });
   }
 
   private handOut(

@@ -54,6 +54,13 @@ export class StrikeBuses {
     }
   }
 
+  /** When the last sound struck so far ends, on the audio clock; -Infinity before any. */
+  get ringsUntil(): number {
+    let until = this.open ? this.open.until : Number.NEGATIVE_INFINITY;
+    for (const bus of this.closed) until = Math.max(until, bus.until);
+    return until;
+  }
+
   /** Every bus a pause closed has been let go. */
   get settled(): boolean {
     return this.closed.length === 0;

@@ -33,6 +33,8 @@ import { createStage, type Stage } from './stage_state.ts';
 
 /** How far ahead beats are handed out at each resize: more than one resize can hold the page. */
 const RESIZE_REACH = 0.5;
+/** Input that shows a player at the instrument, even before anything changes. */
+const REACHING_EVENTS = ['pointermove', 'pointerdown', 'keydown', 'wheel', 'focus'] as const;
 
 /** The stored values the page reads at start-up. */
 export interface StartupReads {
@@ -280,6 +282,11 @@ export function startPage(deps: PageDeps): StagePage | null {
   });
   for (const type of WAKE_EVENTS)
     win.addEventListener(type, frames.requestFrame, { capture: true, passive: true });
+  // A player reaching for the stage wakes a resting output, so that it has settled by the time
+  // a ball is let go.
+  const wakeOutput = () => stage.engine.wakeOutput?.();
+  for (const type of REACHING_EVENTS)
+    win.addEventListener(type, wakeOutput, { capture: true, passive: true });
   loop.lastFrameTime = win.performance.now();
 
   return {

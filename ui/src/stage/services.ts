@@ -23,6 +23,8 @@ export interface SoundPort {
   resume(): unknown;
   /** Beat 0's lead after a start, where the engine knows how far ahead its output renders. */
   startLead?(): number;
+  /** A player is at the instrument: a resting output wakes. */
+  wakeOutput?(): void;
   /** Places every beat due within `seconds` now, ahead of work that can hold the page longer
    *  than the usual look-ahead. */
   handOutAhead?(seconds: number): void;

@@ -10,8 +10,9 @@ import { beatsPerBar, sceneClock, type Stage } from './stage_state.ts';
 
 /** Beat 0 comes this long after a start, so the scheduler can still place it ahead of time. */
 export const START_LEAD = 0.06;
-/** However far ahead an output renders, a swing starts within this. */
-const MAX_START_LEAD = 0.5;
+/** However far ahead an output renders, or however long a woken one takes to settle, a swing
+ *  starts within this. */
+const MAX_START_LEAD = 3;
 
 export function syncFromGesture(stage: Stage, ball: Ball): void {
   const g = ball.gesture;

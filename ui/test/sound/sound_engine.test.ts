@@ -1,6 +1,14 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { IDLE_AFTER, SoundEngine, type BeatSchedule } from '../../src/sound/sound_engine.ts';
+import {
+  IDLE_AFTER,
+  ringLength,
+  SoundEngine,
+  START_LEAD,
+  type BeatSchedule,
+} from '../../src/sound/sound_engine.ts';
+import { REST_AFTER_MS, WAKE_SETTLE_MS } from '../../src/sound/output_rest.ts';
+import { voiceLength } from '../../src/sound/voices.ts';
 import { handTicker } from '../../src/sound/ticker.ts';
 import { fakeContext } from './fake_audio.ts';
 
@@ -15,6 +23,19 @@ function oneBeat(time: number): BeatSchedule & { asked: number } {
       if (given || time >= horizon) return [];
       given = true;
       return [time, 1];
+    },
+  };
+}
+
+/** A schedule that never runs out: a beat every half second from `from`. */
+function steadyBeats(from: number): BeatSchedule {
+  let next = from;
+  return {
+    beat_duration: 0.5,
+    beats_until(horizon: number) {
+      const out: number[] = [];
+      for (; next < horizon; next += 0.5) out.push(next, 0);
+      return out;
     },
   };
 }
@@ -48,30 +69,17 @@ describe('the scheduler at rest', () => {
       ticker.fire();
     }
   }
-  /** A schedule that never runs out: a beat every half second from `from`. */
-  function steady(from: number): BeatSchedule {
-    let next = from;
-    return {
-      beat_duration: 0.5,
-      beats_until(horizon: number) {
-        const out: number[] = [];
-        for (; next < horizon; next += 0.5) out.push(next, 0);
-        return out;
-      },
-    };
-  }
-
   const cases: { name: string; act: (engine: SoundEngine, now: number) => void; stops: boolean }[] = [
     { name: 'nothing registered', act: () => {}, stops: true },
     {
       name: 'a ball swinging',
-      act: (engine, now) => engine.register(steady(now + 0.06), tone),
+      act: (engine, now) => engine.register(steadyBeats(now + 0.06), tone),
       stops: false,
     },
     {
       name: 'a ball swinging in a paused scene',
       act: (engine, now) => {
-        engine.register(steady(now + 0.06), tone);
+        engine.register(steadyBeats(now + 0.06), tone);
         engine.setPaused(true);
       },
       stops: true,
@@ -79,7 +87,7 @@ describe('the scheduler at rest', () => {
     {
       name: 'a ball stopped, its last beats rung out',
       act: (engine, now) => {
-        const schedule = steady(now + 0.06);
+        const schedule = steadyBeats(now + 0.06);
         engine.register(schedule, tone);
         engine.unregister(schedule);
       },
@@ -106,7 +114,7 @@ describe('the scheduler at rest', () => {
     const engine = new SoundEngine({ context: ctx, ticker, defer: () => {} });
     run(ctx, ticker, 5);
     assert.equal(ticker.running, false);
-    engine.register(steady(ctx.currentTime + 0.06), tone);
+    engine.register(steadyBeats(ctx.currentTime + 0.06), tone);
     assert.equal(ticker.running, true);
     engine.setPaused(true);
     run(ctx, ticker, 5);
@@ -116,6 +124,121 @@ describe('the scheduler at rest', () => {
     assert.equal(ticker.running, true);
     run(ctx, ticker, 1);
     assert.ok(ctx.sources.length > before, 'the beats after the resume are handed out');
+    engine.dispose();
+  });
+});
+
+describe('the output at rest', () => {
+  const tone = { material: 5, fundamental: 220, intervals: [] };
+
+  /** An engine on a hand clock: the audio clock and the wall clock move together. */
+  function restingRig(suspend: () => Promise<void> = () => Promise.resolve()) {
+    const ctx = fakeContext();
+    const ticker = handTicker();
+    let ms = 0;
+    const calls: string[] = [];
+    const output = {
+      suspend: () => {
+        calls.push('suspend');
+        return suspend();
+      },
+      resume: () => {
+        calls.push('resume');
+        return Promise.resolve();
+      },
+    };
+    const engine = new SoundEngine({ context: ctx, ticker, defer: () => {}, frameClock: () => ms, output });
+    const run = (seconds: number) => {
+      for (let t = 0; t < seconds - 1e-9; t += 0.025) {
+        ctx.currentTime += 0.025;
+        ms += 25;
+        ticker.fire();
+      }
+    };
+    return { ctx, ticker, engine, calls, run, wait: (s: number) => (ms += s * 1000) };
+  }
+
+  test('a quiet page rests its output after the quiet, and only then', () => {
+    const { ticker, engine, calls, run } = restingRig();
+    run(REST_AFTER_MS / 1000 - 0.5);
+    assert.deepEqual(calls, []);
+    assert.equal(ticker.running, true, 'the timer reckons the quiet');
+    run(1);
+    assert.deepEqual(calls, ['suspend']);
+    assert.equal(engine.outputResting, true);
+    assert.equal(ticker.running, false, 'nothing wakes a resting page');
+    engine.dispose();
+  });
+
+  test('what keeps the output awake: a ball, a paused ball, a ring, a hover', () => {
+    const cases: [string, (rig: ReturnType<typeof restingRig>) => void][] = [
+      ['a ball swinging', ({ engine, ctx }) => engine.register(steadyBeats(ctx.currentTime + 0.06), tone)],
+      [
+        'a paused ball',
+        ({ engine, ctx }) => {
+          engine.register(steadyBeats(ctx.currentTime + 0.06), tone);
+          engine.setPaused(true);
+        },
+      ],
+      [
+        'hovers every few seconds',
+        ({ engine, run }) => {
+          for (let i = 0; i < 8; i++) {
+            run(REST_AFTER_MS / 2000);
+            engine.wakeOutput();
+          }
+        },
+      ],
+    ];
+    for (const [name, act] of cases) {
+      const rig = restingRig();
+      act(rig);
+      rig.run(REST_AFTER_MS / 2000);
+      assert.deepEqual(rig.calls, [], name);
+      rig.engine.dispose();
+    }
+
+    // The last beat's ring keeps it awake; the quiet starts when the ring ends.
+    const rig = restingRig();
+    const schedule = steadyBeats(0.06);
+    const long = { ...tone, material: 11 };
+    rig.engine.register(schedule, long);
+    rig.run(0.2);
+    rig.engine.unregister(schedule);
+    const ringsUntil = 0.06 + voiceLength(rig.engine, long.material, ringLength(schedule.beat_duration));
+    assert.ok(ringsUntil > 1.5, 'a ring that outlasts the start of the quiet');
+    rig.run(ringsUntil + REST_AFTER_MS / 1000 - 0.5 - rig.ctx.currentTime);
+    assert.deepEqual(rig.calls, [], 'not within the ring and the quiet after it');
+    rig.run(1);
+    assert.deepEqual(rig.calls, ['suspend']);
+    rig.engine.dispose();
+  });
+
+  test('a wake resumes the output, and a start waits until it has settled', () => {
+    const { engine, calls, run, wait, ticker } = restingRig();
+    run(REST_AFTER_MS / 1000 + 0.1);
+    const settle = WAKE_SETTLE_MS / 1000;
+    assert.ok(engine.startLead() >= settle, 'a start while resting waits the whole settle');
+    wait(30);
+    engine.wakeOutput();
+    assert.deepEqual(calls, ['suspend', 'resume']);
+    assert.equal(ticker.running, true);
+    assert.ok(engine.startLead() >= settle, `just woken: ${engine.startLead()}`);
+    run(1);
+    const lead = engine.startLead();
+    assert.ok(lead >= settle - 1 && lead < settle, `a second later: ${lead}`);
+    run(settle);
+    assert.equal(engine.startLead(), START_LEAD, 'settled: the usual lead');
+    engine.dispose();
+  });
+
+  test('an output that refuses to rest stays awake, with nothing to wait for', async () => {
+    const { engine, calls, run } = restingRig(() => Promise.reject(new Error('no')));
+    run(REST_AFTER_MS / 1000 + 0.1);
+    await Promise.resolve();
+    assert.deepEqual(calls, ['suspend']);
+    assert.equal(engine.outputResting, false);
+    assert.equal(engine.startLead(), START_LEAD);
     engine.dispose();
   });
 });
