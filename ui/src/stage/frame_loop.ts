@@ -142,6 +142,8 @@ export function frameTick(
   endReturns(stage, t);
   const heardT = loop.picture ? advancePicture(stage, loop.picture, nowMs) : t;
   const frame = buildBallViews(stage, t, dt, targets.vibrate, heardT);
+  // A ball held still on a pull is a player about to let go: the output stays awake for it.
+  if (frame.someDragged) stage.engine.wakeOutput?.();
   drawStage(targets.ctx, loop.renderer, {
     layout: stage.layout,
     views: frame.views,

@@ -55,6 +55,11 @@ export class FakeEngine {
     this.resumes++;
     return Promise.resolve();
   }
+  /** Times the stage told a resting output that a player is at the instrument. */
+  wakes = 0;
+  wakeOutput(): void {
+    this.wakes++;
+  }
 }
 
 export interface RecordingStore extends StagePersistence {

@@ -130,6 +130,15 @@ describe('frameTick', () => {
     assert.equal(f.counts.length, 5);
   });
 
+  test('a ball held on a pull keeps the output awake, a resting scene does not', () => {
+    const f = run();
+    f.tick(1016);
+    assert.equal(f.engine.wakes, 0);
+    f.stage.scene[0]!.dragging = true;
+    f.tick(1032);
+    assert.equal(f.engine.wakes, 1);
+  });
+
   test('does not throw on a ball whose stored numbers are damaged', () => {
     const f = run();
     loadScene(
