@@ -52,7 +52,9 @@ trap cleanup EXIT
 # shellcheck source=bench/host/display.sh
 source bench/host/display.sh
 start_display "$work"
-start_sound_server "$work"
+# shellcheck source=scripts/sound_server.sh
+source scripts/sound_server.sh
+start_sound_server "$work" bench /dev/null || echo "bench/host: no sound server; the output runs without one" >&2
 cpu_ticks() {
   local total=0 pid
   for pid in $(tree "$1"); do

@@ -14,25 +14,6 @@ start_display() {
   unset XDG_DATA_HOME XDG_CACHE_HOME WAYLAND_DISPLAY
 }
 
-# Starts a private PulseAudio server with one null sink under $1, as a desktop's sound server
-# would be, so that the web view's audio output runs as it does for a player; sets pulse_pid.
-# Without pulseaudio installed the programs run without a sound server.
-start_sound_server() {
-  local work=$1
-  command -v pulseaudio >/dev/null || return 0
-  mkdir -p "$work/pulse" "$work/pulse-home"
-  cat >"$work/pulse.pa" <<EOF
-load-module module-native-protocol-unix auth-anonymous=1 socket=$work/pulse/native
-load-module module-null-sink sink_name=bench rate=48000
-set-default-sink bench
-EOF
-  HOME=$work/pulse-home pulseaudio -n -F "$work/pulse.pa" --exit-idle-time=-1 --daemonize=no \
-    >/dev/null 2>&1 &
-  pulse_pid=$!
-  export PULSE_SERVER=unix:$work/pulse/native
-  for _ in $(seq 100); do pactl info >/dev/null 2>&1 && return 0; sleep 0.1; done
-}
-
 tree() {  # pid and every descendant
   local pid=$1 child
   echo "$pid"

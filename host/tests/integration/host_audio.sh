@@ -48,18 +48,10 @@ fail() {
   exit 1
 }
 
-# A private sound server that anyone may use, with one null sink at 48 kHz.
-mkdir -p "$work/pulse" "$work/pulse-home"
-cat >"$work/pulse.pa" <<EOF
-load-module module-native-protocol-unix auth-anonymous=1 socket=$work/pulse/native
-load-module module-null-sink sink_name=rec rate=48000
-set-default-sink rec
-EOF
-HOME=$work/pulse-home pulseaudio -n -F "$work/pulse.pa" --exit-idle-time=-1 --daemonize=no \
-  >"$work/pulseaudio.log" 2>&1 &
-pids+=($!)
-export PULSE_SERVER=unix:$work/pulse/native
-for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+# shellcheck source=scripts/sound_server.sh
+source "$here/../../../scripts/sound_server.sh"
+start_sound_server "$work" rec "$work/pulseaudio.log"
+pids+=("$pulse_pid")
 pactl info >/dev/null 2>&1 || fail "the private PulseAudio server did not start"
 
 Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
