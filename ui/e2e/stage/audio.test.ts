@@ -1,38 +1,23 @@
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { fileURLToPath } from 'node:url';
-import type { Browser, Page } from 'playwright-core';
-import { bundleForTest, launchBrowser, serveDist, type DistServer } from '../harness/index.ts';
-import { clickAt, injectProbe } from './heard_page.ts';
+import type { Page } from 'playwright-core';
+import { clickAt, hearingRig, injectProbe } from './heard_page.ts';
 import { balls, openStage, pull, stored } from './stage_page.ts';
-
-const PROBE = fileURLToPath(new URL('./av_probe.ts', import.meta.url));
 
 const waitClock = (page: Page, t: number) =>
   page.waitForFunction((at) => (window as any).__pendalo.page.stage.engine.now() >= at, t, { polling: 20 });
 
 describe('what the stage sounds and shows', () => {
-  let browser: Browser;
-  let server: DistServer;
-  let probe: string;
-  before(async () => {
-    browser = await launchBrowser();
-    server = await serveDist();
-    probe = await bundleForTest(PROBE);
-  });
-  after(async () => {
-    await browser.close();
-    await server.close();
-  });
+  const rig = hearingRig();
 
   test('a pulled ball sounds each beat when its drawn swing turns', async () => {
     // Wood on a long thread: a low note with a clear strike and a quiet ring.
-    const o = await openStage(browser, server.url, {
+    const o = await openStage(rig.browser, rig.server.url, {
       storage: { 'metronome.scene.v1': '[]', 'metronome.material.v1': '0' },
     });
     try {
       const { page } = o;
-      await injectProbe(page, probe);
+      await injectProbe(page, rig.probe);
       await pull(page, [
         [640, 380],
         [800, 460],
@@ -57,12 +42,12 @@ describe('what the stage sounds and shows', () => {
 
   test('a 5 s pause is silent and moves the next beat 5 s later', async () => {
     const scene = [{ x: 0.5, length: 0.7, material: 0, bpm: 60, angle: 0.3, seq: 1, playing: true }];
-    const o = await openStage(browser, server.url, {
+    const o = await openStage(rig.browser, rig.server.url, {
       storage: { 'metronome.scene.v1': JSON.stringify(scene) },
     });
     try {
       const { page } = o;
-      await injectProbe(page, probe);
+      await injectProbe(page, rig.probe);
       const [ball] = await balls(page);
       const pauseAt = await clickAt(page, 'pause-btn', ball!.start + 2.3);
       assert.equal(await stored(page, 'metronome.paused.v1'), '1');
@@ -85,7 +70,7 @@ describe('what the stage sounds and shows', () => {
   });
 
   test('hiding the page pauses it and showing it resumes that pause only', async () => {
-    const o = await openStage(browser, server.url);
+    const o = await openStage(rig.browser, rig.server.url);
     try {
       const { page } = o;
       const setVisibility = (state: string) =>

@@ -2,7 +2,34 @@
 // audio clock, and read onsets and levels back from the recording.
 
 import os from 'node:os';
-import type { Page } from 'playwright-core';
+import { after, before } from 'node:test';
+import { fileURLToPath } from 'node:url';
+import type { Browser, Page } from 'playwright-core';
+import { bundleForTest, launchBrowser, serveDist, type DistServer } from '../harness/index.ts';
+
+const PROBE = fileURLToPath(new URL('./av_probe.ts', import.meta.url));
+
+/** What a hearing test file shares: one browser, the built page served, the recording probe
+ *  bundled. Called inside the file's describe, it fills the fields before the first test. */
+export interface HearingRig {
+  browser: Browser;
+  server: DistServer;
+  probe: string;
+}
+
+export function hearingRig(): HearingRig {
+  const rig = {} as HearingRig;
+  before(async () => {
+    rig.browser = await launchBrowser();
+    rig.server = await serveDist();
+    rig.probe = await bundleForTest(PROBE);
+  });
+  after(async () => {
+    await rig.browser?.close();
+    await rig.server?.close();
+  });
+  return rig;
+}
 
 /** Injects the recording probe (built by bundleForTest from av_probe.ts) and starts recording;
  *  `dense`: it also draws a frame every 4 ms (see the probe). */

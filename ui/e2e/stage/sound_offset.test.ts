@@ -1,37 +1,22 @@
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { fileURLToPath } from 'node:url';
-import type { Browser } from 'playwright-core';
-import { bundleForTest, launchBrowser, serveDist, type DistServer } from '../harness/index.ts';
-import { injectProbe } from './heard_page.ts';
+import { hearingRig, injectProbe } from './heard_page.ts';
 import { balls, openStage, stored, waitForClock } from './stage_page.ts';
 
-const PROBE = fileURLToPath(new URL('./av_probe.ts', import.meta.url));
 const OFFSET_KEY = 'metronome.offset.v1';
 // One Wood ball on a long thread, swinging from the start: a clear strike and a quiet ring.
 const scene = [{ x: 0.5, length: 0.7, material: 0, bpm: 100, angle: 0.35, seq: 1, playing: true }];
 
 describe('the sound offset', () => {
-  let browser: Browser;
-  let server: DistServer;
-  let probe: string;
-  before(async () => {
-    browser = await launchBrowser();
-    server = await serveDist();
-    probe = await bundleForTest(PROBE);
-  });
-  after(async () => {
-    await browser.close();
-    await server.close();
-  });
+  const rig = hearingRig();
 
   test('at +100 ms the drawn turn follows the heard onset by 100 ms', async () => {
-    const o = await openStage(browser, server.url, {
+    const o = await openStage(rig.browser, rig.server.url, {
       storage: { 'metronome.scene.v1': JSON.stringify(scene), [OFFSET_KEY]: '100' },
     });
     try {
       const { page } = o;
-      await injectProbe(page, probe, true);
+      await injectProbe(page, rig.probe, true);
       const [ball] = await balls(page);
       await waitForClock(page, ball!.start + 12 * (60 / ball!.bpm));
       const { turns, offsets } = await page.evaluate(() => (window as any).__avProbe.measure(0.004, 0.16));
@@ -46,7 +31,7 @@ describe('the sound offset', () => {
   });
 
   test('the Settings slider stores its value while the balls keep swinging; bad stored text reads 0', async () => {
-    const o = await openStage(browser, server.url, {
+    const o = await openStage(rig.browser, rig.server.url, {
       storage: { 'metronome.scene.v1': JSON.stringify(scene), [OFFSET_KEY]: 'late' },
     });
     try {
@@ -78,7 +63,7 @@ describe('the sound offset', () => {
   });
 
   test('an out-of-range stored offset reads clamped', async () => {
-    const o = await openStage(browser, server.url, { storage: { [OFFSET_KEY]: '900' } });
+    const o = await openStage(rig.browser, rig.server.url, { storage: { [OFFSET_KEY]: '900' } });
     try {
       const value = await o.page.evaluate(() => (window as any).__pendalo.page.stage.settings.soundOffset);
       assert.equal(value, 250);

@@ -1,15 +1,19 @@
 // What the player hears when the scene passes through a pause, a storm of resizes or a stalled
 // page: every beat once, whole, and on its grid (moved by a pause's span only).
 
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { fileURLToPath } from 'node:url';
-import type { Browser, Page } from 'playwright-core';
-import { bundleForTest, launchBrowser, serveDist, type DistServer } from '../harness/index.ts';
-import { clickAt, injectProbe, onsetsBetween, peakAfter, tooBusyToJudgeTiming } from './heard_page.ts';
+import type { Page } from 'playwright-core';
+import {
+  clickAt,
+  hearingRig,
+  injectProbe,
+  onsetsBetween,
+  peakAfter,
+  tooBusyToJudgeTiming,
+} from './heard_page.ts';
 import { balls, openStage, sceneClock, waitForClock } from './stage_page.ts';
 
-const PROBE = fileURLToPath(new URL('./av_probe.ts', import.meta.url));
 const BEAT = 0.5;
 /** Beats in a bar, by default. */
 const BAR = 4;
@@ -23,27 +27,16 @@ const near = (actual: number, expected: number, tolerance: number, what: string)
   );
 
 describe('beats heard through a pause, a resize storm and a stall', () => {
-  let browser: Browser;
-  let server: DistServer;
-  let probe: string;
-  before(async () => {
-    browser = await launchBrowser();
-    server = await serveDist();
-    probe = await bundleForTest(PROBE);
-  });
-  after(async () => {
-    await browser.close();
-    await server.close();
-  });
+  const rig = hearingRig();
 
   /** One Organ ball at 120 bpm, restored as playing, its output recorded: an Organ strike is a
    *  clean step in the recording. */
   async function swinging() {
     const scene = [{ x: 0.5, length: 0.5, material: 5, bpm: 120, angle: 0.3, seq: 1, playing: true }];
-    const opened = await openStage(browser, server.url, {
+    const opened = await openStage(rig.browser, rig.server.url, {
       storage: { 'metronome.scene.v1': JSON.stringify(scene) },
     });
-    await injectProbe(opened.page, probe);
+    await injectProbe(opened.page, rig.probe);
     const [ball] = await balls(opened.page);
     return { opened, page: opened.page, start: ball!.start };
   }
