@@ -105,6 +105,30 @@ int main(int argc, char** argv) {
     webkit_settings_set_enable_2d_canvas_acceleration(
         webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view)), strcmp(canvas_accel, "0") != 0);
   }
+  /* BARE_FEATURES="Name=0,Name=1" sets WebKit's named features (webkit_settings_get_all_features
+   * lists them), to try its damage tracking and painting modes on the same page. */
+  const char* features = g_getenv("BARE_FEATURES");
+  if (features != NULL) {
+    WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view));
+    WebKitFeatureList* all = webkit_settings_get_all_features();
+    gchar** pairs = g_strsplit(features, ",", -1);
+    for (gchar** pair = pairs; *pair != NULL; pair++) {
+      gchar** kv = g_strsplit(*pair, "=", 2);
+      gboolean found = FALSE;
+      for (gsize i = 0; kv[0] != NULL && kv[1] != NULL && i < webkit_feature_list_get_length(all);
+           i++) {
+        WebKitFeature* feature = webkit_feature_list_get(all, i);
+        if (strcmp(webkit_feature_get_identifier(feature), kv[0]) == 0) {
+          webkit_settings_set_feature_enabled(settings, feature, strcmp(kv[1], "0") != 0);
+          found = TRUE;
+        }
+      }
+      if (!found) g_printerr("bare_webkit: no feature %s\n", *pair);
+      g_strfreev(kv);
+    }
+    g_strfreev(pairs);
+    webkit_feature_list_unref(all);
+  }
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), "bare");
   gtk_window_set_default_size(GTK_WINDOW(window), 1280, 800);

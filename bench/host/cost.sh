@@ -6,9 +6,11 @@
 #    thirty quiet seconds), then that ball swinging, then twelve;
 #  - the bare WebKitGTK window (bare_webkit.c) with a static page, the same page with a running
 #    audio context through a pass-through worklet that plays nothing (what an awake output
-#    costs by itself), an animation-frame loop that draws nothing, and a plain page that draws twelve flat discs on threads every frame, the
-#    last also with 2D canvas acceleration off and with WebKit's compositing mode off
-#    (hardware-acceleration policy "never").
+#    costs by itself), an animation-frame loop that draws nothing, and a plain page that draws
+#    twelve flat discs on threads every frame, the last also with 2D canvas acceleration off and
+#    with WebKit's compositing mode off (hardware-acceleration policy "never");
+#  - Pendalo's page in that bare window with twelve balls swinging, compositing off and then
+#    composited with WebKit's damage tracking.
 # Beside each CPU figure: the screen updates per second the program really showed (frame_rate.c
 # counts X damage), and so the CPU per shown frame, which a loaded machine distorts less.
 # BEFORE_DIST=<folder> adds a host built on another build of the page (say main's), measured
@@ -112,8 +114,18 @@ drag() {  # window x0 y0 x1 y1
 
 record() { echo "$2" >>"$work/$1.txt"; }
 
+swing_eleven_more() {  # window: pulls eleven more balls from the ceiling, spread across the stage
+  local k x
+  for k in $(seq 1 11); do
+    x=$((40 + k * 90))
+    [[ $x -ge 600 && $x -le 700 ]] && x=$((x + 60))
+    drag "$1" "$x" 260 $((x + 50)) $((380 + (k % 4) * 40))
+  done
+  sleep 2
+}
+
 measure_host() {  # name program
-  local window k x
+  local window
   launch '^PE:NDALO$' "$2"
   window=$(xdotool search --onlyvisible --name '^PE:NDALO$' 2>/dev/null | head -1)
   sleep 33 # the page loads, boots, draws its fresh ball, and its output rests after the quiet
@@ -121,12 +133,7 @@ measure_host() {  # name program
   drag "$window" 640 152 700 170
   sleep 4 # a woken output settles before the first beat
   record "$1-one" "$(rate "$app_pid")"
-  for k in $(seq 1 11); do
-    x=$((40 + k * 90))
-    [[ $x -ge 600 && $x -le 700 ]] && x=$((x + 60))
-    drag "$window" "$x" 260 $((x + 50)) $((380 + (k % 4) * 40))
-  done
-  sleep 2
+  swing_eleven_more "$window"
   record "$1-twelve" "$(rate "$app_pid")"
   [[ $3 == 1 ]] && { import -window root "$out/cost-$1.png" 2>/dev/null || true; }
   finish '^PE:NDALO$'
@@ -138,6 +145,23 @@ measure_peer() {  # name page-folder [compositing policy] [2D canvas acceleratio
   [[ -n ${4:-} ]] && settings+=("BARE_CANVAS_ACCELERATION=$4")
   launch '^bare$' env "${settings[@]}" "$out/bare_webkit" "$2" "$work/profile-$1"
   sleep 3
+  record "peer-$1" "$(rate "$app_pid")"
+  finish '^bare$'
+}
+
+# Pendalo's own page in the bare window with twelve balls swinging: with compositing off, as the
+# host shows it on software GL, and composited with WebKit's damage tracking (only what changed
+# is composited), the web view's other way to draw less.
+measure_page_in_peer() {  # name compositing-policy [WebKit features]
+  local settings=("BARE_ACCELERATION=$2" BARE_CANVAS_ACCELERATION=0) window
+  [[ -n ${3:-} ]] && settings+=("BARE_FEATURES=$3")
+  # A fresh profile each time: a scene the page kept from the last round would change the pulls.
+  launch '^bare$' env "${settings[@]}" "$out/bare_webkit" dist "$(mktemp -d "$work/profile-XXXXXX")"
+  window=$(xdotool search --onlyvisible --name '^bare$' 2>/dev/null | head -1)
+  sleep 5 # the page loads and boots
+  drag "$window" 640 152 700 170
+  sleep 4
+  swing_eleven_more "$window"
   record "peer-$1" "$(rate "$app_pid")"
   finish '^bare$'
 }
@@ -154,6 +178,8 @@ for round in $(seq "$rounds"); do
   measure_peer discs "$peers/discs"
   measure_peer discs-cpu "$peers/discs" "" 0
   measure_peer discs-flat "$peers/discs" never
+  measure_page_in_peer page-flat never
+  measure_page_in_peer page-damage always UseDamagingInformationForCompositing=1,UnifyDamagedRegions=0
 done
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 
@@ -182,6 +208,8 @@ printf '  %-40s %s\n' "an animation-frame loop drawing nothing" "$(cell peer-tic
 printf '  %-40s %s\n' "12 flat discs drawn every frame" "$(cell peer-discs)"
 printf '  %-40s %s\n' "the same, 2D canvas acceleration off" "$(cell peer-discs-cpu)"
 printf '  %-40s %s\n' "the same, compositing mode off" "$(cell peer-discs-flat)"
+printf '  %-40s %s\n' "Pendalo's page, twelve swinging" "$(cell peer-page-flat)"
+printf '  %-40s %s\n' "the same, composited with damage tracking" "$(cell peer-page-damage)"
 echo "  goals: resting <= 20; twelve swinging <= 700 and never above the 12-disc page. On a loaded"
 echo "  machine the view shows fewer frames than 60 a second and CPU per second falls with them:"
 echo "  compare CPU per screen update too."
