@@ -46,6 +46,7 @@ if(BUILD_TESTING)
   add_subdirectory(/usr/src/googletest "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL)
   add_executable(host_portable_tests
     tests/unit/deep_link_test.cpp
+    tests/unit/hand_over_pacing_test.cpp
     tests/unit/handover_test.cpp
     tests/unit/instance_claim_test.cpp
     tests/unit/page_console_test.cpp)

@@ -199,7 +199,7 @@ HandOverListener::HandOverListener(Fd listen_socket, uid_t owner)
 void HandOverListener::pause_accepting(Clock::time_point now) {
   ::epoll_ctl(poller_.get(), EPOLL_CTL_DEL, listen_.get(), nullptr);
   accepting_ = false;
-  backoff_ = backoff_.count() == 0 ? first_backoff : std::min(backoff_ * 2, max_backoff);
+  backoff_ = hand_over_pacing::next_backoff(backoff_);
   resume_at_ = now + backoff_;
   arm(timer_.get(), backoff_);
 }

@@ -95,7 +95,7 @@ Outcome HandOverListener::State::listen() {
 }
 
 void HandOverListener::State::pause_listening(Clock::time_point now) {
-  backoff = backoff.count() == 0 ? first_backoff : std::min(backoff * 2, max_backoff);
+  backoff = hand_over_pacing::next_backoff(backoff);
   resume_at = now + backoff;
   wake_at(now, resume_at);
 }

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pendalo/host/hand_over_pacing.hpp"
 #include "pendalo/host/handover.hpp"
 #include "pendalo/host/instance_claim.hpp"
 #include "pendalo/host/result.hpp"
@@ -46,13 +47,12 @@ Result<std::string> private_instance_dir(const char* xdg_runtime_dir,
 class HandOverListener {
  public:
   using Clock = std::chrono::steady_clock;
-  static constexpr std::size_t max_pending = 8;
-  static constexpr std::chrono::milliseconds patience{2000};
-
-  // Out of descriptors, accepting stops for this long, doubling up to `max_backoff`, so the
+  // Out of descriptors, accepting stops for a while (see hand_over_pacing.hpp), so the
   // still-readable listening socket cannot keep the event loop spinning.
-  static constexpr std::chrono::milliseconds first_backoff{100};
-  static constexpr std::chrono::milliseconds max_backoff{1600};
+  static constexpr std::size_t max_pending = hand_over_pacing::max_pending;
+  static constexpr std::chrono::milliseconds patience = hand_over_pacing::patience;
+  static constexpr std::chrono::milliseconds first_backoff = hand_over_pacing::first_backoff;
+  static constexpr std::chrono::milliseconds max_backoff = hand_over_pacing::max_backoff;
 
   HandOverListener(Fd listen_socket, uid_t owner);
   HandOverListener(HandOverListener&&) noexcept = default;

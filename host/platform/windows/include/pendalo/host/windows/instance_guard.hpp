@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "pendalo/host/hand_over_pacing.hpp"
 #include "pendalo/host/handover.hpp"
 #include "pendalo/host/instance_claim.hpp"
 #include "pendalo/host/result.hpp"
@@ -27,12 +28,12 @@ std::string pipe_name_for(const std::string& user_sid);
 class HandOverListener {
  public:
   using Clock = std::chrono::steady_clock;
-  static constexpr std::size_t max_pending = 8;
-  static constexpr std::chrono::milliseconds patience{2000};
-  // When the system refuses a new pipe instance, listening stops for this long, doubling up to
-  // `max_backoff`; a timer sets the event when it is time to try again.
-  static constexpr std::chrono::milliseconds first_backoff{100};
-  static constexpr std::chrono::milliseconds max_backoff{1600};
+  // When the system refuses a new pipe instance, listening stops for a while (see
+  // hand_over_pacing.hpp); a timer sets the event when it is time to try again.
+  static constexpr std::size_t max_pending = hand_over_pacing::max_pending;
+  static constexpr std::chrono::milliseconds patience = hand_over_pacing::patience;
+  static constexpr std::chrono::milliseconds first_backoff = hand_over_pacing::first_backoff;
+  static constexpr std::chrono::milliseconds max_backoff = hand_over_pacing::max_backoff;
 
   // Serves `pipe_name` for `owner` alone. Fails when the name is served already: on Windows the
   // first server of a name also decides who may serve it, so a pipe made first by someone else
