@@ -59,6 +59,8 @@ std::uint32_t body_length(std::string_view header) {
 }  // namespace
 
 Result<std::string> encode_hand_over(const HandOver& message) {
+  // The receiver refuses a frame without the program path, so one is never sent.
+  if (message.args.empty()) return Error{"a hand-over needs the program path first"};
   std::string body;
   put_u32(body, static_cast<std::uint32_t>(message.args.size()));
   for (const auto& arg : message.args) {

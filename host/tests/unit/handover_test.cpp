@@ -90,7 +90,8 @@ TEST(HandOver, TheTokenComesFromTheLauncherEnvironment) {
   }
 }
 
-TEST(HandOver, EncodingRefusesWhatTheReceiverWouldNotBuffer) {
+TEST(HandOver, EncodingRefusesWhatTheReceiverWouldNotTake) {
+  EXPECT_FALSE(encode_hand_over({{}, "/"}));  // a launch started with no arguments at all
   EXPECT_FALSE(encode_hand_over({{"p", std::string(max_hand_over_bytes, 'a')}, "/"}));
   EXPECT_FALSE(encode_hand_over({{"p", std::string(40000, 'a'), std::string(40000, 'b')}, "/"}));
   EXPECT_FALSE(encode_hand_over({{"p"}, std::string(max_hand_over_bytes, '/')}));

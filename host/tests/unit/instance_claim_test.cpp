@@ -110,7 +110,7 @@ TEST(InstanceClaim, TriesTheLockAndTheRunningInstanceInTurn) {
   }
 }
 
-TEST(InstanceClaim, ATooLongArgumentListStillHandsOverTheProgramAndToken) {
+TEST(InstanceClaim, AnArgumentListTooLongOrEmptyStillHandsOverTheProgramAndToken) {
   HandOver mine{{"pendalo", std::string(max_hand_over_bytes, 'x')}, "/home", "token-1"};
   auto frame = claim_frame(mine);
   ASSERT_TRUE(frame.ok());
@@ -118,6 +118,13 @@ TEST(InstanceClaim, ATooLongArgumentListStillHandsOverTheProgramAndToken) {
   ASSERT_TRUE(sent.ok());
   EXPECT_EQ(sent.value().args, std::vector<std::string>{"pendalo"});
   EXPECT_EQ(sent.value().activation_token, "token-1");
+
+  // Started with no arguments at all (an empty argv), it still hands over rather than waiting
+  // for an answer that never comes and opening a second window.
+  auto bare = decode_hand_over(claim_frame({{}, "/home", "token-2"}).value());
+  ASSERT_TRUE(bare.ok());
+  EXPECT_EQ(bare.value().args, std::vector<std::string>{""});
+  EXPECT_EQ(bare.value().activation_token, "token-2");
 
   HandOver fits{{"pendalo", "pendalo://app/ñ"}, "/home", ""};
   auto whole = decode_hand_over(claim_frame(fits).value());
