@@ -51,8 +51,9 @@ fail() {
 # shellcheck source=scripts/sound_server.sh
 source "$here/../../../scripts/sound_server.sh"
 start_sound_server "$work" rec "$work/pulseaudio.log"
+started=$?
 pids+=("$pulse_pid")
-pactl info >/dev/null 2>&1 || fail "the private PulseAudio server did not start"
+[[ $started == 0 ]] || fail "the private PulseAudio server did not start"
 
 Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 pids+=($!)

@@ -179,8 +179,7 @@ export class SoundEngine implements VoiceBus {
   dispose(): void {
     if (this.disposed) return;
     this.disposed = true;
-    this.ticker.stop();
-    this.ticking = false;
+    this.stopTime();
     this.ctx.removeEventListener('statechange', this.onStateChange);
     this.metronomes.clear();
     this.held.clear();
@@ -430,11 +429,18 @@ export class SoundEngine implements VoiceBus {
     );
   }
 
+  /** Stops the scheduler's timer; keepTime starts it again. */
+  private stopTime(): void {
+    this.ticker.stop();
+    this.ticking = false;
+  }
+
   private restIfIdle(now: number, ms: number): void {
     if (!this.ticking) return;
     const outputMayRest = this.output !== null && !this.outputRest.resting && this.restAfterMs < Infinity;
+    const soundNeeded = outputMayRest && this.soundNeeded(now);
     if (outputMayRest) {
-      if (this.soundNeeded(now)) this.outputRest = rest.noteNeed(this.outputRest, ms);
+      if (soundNeeded) this.outputRest = rest.noteNeed(this.outputRest, ms);
       else if (rest.shouldRest(this.outputRest, ms, this.restAfterMs)) return this.restOutput();
     }
     if (!this.idle()) {
@@ -444,15 +450,13 @@ export class SoundEngine implements VoiceBus {
     this.idleSince ??= now;
     if (!(now - this.idleSince >= IDLE_AFTER)) return;
     // An output that will rest once the quiet has lasted keeps the timer that reckons it.
-    if (outputMayRest && !this.soundNeeded(now)) return;
-    this.ticker.stop();
-    this.ticking = false;
+    if (outputMayRest && !soundNeeded) return;
+    this.stopTime();
   }
 
   private restOutput(): void {
     this.outputRest = rest.putToRest(this.outputRest);
-    this.ticker.stop();
-    this.ticking = false;
+    this.stopTime();
     this.output?.suspend().catch(() => {
       // It never rested: awake as it was, with no settle to wait for.
       this.outputRest = rest.noteNeed({ ...this.outputRest, resting: false }, this.frameClock());
