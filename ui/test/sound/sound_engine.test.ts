@@ -40,6 +40,9 @@ function steadyBeats(from: number): BeatSchedule {
   };
 }
 
+/** The voice the schedules below play. */
+const tone = { material: 5, fundamental: 220, intervals: [] };
+
 describe('the engine and its ticker', () => {
   test('the ticker handed in runs the scheduler until the engine is disposed', () => {
     const ctx = fakeContext();
@@ -61,7 +64,6 @@ describe('the engine and its ticker', () => {
 });
 
 describe('the scheduler at rest', () => {
-  const tone = { material: 5, fundamental: 220, intervals: [] };
   /** Steps the scheduler every 25 ms of the hand clock for `seconds`. */
   function run(ctx: ReturnType<typeof fakeContext>, ticker: ReturnType<typeof handTicker>, seconds: number) {
     for (let t = 0; t < seconds; t += 0.025) {
@@ -129,8 +131,6 @@ describe('the scheduler at rest', () => {
 });
 
 describe('the output at rest', () => {
-  const tone = { material: 5, fundamental: 220, intervals: [] };
-
   /** An engine on a hand clock: the audio clock and the wall clock move together. */
   function restingRig(suspend: () => Promise<void> = () => Promise.resolve()) {
     const ctx = fakeContext();
