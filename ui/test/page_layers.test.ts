@@ -1,5 +1,6 @@
 // The page's folders form layers: a module imports only from its own folder or from folders
-// below it, and no module reaches itself again through its imports.
+// below it, and no module reaches itself again through its imports. The stage's own rooms are
+// layered the same way inside it.
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -28,6 +29,12 @@ function importsOf(file: string): string[] {
 }
 
 const folderOf = (file: string) => path.relative(src, path.dirname(file)).split(path.sep)[0] || top;
+
+/** The stage's rooms, lowest first. Files at the top of stage/ boot it and may import any room. */
+const stageRooms = ['scene', 'draw', 'loop', 'controls', 'input'];
+const stage = path.join(src, 'stage');
+const roomOf = (file: string) => path.relative(stage, path.dirname(file)).split(path.sep)[0] || top;
+const inStage = (file: string) => !path.relative(stage, file).startsWith('..');
 
 const graph = new Map(modules(src).map((file) => [file, importsOf(file)]));
 
@@ -70,4 +77,28 @@ test('no module reaches itself through its imports', () => {
   };
   for (const file of graph.keys()) visit(file, []);
   assert.deepEqual(circles, []);
+});
+
+test('every module of the stage is in a known room or boots it', () => {
+  for (const file of graph.keys()) {
+    if (!inStage(file)) continue;
+    const room = roomOf(file);
+    assert.ok(room === top || stageRooms.includes(room), `${path.relative(src, file)} is in no room`);
+  }
+});
+
+test('no stage module imports from a room above its own', () => {
+  const wrong: string[] = [];
+  for (const [file, imports] of graph) {
+    if (!inStage(file) || roomOf(file) === top) continue;
+    const from = stageRooms.indexOf(roomOf(file));
+    for (const target of imports) {
+      if (!inStage(target)) continue;
+      const to = roomOf(target);
+      if (to === top || stageRooms.indexOf(to) > from) {
+        wrong.push(`${path.relative(src, file)} -> ${path.relative(src, target)}`);
+      }
+    }
+  }
+  assert.deepEqual(wrong, []);
 });

@@ -1,7 +1,7 @@
 // The key list under Settings: what each key does, anywhere on the page and on a focused ball,
 // in the current language. The list comes from the stage's own key map.
 
-import { keyGuide, type KeyGuideRow } from '../stage/keys.ts';
+import { keyGuide, type KeyGuideRow } from '../stage/input/keys.ts';
 import { uiText } from '../texts/localisation.ts';
 import type { UiTextKey } from '../texts/ui_texts.ts';
 import { element } from './menu_dom.ts';

@@ -3,8 +3,8 @@
 // set or a scheme. Its contents are rebuilt on every opening, language change and switch of
 // musical mode.
 
-import type { MenuHandle } from '../stage/menu_handle.ts';
-import type { StageControls } from '../stage/stage_controls.ts';
+import type { MenuHandle } from '../stage/controls/menu_handle.ts';
+import type { StageControls } from '../stage/controls/stage_controls.ts';
 import { applyMenuTexts } from './menu_texts.ts';
 import {
   byId,

@@ -1,10 +1,10 @@
 // The menu sheet's own state and the parts of it every tab touches: finding its elements,
 // whether it is shown, closing it and choosing a tab.
 
-import type { StageControls } from '../stage/stage_controls.ts';
+import type { StageControls } from '../stage/controls/stage_controls.ts';
 import type { MaybeStorage } from '../store/storage_access.ts';
 
-import type { MenuTab } from '../stage/menu_handle.ts';
+import type { MenuTab } from '../stage/controls/menu_handle.ts';
 
 export type { MenuTab };
 

@@ -5,7 +5,7 @@
 import { clamp, roundHalfUp } from '../shared/numbers.ts';
 import { pitchGrid } from '../sound/pitch_grid.ts';
 import { voicings } from '../sound/voicings.ts';
-import type { BallSummary } from '../stage/scene.ts';
+import type { BallSummary } from '../stage/scene/scene.ts';
 import { materialName, noteName, uiText, voicingName } from '../texts/localisation.ts';
 import { materialNames } from '../texts/material_names.ts';
 import { card, choice, emptyText, fieldNumber, fieldRow, numberField } from './menu_dom.ts';

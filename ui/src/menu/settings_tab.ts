@@ -1,7 +1,7 @@
 // The Settings tab: each control hands its value to the stage, which holds and stores it; the
 // language is set here. Musical mode shows its three rows (beats per bar, accent, tap tempo).
 
-import type { AccentStyle } from '../stage/services.ts';
+import type { AccentStyle } from '../stage/scene/services.ts';
 import { setLanguage } from '../store/language_store.ts';
 import { fieldNumber } from './menu_dom.ts';
 import { byId, type MenuSheet } from './menu_state.ts';

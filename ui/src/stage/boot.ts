@@ -2,22 +2,28 @@
 // the stage once the core is ready. Afterwards the frame loop runs until the page closes.
 
 import { clampMaterial } from '../sound/materials.ts';
-import { sizeCanvas } from './canvas.ts';
-import { updateLockButton, updateVoicingButton, wireDock } from './dock.ts';
-import { createRenderer } from './draw_stage.ts';
-import { frameTick, type FrameLoop, type FrameTargets } from './frame_loop.ts';
-import { wireKeys, type KeyControl } from './key_control.ts';
-import { createFrameScheduler, requestingFrames, WAKE_EVENTS } from './frame_scheduler.ts';
-import type { MenuHandle } from './menu_handle.ts';
-import { createStageControls, type StageControls } from './stage_controls.ts';
-import { computeBallRadius, makeLayout } from './layout.ts';
-import { fadeHint, updateBallInfo, updateCountChip, updateSetName, type CountChip } from './overlays.ts';
-import { findPageElements, type PageElements } from './page_elements.ts';
-import { onVisibilityChange, pauseScene } from './pause.ts';
-import { createPictureClock } from './picture_clock.ts';
-import { wirePicker, type Picker } from './picker.ts';
-import { wirePointer } from './pointer.ts';
-import { loadFreshScene, loadScene } from './scene.ts';
+import { sizeCanvas } from './draw/canvas.ts';
+import { updateLockButton, updateVoicingButton, wireDock } from './controls/dock.ts';
+import { createRenderer } from './draw/draw_stage.ts';
+import { frameTick, type FrameLoop, type FrameTargets } from './loop/frame_loop.ts';
+import { wireKeys, type KeyControl } from './input/key_control.ts';
+import { createFrameScheduler, requestingFrames, WAKE_EVENTS } from './loop/frame_scheduler.ts';
+import type { MenuHandle } from './controls/menu_handle.ts';
+import { createStageControls, type StageControls } from './controls/stage_controls.ts';
+import { computeBallRadius, makeLayout } from './scene/layout.ts';
+import {
+  fadeHint,
+  updateBallInfo,
+  updateCountChip,
+  updateSetName,
+  type CountChip,
+} from './controls/overlays.ts';
+import { findPageElements, type PageElements } from './controls/page_elements.ts';
+import { onVisibilityChange, pauseScene } from './controls/pause.ts';
+import { createPictureClock } from './loop/picture_clock.ts';
+import { wirePicker, type Picker } from './controls/picker.ts';
+import { wirePointer } from './input/pointer.ts';
+import { loadFreshScene, loadScene } from './scene/scene.ts';
 import type {
   AccentStyle,
   CurrentSet,
@@ -26,10 +32,10 @@ import type {
   StageChrome,
   StagePersistence,
   StageTexts,
-} from './services.ts';
-import { reflowOnResize } from './spacing.ts';
+} from './scene/services.ts';
+import { reflowOnResize } from './scene/spacing.ts';
 import { abandonBoot } from './boot_failure.ts';
-import { createStage, type Stage } from './stage_state.ts';
+import { createStage, type Stage } from './scene/stage_state.ts';
 
 /** How far ahead beats are handed out at each resize: more than one resize can hold the page. */
 const RESIZE_REACH = 0.5;

@@ -2,7 +2,7 @@
 // loop, presses ignored, and no sound from balls it may already have started. Nothing is
 // removed or stored, so the stored scene is still there for the next start.
 
-import type { Stage } from './stage_state.ts';
+import type { Stage } from './scene/stage_state.ts';
 
 export function abandonBoot(stage: Stage, stopLoop: () => void): void {
   stopLoop();

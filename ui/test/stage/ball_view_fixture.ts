@@ -1,7 +1,7 @@
 // One ball as the renderer sees it: a Bell on C4 hanging still at the centre of a 1280×800
 // stage with 40 px balls. Tests override what they look at.
 
-import type { BallView } from '../../src/stage/ball_view.ts';
+import type { BallView } from '../../src/stage/draw/ball_view.ts';
 
 export function ballView(over: Partial<BallView> = {}): BallView {
   return {

@@ -5,9 +5,9 @@ import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { initCore, type WasmSchedule } from '../../src/core/index.ts';
 import { pageTexts } from '../../src/page_ports.ts';
-import { makeLayout } from '../../src/stage/layout.ts';
-import type { AccentStyle, SceneEntry, SoundTone, StagePersistence } from '../../src/stage/services.ts';
-import { createStage, type Stage, type StageSettings } from '../../src/stage/stage_state.ts';
+import { makeLayout } from '../../src/stage/scene/layout.ts';
+import type { AccentStyle, SceneEntry, SoundTone, StagePersistence } from '../../src/stage/scene/services.ts';
+import { createStage, type Stage, type StageSettings } from '../../src/stage/scene/stage_state.ts';
 
 const WASM = new URL('../../../dist/assets/metronome_core_bg-BAXsXO6A.wasm', import.meta.url);
 

@@ -1,11 +1,11 @@
 // Test page: one swinging scene drawn frame after frame on two canvases, one repainting only what
 // changed and one repainting the whole stage, so a test can compare their pixels at any moment.
 
-import type { BallView } from '../../../src/stage/ball_view.ts';
-import { createRenderer, drawStage, type RendererState } from '../../../src/stage/draw_stage.ts';
-import { drawThread } from '../../../src/stage/draw_thread.ts';
-import { drawToneArcs } from '../../../src/stage/draw_tones.ts';
-import { makeLayout } from '../../../src/stage/layout.ts';
+import type { BallView } from '../../../src/stage/draw/ball_view.ts';
+import { createRenderer, drawStage, type RendererState } from '../../../src/stage/draw/draw_stage.ts';
+import { drawThread } from '../../../src/stage/draw/draw_thread.ts';
+import { drawToneArcs } from '../../../src/stage/draw/draw_tones.ts';
+import { makeLayout } from '../../../src/stage/scene/layout.ts';
 
 export interface SceneFrame {
   /** Seconds since the swing began. */

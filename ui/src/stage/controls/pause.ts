@@ -1,0 +1,61 @@
+// Pause and resume of the whole scene. Pausing freezes the scene clock and silences the engine;
+// resuming moves every time by the paused span, so swings and bars go on where they stopped.
+
+import { WasmMotion } from '../../core/index.ts';
+import type { Stage } from '../scene/stage_state.ts';
+
+export function pauseScene(stage: Stage): void {
+  if (stage.paused) return;
+  stage.pausedAt = stage.engine.now();
+  stage.paused = true;
+  for (const ball of stage.scene) ball.gesture.set_reposition(true);
+  stage.engine.setPaused(true, stage.pausedAt);
+  stage.chrome.showPaused(true);
+  stage.persistence.storePaused(true);
+}
+
+export function resumeScene(stage: Stage): void {
+  if (!stage.paused) return;
+  const now = stage.engine.now();
+  const d = now - stage.pausedAt;
+  for (const ball of stage.scene) {
+    ball.start += d;
+    ball.retStart += d;
+    ball.gesture.set_reposition(false);
+    if (ball.sounding && ball.motion) {
+      ball.motion.free();
+      ball.motion = new WasmMotion(ball.gesture.bpm, ball.start, ball.homeAngle);
+    }
+    ball.schedule?.shift(d);
+  }
+  stage.paused = false;
+  // The engine moves the beats it took back by the same span as the schedules.
+  stage.engine.setPaused(false, now);
+  stage.chrome.showPaused(false);
+  stage.persistence.storePaused(false);
+}
+
+export function togglePause(stage: Stage): void {
+  if (stage.paused) resumeScene(stage);
+  else pauseScene(stage);
+}
+
+/** Hiding pauses; showing resumes only a pause that hiding made. */
+export function onVisibilityChange(stage: Stage, hidden: boolean): void {
+  if (hidden) {
+    if (!stage.paused) {
+      stage.autoPaused = true;
+      pauseScene(stage);
+    }
+    return;
+  }
+  try {
+    Promise.resolve(stage.engine.resume()).catch(() => {});
+  } catch {
+    // The output stays stopped; the next press asks again.
+  }
+  if (stage.autoPaused) {
+    stage.autoPaused = false;
+    resumeScene(stage);
+  }
+}

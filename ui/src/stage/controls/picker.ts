@@ -1,0 +1,62 @@
+// The instrument picker: a column of buttons choosing the material of new balls. It remembers
+// whether the user left it open; closing it by choosing does not count as leaving it closed.
+
+import { MATERIAL_COUNT } from '../../sound/materials.ts';
+
+export interface PickerDeps {
+  getMaterial(): number;
+  /** Normalises, makes it the current material and stores it. */
+  setMaterial(index: number): void;
+  materialName(index: number): string;
+  storeOpen(flag: boolean): void;
+}
+
+export interface Picker {
+  rebuild(): void;
+  isOpen(): boolean;
+  /** Closes it as its toggle does; focus inside it goes back to the toggle. */
+  close(): void;
+}
+
+export function wirePicker(
+  toggle: HTMLElement,
+  container: HTMLElement,
+  deps: PickerDeps,
+  open: boolean,
+): Picker {
+  const doc = container.ownerDocument;
+  const rebuild = () => {
+    const current = deps.getMaterial();
+    const buttons: HTMLElement[] = [];
+    for (let i = 0; i < MATERIAL_COUNT; i++) {
+      const b = doc.createElement('button');
+      b.type = 'button';
+      b.className = i === current ? 'tool active' : 'tool';
+      b.setAttribute('aria-pressed', String(i === current));
+      b.textContent = deps.materialName(i);
+      b.addEventListener('click', () => {
+        deps.setMaterial(i);
+        rebuild();
+        container.hidden = true;
+      });
+      buttons.push(b);
+    }
+    container.replaceChildren(...buttons);
+  };
+  const close = () => {
+    const hadFocus = container.contains(doc.activeElement);
+    container.hidden = true;
+    deps.storeOpen(false);
+    if (hadFocus) toggle.focus();
+  };
+  toggle.addEventListener('click', () => {
+    if (container.hidden) {
+      rebuild();
+      container.hidden = false;
+      deps.storeOpen(true);
+    } else close();
+  });
+  rebuild();
+  container.hidden = !open;
+  return { rebuild, isOpen: () => !container.hidden, close };
+}

@@ -1,0 +1,137 @@
+// The object of callbacks through which the menu sheet reads and changes the stage; the menu
+// has no other way in.
+
+import {
+  applyTempoToAll,
+  clearScene,
+  editBall,
+  loadSchemeScene,
+  openStarterSet,
+  restartSoundingBalls,
+  sceneBallSummaries,
+  snapshotScene,
+  type BallChanges,
+  type BallSummary,
+  type StarterSetLike,
+} from '../scene/scene.ts';
+import type { AccentStyle, SceneEntry } from '../scene/services.ts';
+import type { Stage } from '../scene/stage_state.ts';
+import { clampBarLength, clampSoundOffset } from '../../shared/ranges.ts';
+
+export interface StageControls {
+  getPresets(): number[];
+  getScene(): SceneEntry[];
+  getSceneBalls(): BallSummary[];
+  getShowTempo(): boolean;
+  getHaptics(): boolean;
+  getMusical(): boolean;
+  getMeasure(): number;
+  getAccent(): AccentStyle;
+  getSoundOffset(): number;
+  onPresets(presets: readonly number[]): void;
+  onEditBall(index: number, changes: BallChanges): void;
+  onLoadConfig(tempos: readonly number[], balls: readonly SceneEntry[], name: string): void;
+  onOpenSet(set: StarterSetLike): void;
+  onClearScene(): void;
+  onShowTempoChange(flag: boolean): void;
+  onHapticsChange(flag: boolean): void;
+  onMusicalChange(flag: boolean): void;
+  onMeasureChange(measure: number): void;
+  onAccentChange(style: AccentStyle): void;
+  /** Moves the picture against the sound; the balls keep swinging. */
+  onSoundOffsetChange(ms: number): void;
+  onTapTempo(tempo: number): void;
+  onLanguageChange(): void;
+}
+
+export interface ControlHooks {
+  /** Rebuilds the menu sheet's contents (after the sheet exists). */
+  refreshMenu(): void;
+  /** Applies every stage text again in the current language. */
+  refreshTexts(): void;
+  /**
+   * The scene was changed from the menu, which may have removed or restarted a ball a finger
+   * held: the page's marks of a hold must follow.
+   */
+  holdsChanged?(): void;
+}
+
+export function createStageControls(stage: Stage, hooks: ControlHooks): StageControls {
+  const { persistence } = stage;
+  const controls: StageControls = {
+    getPresets: () => [...stage.presets],
+    getScene: () => snapshotScene(stage),
+    getSceneBalls: () => sceneBallSummaries(stage),
+    getShowTempo: () => stage.settings.showTempo,
+    getHaptics: () => stage.settings.haptics,
+    getMusical: () => stage.settings.musical,
+    getMeasure: () => stage.settings.measure,
+    getAccent: () => stage.settings.accent,
+    getSoundOffset: () => stage.settings.soundOffset,
+    onPresets(presets) {
+      stage.presets = [...presets];
+      persistence.storePresets([...stage.presets]);
+    },
+    onEditBall: (index, changes) => editBall(stage, index, changes),
+    onLoadConfig: (tempos, balls, name) => loadSchemeScene(stage, tempos, balls, name),
+    onOpenSet: (set) => openStarterSet(stage, set),
+    onClearScene: () => clearScene(stage),
+    onShowTempoChange(flag) {
+      stage.settings.showTempo = flag;
+      persistence.storeShowTempo(flag);
+    },
+    onHapticsChange(flag) {
+      stage.settings.haptics = flag;
+      persistence.storeHaptics(flag);
+    },
+    onMusicalChange(flag) {
+      stage.settings.musical = flag;
+      persistence.storeMusical(flag);
+      restartSoundingBalls(stage);
+      hooks.refreshMenu();
+    },
+    onMeasureChange(measure) {
+      stage.settings.measure = clampBarLength(measure);
+      persistence.storeMeasure(stage.settings.measure);
+      if (stage.settings.musical) restartSoundingBalls(stage);
+    },
+    onAccentChange(style) {
+      stage.settings.accent = style;
+      persistence.storeAccent(style);
+      stage.engine.setAccent(style);
+    },
+    onSoundOffsetChange(ms) {
+      stage.settings.soundOffset = clampSoundOffset(ms);
+      persistence.storeSoundOffset(stage.settings.soundOffset);
+    },
+    onTapTempo: (tempo) => applyTempoToAll(stage, tempo),
+    onLanguageChange: () => hooks.refreshTexts(),
+  };
+  return afterSceneChanges(controls, () => hooks.holdsChanged?.());
+}
+
+/** Every callback that can remove or restart balls (a held one too) ends with `after`. */
+const sceneChanging = [
+  'onEditBall',
+  'onLoadConfig',
+  'onOpenSet',
+  'onClearScene',
+  'onMusicalChange',
+  'onMeasureChange',
+  'onTapTempo',
+] as const;
+
+function afterSceneChanges(controls: StageControls, after: () => void): StageControls {
+  const wrapped = { ...controls };
+  for (const name of sceneChanging) {
+    const call = controls[name] as (...args: unknown[]) => void;
+    (wrapped[name] as (...args: unknown[]) => void) = (...args) => {
+      try {
+        call(...args);
+      } finally {
+        after();
+      }
+    };
+  }
+  return wrapped;
+}

@@ -1,0 +1,157 @@
+// The main loop, once per display refresh: every ball's position, velocity and beat pulse at
+// the scene clock, the counter and the read-out, and the frame drawn. Time comes in as an
+// argument, so a test can drive one frame with a chosen elapsed time.
+
+import { accentPulse } from './accent_pulse.ts';
+import { ballPositionAt, RETURN_SECONDS } from '../scene/ball.ts';
+import { toneIndexOf } from '../scene/ball_info.ts';
+import type { BallView } from '../draw/ball_view.ts';
+import { drawStage, type RendererState } from '../draw/draw_stage.ts';
+import { glintsSettled, sceneMoves } from './frame_demand.ts';
+import { advancePicture, type PictureClock } from './picture_clock.ts';
+import { beatsPerBar, sceneClock, type Stage } from '../scene/stage_state.ts';
+
+export const MIN_DT = 0.001;
+export const MAX_DT = 0.05;
+export const INFO_INTERVAL_MS = 100;
+
+export interface FrameViews {
+  views: BallView[];
+  someDragged: boolean;
+  someArmed: boolean;
+}
+
+/** Ends finished return glides. */
+export function endReturns(stage: Stage, t: number): void {
+  for (const ball of stage.scene) {
+    if (ball.returning && t - ball.retStart >= RETURN_SECONDS) ball.returning = false;
+  }
+}
+
+/**
+ * One view per ball at scene time t; swinging balls, their pulse and vibration at picture time
+ * `heardT`. Updates the frame loop's own fields of each ball (last position, velocity, last
+ * beat) and calls `vibrate` on each newly reached accented beat.
+ */
+export function buildBallViews(
+  stage: Stage,
+  t: number,
+  dt: number,
+  vibrate: (ms: number) => void,
+  heardT = t,
+): FrameViews {
+  const views: BallView[] = [];
+  let someDragged = false;
+  let someArmed = false;
+  const { layout, texts } = stage;
+  for (const ball of stage.scene) {
+    const p = ballPositionAt(ball, ball.sounding ? heardT : t);
+    ball.vx = (p.x - ball.lastX) / dt;
+    ball.vy = (p.y - ball.lastY) / dt;
+    ball.lastX = p.x;
+    ball.lastY = p.y;
+    const toneIndex = toneIndexOf(ball, layout);
+    let pulse = 0;
+    let accent = false;
+    if (ball.sounding && ball.schedule) {
+      const b = accentPulse(
+        heardT,
+        ball.start,
+        ball.schedule.beat_duration,
+        beatsPerBar(stage),
+        stage.settings.accent,
+      );
+      pulse = b.pulse;
+      accent = b.accent;
+      if (b.beat >= 0 && b.beat !== ball.lastBeatIndex) {
+        ball.lastBeatIndex = b.beat;
+        if (b.beatAccented) vibrate(12);
+      }
+    }
+    if (ball.dragging) {
+      someDragged = true;
+      if (ball.deleting) someArmed = true;
+    }
+    views.push({
+      x: p.x,
+      y: p.y,
+      radius: layout.ballRadius,
+      pivotX: ball.pivot.x,
+      pivotY: ball.pivot.y,
+      thread: ball.thread,
+      notation: ball.notation || stage.settings.showTempo,
+      bpm: ball.gesture.bpm,
+      pulse,
+      accent,
+      deleting: ball.deleting,
+      tear: ball.tear,
+      material: ball.material,
+      note: texts.note(toneIndex),
+      materialName: texts.material(ball.material),
+      seq: ball.seq,
+      vx: ball.vx,
+      vy: ball.vy,
+      toneIndex,
+      showTones: ball.dragging || ball.notation,
+    });
+  }
+  return { views, someDragged, someArmed };
+}
+
+export interface FrameLoop {
+  lastFrameTime: number;
+  lastInfoTime: number;
+  renderer: RendererState;
+  /** Absent, swinging balls are drawn at the scene clock. */
+  picture?: PictureClock;
+}
+
+export interface FrameTargets {
+  ctx: CanvasRenderingContext2D;
+  /** Counter and read-out; the read-out at most every 100 ms. */
+  updateCount(n: number): void;
+  updateInfo(): void;
+  vibrate(ms: number): void;
+}
+
+/**
+ * One display refresh. Without `draw` only the clock, the counter and the read-out move on (the
+ * picture is known to be unchanged). Returns whether the drawn picture changes by itself, so the
+ * caller knows whether the next refresh has anything to draw.
+ */
+export function frameTick(
+  stage: Stage,
+  loop: FrameLoop,
+  targets: FrameTargets,
+  nowMs: number,
+  draw = true,
+): boolean {
+  const raw = (nowMs - loop.lastFrameTime) / 1000;
+  const dt = Math.min(MAX_DT, Math.max(MIN_DT, Number.isFinite(raw) ? raw : MIN_DT));
+  loop.lastFrameTime = nowMs;
+  const t = sceneClock(stage);
+  targets.updateCount(stage.scene.length);
+  if (nowMs - loop.lastInfoTime >= INFO_INTERVAL_MS) {
+    loop.lastInfoTime = nowMs;
+    targets.updateInfo();
+  }
+  if (!draw) {
+    loop.renderer.animTime += dt;
+    return false;
+  }
+  endReturns(stage, t);
+  const heardT = loop.picture ? advancePicture(stage, loop.picture, nowMs) : t;
+  const frame = buildBallViews(stage, t, dt, targets.vibrate, heardT);
+  // A ball held still on a pull is a player about to let go: the output stays awake for it.
+  if (frame.someDragged) stage.engine.wakeOutput?.();
+  drawStage(targets.ctx, loop.renderer, {
+    layout: stage.layout,
+    views: frame.views,
+    someDragged: frame.someDragged,
+    someArmed: frame.someArmed,
+    dt,
+    trashLabel: stage.texts.ui('trash'),
+    focusedSeq: stage.focusedSeq,
+  });
+  return sceneMoves(stage) || !glintsSettled(loop.renderer.glintLevels, frame.views);
+}

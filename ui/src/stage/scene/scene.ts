@@ -1,0 +1,238 @@
+// Operations on the whole scene: adding, editing, saving, loading and clearing balls, and
+// giving every ball one tempo. Each change that the user would expect to survive a restart
+// ends by saving.
+
+import { clamp } from '../../shared/numbers.ts';
+import { clampMaterial } from '../../sound/materials.ts';
+import { clampTone, lengthToTone, tempoToLength, toneToLength } from '../../sound/pitch_grid.ts';
+import { clampVoicing } from '../../sound/voicings.ts';
+import { snapToTempoMark } from '../../music/tempo_marks.ts';
+import { createBallRecord, type Ball, type BallOptions } from './ball.ts';
+import { keepAnchorsInside } from './keep_inside.ts';
+import { clampLength, MAX_BALLS } from './layout.ts';
+import type { CurrentSet, SceneEntry } from './services.ts';
+import { removeBall, rebuildGesture, startSounding, syncFromGesture } from './sounding.ts';
+import { spreadPivots } from './spacing.ts';
+import type { Stage } from './stage_state.ts';
+import { clampTempo } from '../../shared/ranges.ts';
+
+/** A new ball with the stage's current material and voicing unless given; not yet in the scene. */
+export function createBall(stage: Stage, pivotX: number, length: number, options: BallOptions = {}): Ball {
+  const ball = createBallRecord(
+    {
+      layout: stage.layout,
+      paused: stage.paused,
+      currentMaterial: stage.currentMaterial,
+      currentVoicing: stage.currentVoicing,
+      seq: stage.nextSeq,
+    },
+    pivotX,
+    length,
+    options,
+  );
+  stage.nextSeq += 1;
+  return ball;
+}
+
+export function snapshotScene(stage: Stage): SceneEntry[] {
+  const { width, height, minLength, maxLength } = stage.layout;
+  return stage.scene.map((b) => {
+    const e: SceneEntry = { x: b.pivot.x / width, length: b.thread / height, material: b.material };
+    if (b.note !== null) e.note = b.note;
+    if (b.offsetBeats !== 0) e.offset = b.offsetBeats;
+    if (b.voicing !== 0) e.voicing = b.voicing;
+    e.bpm = b.bpm;
+    if (b.homeAngle !== 0) e.angle = b.homeAngle;
+    e.seq = b.seq;
+    if (b.sounding) e.playing = true;
+    if (b.note === null) e.tone = lengthToTone(b.thread, minLength, maxLength);
+    return e;
+  });
+}
+
+export function saveScene(stage: Stage): void {
+  stage.persistence.storeScene(snapshotScene(stage));
+}
+
+export interface BallSummary {
+  /** The ball's identity while the page runs, so a card stays bound to its ball. */
+  seq: number;
+  bpm: number;
+  note: number | null;
+  material: number;
+  voicing: number;
+  offset: number;
+}
+
+export function sceneBallSummaries(stage: Stage): BallSummary[] {
+  return stage.scene.map((b) => ({
+    seq: b.seq,
+    bpm: b.bpm,
+    note: b.note,
+    material: b.material,
+    voicing: b.voicing,
+    offset: b.offsetBeats,
+  }));
+}
+
+export interface BallChanges {
+  material?: number;
+  voicing?: number;
+  /** null clears the fixed note. */
+  note?: number | null;
+  offset?: number;
+  bpm?: number;
+}
+
+/** Tempo as musical mode has it: snapped to the classic marks when on. */
+function musicalTempo(stage: Stage, tempo: number): number {
+  return stage.settings.musical ? snapToTempoMark(tempo) : tempo;
+}
+
+export function editBall(stage: Stage, index: number, changes: BallChanges): void {
+  const ball = stage.scene[index];
+  if (!ball) return;
+  const wasSounding = ball.sounding;
+  if (changes.material !== undefined) ball.material = clampMaterial(changes.material);
+  if (changes.voicing !== undefined) ball.voicing = clampVoicing(changes.voicing);
+  if (changes.note !== undefined) {
+    ball.note = changes.note === null ? null : clampTone(changes.note);
+    if (ball.note !== null) {
+      const { minLength, maxLength } = stage.layout;
+      rebuildGesture(stage, ball, ball.pivot.x, toneToLength(ball.note, minLength, maxLength));
+      ball.gesture.set_angle(ball.homeAngle);
+      ball.gesture.set_tempo(ball.bpm);
+    }
+  }
+  if (changes.offset !== undefined) {
+    ball.offsetBeats = Number.isFinite(changes.offset) ? clamp(changes.offset, 0, 0.9) : 0;
+  }
+  if (changes.bpm !== undefined) ball.gesture.set_tempo(musicalTempo(stage, changes.bpm));
+  syncFromGesture(stage, ball);
+  keepAnchorsInside(stage, [ball]);
+  if (wasSounding) startSounding(stage, ball);
+  saveScene(stage);
+}
+
+/**
+ * The thread of a stored ball: the length of its stored tone in this window, so that a scene
+ * keeps its tones whatever the window size at saving and at loading; entries without a tone
+ * (stored by earlier builds, or with a fixed note) keep their length as a fraction of the height.
+ */
+function storedThread(stage: Stage, entry: SceneEntry): number {
+  const { height, minLength, maxLength } = stage.layout;
+  if (entry.note === undefined && entry.tone !== undefined && Number.isFinite(entry.tone)) {
+    return toneToLength(clampTone(entry.tone), minLength, maxLength);
+  }
+  return clampLength(stage.layout, entry.length * height);
+}
+
+/** Replaces the scene by stored entries; only entries marked playing start unless startAll. */
+export function loadScene(stage: Stage, entries: readonly SceneEntry[], startAll = true): void {
+  for (const ball of [...stage.scene]) removeBall(stage, ball);
+  const { width, ballRadius } = stage.layout;
+  const toStart: Ball[] = [];
+  for (const entry of entries.slice(0, MAX_BALLS)) {
+    const x = clamp(entry.x * width, ballRadius, width - ballRadius);
+    const ball = createBall(stage, Number.isFinite(x) ? x : width / 2, storedThread(stage, entry), {
+      material: clampMaterial(entry.material),
+      note: entry.note,
+      offset: entry.offset,
+      // A stored entry without a voicing was written by a Single ball: the dock's voicing
+      // must not leak into saved data.
+      voicing: entry.voicing ?? 0,
+    });
+    if (entry.bpm !== undefined) ball.gesture.set_tempo(entry.bpm);
+    if (entry.angle !== undefined) ball.gesture.set_angle(entry.angle);
+    syncFromGesture(stage, ball);
+    if (entry.seq !== undefined && entry.seq >= stage.nextSeq) {
+      ball.seq = entry.seq;
+      stage.nextSeq = entry.seq + 1;
+    }
+    stage.scene.push(ball);
+    if (startAll || entry.playing === true) toStart.push(ball);
+  }
+  for (const ball of toStart) startSounding(stage, ball);
+  spreadPivots(stage);
+  saveScene(stage);
+}
+
+/** The scene of a first start: one resting ball at the centre. */
+export function loadFreshScene(stage: Stage): void {
+  for (const ball of [...stage.scene]) removeBall(stage, ball);
+  stage.scene.push(createBall(stage, stage.layout.width / 2, stage.layout.initialLength));
+  saveScene(stage);
+}
+
+export function clearScene(stage: Stage): void {
+  for (const ball of [...stage.scene]) removeBall(stage, ball);
+  stage.currentSet = null;
+  stage.chrome.refreshSetName();
+  saveScene(stage);
+}
+
+export function applyTempoToAll(stage: Stage, tempo: number): void {
+  const t = musicalTempo(stage, clampTempo(tempo));
+  for (const ball of stage.scene) {
+    ball.gesture.set_tempo(t);
+    syncFromGesture(stage, ball);
+    if (ball.sounding) startSounding(stage, ball);
+  }
+  keepAnchorsInside(stage);
+  saveScene(stage);
+}
+
+/** New schedules pick up a changed bar length. */
+export function restartSoundingBalls(stage: Stage): void {
+  for (const ball of stage.scene) if (ball.sounding) startSounding(stage, ball);
+}
+
+export interface StarterBallLike {
+  bpm: number;
+  material: number;
+  note?: number;
+  offset?: number;
+  voicing?: number;
+}
+
+export interface StarterSetLike {
+  id: string;
+  balls: readonly StarterBallLike[];
+}
+
+/** Lays a starter set out low tone to high tone, left to right, and starts every ball. */
+export function openStarterSet(stage: Stage, set: StarterSetLike): void {
+  const { minLength, maxLength, height } = stage.layout;
+  const built = set.balls.map((b) => {
+    const px =
+      b.note !== undefined
+        ? toneToLength(b.note, minLength, maxLength)
+        : tempoToLength(b.bpm, minLength, maxLength);
+    const entry: SceneEntry = { x: 0, length: px / height, material: b.material };
+    if (b.note !== undefined) entry.note = b.note;
+    if (b.offset !== undefined) entry.offset = b.offset;
+    // Set balls without a voicing take the dock's, like every new ball.
+    entry.voicing = b.voicing ?? stage.currentVoicing;
+    entry.bpm = b.bpm;
+    return { entry, tone: b.note ?? lengthToTone(px, minLength, maxLength) };
+  });
+  const sorted = built.map((b, i) => ({ ...b, i })).sort((a, b) => a.tone - b.tone || a.i - b.i);
+  const n = sorted.length;
+  const entries = sorted.map((b, k) => ({ ...b.entry, x: (k + 1) / (n + 1) }));
+  loadScene(stage, entries, true);
+  stage.currentSet = { type: 'builtin', id: set.id };
+  stage.chrome.refreshSetName();
+}
+
+export function loadSchemeScene(
+  stage: Stage,
+  tempos: readonly number[],
+  entries: readonly SceneEntry[],
+  name: string,
+): void {
+  stage.presets = [...tempos];
+  stage.persistence.storePresets([...stage.presets]);
+  loadScene(stage, entries, true);
+  stage.currentSet = { type: 'scheme', name } satisfies CurrentSet;
+  stage.chrome.refreshSetName();
+}

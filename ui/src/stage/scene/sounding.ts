@@ -1,0 +1,99 @@
+// A ball's life with its gesture and its sound: copying the gesture's state, rebuilding the
+// gesture for a new pivot or length, starting and stopping the swing, and removal.
+
+import { WasmMotion, WasmSchedule } from '../../core/index.ts';
+import { lengthToFrequency, toneToFrequency } from '../../sound/pitch_grid.ts';
+import { voicingIntervals } from '../../sound/voicings.ts';
+import { makeGesture, refitStopDistance, type Ball } from './ball.ts';
+import type { SoundTone } from './services.ts';
+import { beatsPerBar, sceneClock, type Stage } from './stage_state.ts';
+
+/** Beat 0 comes this long after a start, so the scheduler can still place it ahead of time. */
+export const START_LEAD = 0.06;
+/** However far ahead an output renders, or however long a woken one takes to settle, a swing
+ *  starts within this. */
+const MAX_START_LEAD = 3;
+
+export function syncFromGesture(stage: Stage, ball: Ball): void {
+  const g = ball.gesture;
+  ball.thread = g.length;
+  ball.bpm = g.bpm;
+  ball.homeAngle = g.angle;
+  ball.anchor = { x: g.anchor_x, y: g.anchor_y };
+  ball.tear = g.delete_proximity;
+  if (ball.sounding && !g.sounding) stopSounding(stage, ball);
+}
+
+/** A new gesture for a new pivot or length; callers set tempo and angle again, then sync. */
+export function rebuildGesture(stage: Stage, ball: Ball, pivotX: number, length: number): void {
+  ball.gesture.free();
+  const g = makeGesture(stage.layout, pivotX, length, stage.paused);
+  ball.gesture = g;
+  ball.pivot = { x: pivotX, y: stage.layout.pivotY };
+  ball.thread = g.length;
+  ball.anchor = { x: g.anchor_x, y: g.anchor_y };
+  ball.px = ball.anchor.x;
+  ball.py = ball.anchor.y;
+}
+
+export function ballTone(stage: Stage, ball: Ball): SoundTone {
+  const { minLength, maxLength } = stage.layout;
+  return {
+    material: ball.material,
+    fundamental:
+      ball.note !== null ? toneToFrequency(ball.note) : lengthToFrequency(ball.thread, minLength, maxLength),
+    intervals: voicingIntervals(ball.voicing),
+  };
+}
+
+/** (Re)starts the swing and its sound: a running swing is replaced, never doubled. */
+export function startSounding(stage: Stage, ball: Ball): void {
+  // The old schedule's beats already on the audio clock would sound over the new beat 0.
+  if (ball.schedule) stage.engine.cancel(ball.schedule);
+  stopSounding(stage, ball);
+  refitStopDistance(stage.layout, ball, stage.paused);
+  const g = ball.gesture;
+  g.start();
+  const tempo = g.bpm;
+  // Later than the usual lead only where the context renders further ahead than that.
+  const asked = stage.engine.startLead?.() ?? START_LEAD;
+  const lead = Number.isFinite(asked) ? Math.min(Math.max(START_LEAD, asked), MAX_START_LEAD) : START_LEAD;
+  const s = sceneClock(stage) + lead + ball.offsetBeats * (60 / tempo);
+  ball.motion = new WasmMotion(tempo, s, ball.homeAngle);
+  const schedule = new WasmSchedule(tempo, s, beatsPerBar(stage));
+  ball.schedule = schedule;
+  stage.engine.register(schedule, ballTone(stage, ball));
+  ball.sounding = true;
+  ball.start = s;
+  // A restart within the first beat must still vibrate on the new beat 0.
+  ball.lastBeatIndex = -1;
+  ball.dragging = false;
+  ball.deleting = false;
+  ball.pointerId = null;
+  ball.notation = false;
+  if (!stage.hintFaded) {
+    stage.hintFaded = true;
+    stage.chrome.fadeHint();
+  }
+}
+
+/** The schedule leaves the engine's registry before it is released. */
+export function stopSounding(stage: Stage, ball: Ball): void {
+  if (ball.schedule) {
+    stage.engine.unregister(ball.schedule);
+    ball.schedule.free();
+    ball.schedule = null;
+  }
+  if (ball.motion) {
+    ball.motion.free();
+    ball.motion = null;
+  }
+  ball.sounding = false;
+}
+
+export function removeBall(stage: Stage, ball: Ball): void {
+  stopSounding(stage, ball);
+  ball.gesture.free();
+  const i = stage.scene.indexOf(ball);
+  if (i >= 0) stage.scene.splice(i, 1);
+}
