@@ -17,7 +17,7 @@ import {
 import { starterSets } from './music/starter_sets.ts';
 import type { MaybeStorage } from './store/storage_access.ts';
 import type { UiTextKey } from './texts/ui_texts.ts';
-import type { StartupReads } from './stage/boot.ts';
+import type { StartupReads } from './stage/page_parts.ts';
 import type { StagePersistence, StageTexts } from './stage/scene/services.ts';
 
 export function storeReads(storage: MaybeStorage): StartupReads {

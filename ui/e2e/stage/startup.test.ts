@@ -113,7 +113,7 @@ describe('the page at start', () => {
     }
   });
 
-  test('a fault inside boot is reported as a failed boot and leaves the stage inert', async () => {
+  test('a fault inside boot is reported as the step that failed and leaves the stage inert', async () => {
     // Wiring the dock is one of boot's last steps: everything before it has run.
     const o = await openPage(browser, server.url, {
       initScripts: [
@@ -131,7 +131,10 @@ describe('the page at start', () => {
       assert.equal(await page.evaluate(() => (window as any).__pendalo.ready), false);
       // Reported once, with the error, and no unhandled rejection besides.
       assert.equal(o.errors.length, 1, o.errors.join('\n'));
-      assert.ok(/^console: WASM init failed .*dock wiring broke/.test(o.errors[0]!), o.errors[0]);
+      assert.ok(
+        /^console: Stage boot failed while wiring the dock .*dock wiring broke/.test(o.errors[0]!),
+        o.errors[0],
+      );
       const before = await page.evaluate(() => (window as any).__pendalo.page.stage.scene.length);
       await page.mouse.click(300, 200);
       assert.deepEqual(
@@ -141,6 +144,28 @@ describe('the page at start', () => {
         }),
         [false, before],
       );
+    } finally {
+      await o.close();
+    }
+  });
+
+  test('a disposed page listens no more: a resize, a press and a hidden window leave the stage as it was', async () => {
+    const o = await openStage(browser, server.url);
+    try {
+      const { page } = o;
+      const look = () =>
+        page.evaluate(() => {
+          const { stage } = (window as any).__pendalo.page;
+          return [stage.layout.width, stage.scene.length, stage.paused];
+        });
+      await page.evaluate(() => (window as any).__pendalo.page.dispose());
+      const before = await look();
+      await page.setViewportSize({ width: 900, height: 700 });
+      await page.mouse.click(300, 500);
+      await page.evaluate(() => document.dispatchEvent(new Event('visibilitychange')));
+      await page.waitForTimeout(100);
+      assert.deepEqual(await look(), before);
+      assert.deepEqual(o.errors, []);
     } finally {
       await o.close();
     }

@@ -157,7 +157,13 @@ export function endDrag(stage: Stage, surface: PointerSurface, pointerId: number
 }
 
 /** Listens on the canvas; positions are relative to its bounding box. */
-export function wirePointer(stage: Stage, canvas: HTMLCanvasElement, body: HTMLElement): void {
+/** Wires the canvas's pointer events to the stage, until `signal` aborts. */
+export function wirePointer(
+  stage: Stage,
+  canvas: HTMLCanvasElement,
+  body: HTMLElement,
+  signal?: AbortSignal,
+): void {
   const surface: PointerSurface = {
     capture(pointerId) {
       try {
@@ -174,8 +180,9 @@ export function wirePointer(stage: Stage, canvas: HTMLCanvasElement, body: HTMLE
     const box = canvas.getBoundingClientRect();
     return { x: e.clientX - box.left, y: e.clientY - box.top };
   };
-  canvas.addEventListener('pointerdown', (e) => pointerDown(stage, surface, e.pointerId, at(e)));
-  canvas.addEventListener('pointermove', (e) => pointerMove(stage, e.pointerId, at(e)));
-  canvas.addEventListener('pointerup', (e) => endDrag(stage, surface, e.pointerId));
-  canvas.addEventListener('pointercancel', (e) => endDrag(stage, surface, e.pointerId));
+  const options = { signal };
+  canvas.addEventListener('pointerdown', (e) => pointerDown(stage, surface, e.pointerId, at(e)), options);
+  canvas.addEventListener('pointermove', (e) => pointerMove(stage, e.pointerId, at(e)), options);
+  canvas.addEventListener('pointerup', (e) => endDrag(stage, surface, e.pointerId), options);
+  canvas.addEventListener('pointercancel', (e) => endDrag(stage, surface, e.pointerId), options);
 }
