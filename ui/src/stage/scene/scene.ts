@@ -115,16 +115,21 @@ export function editBall(stage: Stage, index: number, changes: BallChanges): voi
 }
 
 /**
- * The thread of a stored ball: the length of its stored tone in this window, so that a scene
- * keeps its tones whatever the window size at saving and at loading; entries without a tone
- * (stored by earlier builds, or with a fixed note) keep their length as a fraction of the height.
+ * The thread of a stored ball. Its stored length, as a fraction of the height, where that still
+ * gives its stored tone (a restart at the same window size puts the ball back exactly where it
+ * was left); elsewhere the length of its stored tone in this window, so that a scene keeps its
+ * tones whatever the window size at saving and at loading. Entries without a tone (stored by
+ * earlier builds, or with a fixed note) keep their length.
  */
 function storedThread(stage: Stage, entry: SceneEntry): number {
   const { height, minLength, maxLength } = stage.layout;
+  const stored = clampLength(stage.layout, entry.length * height);
   if (entry.note === undefined && entry.tone !== undefined && Number.isFinite(entry.tone)) {
-    return toneToLength(clampTone(entry.tone), minLength, maxLength);
+    const tone = clampTone(entry.tone);
+    if (Number.isFinite(stored) && lengthToTone(stored, minLength, maxLength) === tone) return stored;
+    return toneToLength(tone, minLength, maxLength);
   }
-  return clampLength(stage.layout, entry.length * height);
+  return stored;
 }
 
 /** Replaces the scene by stored entries; only entries marked playing start unless startAll. */

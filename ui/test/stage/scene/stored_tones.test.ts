@@ -82,6 +82,31 @@ describe('tones survive a window size', () => {
     });
   }
 
+  test('a reload at the same size puts every ball back at its exact stored length', () => {
+    const size: Size = [1280, 800];
+    const { stage } = startedAt(size);
+    const { minLength, maxLength, width } = stage.layout;
+    // Lengths between the tones' own lengths, where rebuilding from the tone would move the ball.
+    const lengths = Array.from(
+      { length: 12 },
+      (_, k) => minLength + ((k + 0.37) * (maxLength - minLength)) / 12,
+    );
+    for (const [k, length] of lengths.entries())
+      stage.scene.push(createBall(stage, (width * (k + 1)) / 13, length));
+    const storage = fakeStorage();
+    storeScene(storage, snapshotScene(stage));
+    const entries = loadStoredScene(storage)!;
+    const t = startedAt(size);
+    loadScene(t.stage, entries, false);
+    assert.deepEqual(
+      t.stage.scene.map((b) => [b.thread, toneIndexOf(b, t.stage.layout)]),
+      entries.map((e) => [e.length * size[1], e.tone]),
+    );
+    // The one a player met: released 194 px from its pivot, back 8 px higher after a restart.
+    loadScene(t.stage, [{ x: 0.5, length: 0.2425, material: 1, tone: 24 }], false);
+    assert.equal(t.stage.scene[0]!.thread, 0.2425 * 800);
+  });
+
   test('an entry stored without a tone still loads its length as a fraction of the height', () => {
     const t = startedAt([360, 640]);
     loadScene(t.stage, [{ x: 0.5, length: 0.5, material: 0 }], false);
