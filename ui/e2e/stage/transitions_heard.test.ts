@@ -73,6 +73,53 @@ describe('beats heard through a pause, a resize storm and a stall', () => {
     }
   });
 
+  test('a scene stored paused waits at its stored point; after Resume its first beat comes one start lead after the press', async (t) => {
+    const angle = 0.3;
+    const scene = [{ x: 0.5, length: 0.5, material: 5, bpm: 120, angle, seq: 1, playing: true }];
+    const opened = await openStage(rig.browser, rig.server.url, {
+      storage: { 'metronome.scene.v1': JSON.stringify(scene), 'metronome.paused.v1': '1' },
+    });
+    const { page } = opened;
+    try {
+      await injectProbe(page, rig.probe);
+      await page.evaluate(() => (window as any).__pendalo.page.tick(performance.now()));
+      const held = await page.evaluate(() => {
+        const { stage } = (window as any).__pendalo.page;
+        const b = stage.scene[0];
+        return {
+          lead: b.start - stage.pausedAt,
+          drawn: [b.lastX, b.lastY],
+          stored: [
+            b.pivot.x + b.thread * Math.sin(b.homeAngle),
+            b.pivot.y + b.thread * Math.cos(b.homeAngle),
+          ],
+        };
+      });
+      // Paused before the ball started: its whole start lead is still ahead of the frozen clock.
+      assert.ok(held.lead >= 0.06, `the start lead left at the pause: ${held.lead} s`);
+      held.drawn.forEach((v, i) => near(v, held.stored[i]!, 0.01, 'the ball drawn at its stored point'));
+      const busy = tooBusyToJudgeTiming();
+      if (busy) return t.skip(busy);
+      const asked = (await sceneClock(page)) + 0.3;
+      const pressed = await clickAt(page, 'pause-btn', asked);
+      const [ball] = await balls(page);
+      // The clock the press was handled at lies between the moment asked and the click's return.
+      const resumed = ball!.start - held.lead;
+      assert.ok(
+        resumed >= asked && resumed <= pressed,
+        `resumed at ${resumed}, pressed ${asked}..${pressed}`,
+      );
+      await waitForClock(page, ball!.start + 2 * BEAT + 0.2);
+      const heard = await onsetsBetween(page, resumed, ball!.start + 2 * BEAT + 0.1, GAP);
+      const expected = [0, 1, 2].map((k) => ball!.start + k * BEAT);
+      assert.equal(heard.length, 3, `heard ${heard}, expected ${expected}`);
+      heard.forEach((h, k) => near(h, expected[k]!, 0.002, `beat ${k} after the press at ${resumed}`));
+      assert.deepEqual(opened.errors, []);
+    } finally {
+      await opened.close();
+    }
+  });
+
   test('a storm of forty resizes leaves one unbroken beat grid', async (t) => {
     const busy = tooBusyToJudgeTiming();
     if (busy) return t.skip(busy);

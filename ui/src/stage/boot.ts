@@ -58,6 +58,14 @@ function bootSteps(parts: PageParts, deps: PageDeps): [string, () => void][] {
       },
     ],
     [
+      // Before the scene: a ball stored swinging starts at the frozen clock, its whole start lead
+      // still ahead, and a Resume sets it going from where it was stored.
+      'restoring the pause',
+      () => {
+        if (reads.paused()) pauseScene(stage);
+      },
+    ],
+    [
       'restoring the scene',
       () => {
         const stored = reads.scene();
@@ -110,12 +118,6 @@ function bootSteps(parts: PageParts, deps: PageDeps): [string, () => void][] {
       () => {
         parts.refreshTexts();
         stage.booted = true;
-      },
-    ],
-    [
-      'restoring the pause',
-      () => {
-        if (reads.paused()) pauseScene(stage);
       },
     ],
     [
