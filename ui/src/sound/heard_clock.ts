@@ -17,6 +17,8 @@ export interface OutputReading {
   outputLatency?: number;
   /** `getOutputTimestamp()`, when the platform has it. */
   stamp?: { contextTime?: number; performanceTime?: number } | null;
+  /** The frame clock (ms) when this was read; a frame drawn late reads after its own time. */
+  readMs?: number;
 }
 
 export type HeardSource = 'stamp' | 'latency';
@@ -62,17 +64,31 @@ export function stampEstimate(reading: OutputReading, frameMs: number): number |
   const at = stamp.performanceTime;
   if (typeof position !== 'number' || typeof at !== 'number') return null;
   if (!Number.isFinite(position) || !Number.isFinite(at) || at <= 0 || position <= 0) return null;
-  const age = frameMs - at;
+  // How stale the stamp is, from when it was read; where it lands, from the frame's own time.
+  const late = lateBy(reading, frameMs);
+  const age = frameMs + late * 1000 - at;
   if (!(age >= STAMP_MIN_AGE_MS && age <= STAMP_MAX_AGE_MS)) return null;
-  const heard = position + age / 1000;
+  const heard = position + (frameMs - at) / 1000;
   // What is heard was rendered before; it lags rendering by at most a believable latency.
-  if (heard > contextTime + 0.01 || heard < contextTime - MAX_LATENCY - 0.05) return null;
+  const rendered = contextTime - late;
+  if (heard > rendered + 0.01 || heard < rendered - MAX_LATENCY - 0.05) return null;
   return heard;
 }
 
-/** The context's time minus its reported latency. */
-export function latencyEstimate(reading: OutputReading): number {
-  return reading.contextTime - sanitiseLatency(reading.baseLatency) - sanitiseLatency(reading.outputLatency);
+/** Seconds the reading was taken after the frame's time: 0 when unknown or not after it. */
+function lateBy(reading: OutputReading, frameMs: number): number {
+  const late = (reading.readMs ?? frameMs) - frameMs;
+  return Number.isFinite(late) && late > 0 && late <= MAX_STEP * 1000 ? late / 1000 : 0;
+}
+
+/** The context's time minus its reported latency, taken back to the frame's time. */
+export function latencyEstimate(reading: OutputReading, frameMs = reading.readMs ?? 0): number {
+  return (
+    reading.contextTime -
+    lateBy(reading, frameMs) -
+    sanitiseLatency(reading.baseLatency) -
+    sanitiseLatency(reading.outputLatency)
+  );
 }
 
 /**
@@ -89,7 +105,7 @@ export function advanceHeardClock(
   }
   const stamped = stampEstimate(reading, frameMs);
   const via: HeardSource = stamped === null ? 'latency' : 'stamp';
-  const estimate = stamped ?? latencyEstimate(reading);
+  const estimate = stamped ?? latencyEstimate(reading, frameMs);
   const step = prev ? (frameMs - prev.frameMs) / 1000 : NaN;
   let time = estimate;
   let followed = false;
@@ -101,9 +117,10 @@ export function advanceHeardClock(
       followed = true;
     }
   }
-  // Nothing is heard that has not been rendered.
-  time = Math.min(time, reading.contextTime);
-  const lagNow = reading.contextTime - time;
+  // Nothing is heard that has not been rendered by the frame's time.
+  const rendered = reading.contextTime - lateBy(reading, frameMs);
+  time = Math.min(time, rendered);
+  const lagNow = rendered - time;
   const lag = prev && followed ? prev.lag + PULL_LATENCY * (lagNow - prev.lag) : lagNow;
   return { time, frameMs, via, lag };
 }

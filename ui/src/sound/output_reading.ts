@@ -6,7 +6,8 @@ import type { OutputReading } from './heard_clock.ts';
 type TimedContext = Pick<AudioContext, 'currentTime'> &
   Partial<Pick<AudioContext, 'baseLatency' | 'outputLatency' | 'getOutputTimestamp'>>;
 
-export function readOutput(ctx: TimedContext): OutputReading {
+/** `readMs`: the frame clock now, so a frame drawn late can take the reading back to its own time. */
+export function readOutput(ctx: TimedContext, readMs?: number): OutputReading {
   let stamp: OutputReading['stamp'] = null;
   try {
     stamp = typeof ctx.getOutputTimestamp === 'function' ? ctx.getOutputTimestamp() : null;
@@ -18,5 +19,6 @@ export function readOutput(ctx: TimedContext): OutputReading {
     baseLatency: ctx.baseLatency,
     outputLatency: ctx.outputLatency,
     stamp,
+    readMs,
   };
 }

@@ -244,7 +244,7 @@ export class SoundEngine implements VoiceBus {
 
   /** What the output reports of its timing, for the heard clock. */
   outputReading(): OutputReading {
-    return readOutput(this.ctx);
+    return readOutput(this.ctx, this.frameClock());
   }
 
   /** Asks a context that is not running to run, and waits until it does. */

@@ -172,15 +172,25 @@ describe('reading the context', () => {
       baseLatency: undefined,
       outputLatency: undefined,
       stamp: null,
+      readMs: undefined,
     });
-    const throwing = readOutput({
-      currentTime: 2,
+    const throwing = readOutput(
+      {
+        currentTime: 2,
+        baseLatency: 0.01,
+        outputLatency: 0.03,
+        getOutputTimestamp: () => {
+          throw new Error('closed');
+        },
+      },
+      1_234,
+    );
+    assert.deepEqual(throwing, {
+      contextTime: 2,
       baseLatency: 0.01,
       outputLatency: 0.03,
-      getOutputTimestamp: () => {
-        throw new Error('closed');
-      },
+      stamp: null,
+      readMs: 1_234,
     });
-    assert.deepEqual(throwing, { contextTime: 2, baseLatency: 0.01, outputLatency: 0.03, stamp: null });
   });
 });

@@ -2,6 +2,9 @@
 // to draw: the loop sleeps when the scene stands still and wakes at `requestFrame`, which every
 // input, menu edit, resize, language change, pause and resume calls. The animation-frame source
 // and the clock are handed in, so a test steps refreshes by hand.
+//
+// A frame's time is the animation frame's own timestamp, not the clock when its callback runs:
+// a callback held up by other work on the page's thread still draws the moment its frame shows.
 
 import { idleDemand, needsDraw, wakeStep, wantsNextFrame } from './frame_demand.ts';
 import type { FrameLoop } from './frame_loop.ts';
@@ -9,8 +12,8 @@ import type { FrameLoop } from './frame_loop.ts';
 export interface FrameSource {
   /** Performance-clock milliseconds. */
   now(): number;
-  /** Calls back once at the next display refresh. */
-  requestAnimationFrame(callback: () => void): unknown;
+  /** Calls back once at the next display refresh, with that refresh's time on the same clock. */
+  requestAnimationFrame(callback: (frameMs: number) => void): unknown;
 }
 
 /** Runs one refresh at nowMs, drawing only when told; returns whether the picture moves on its own. */
@@ -55,10 +58,11 @@ export function createFrameScheduler(source: FrameSource, loop: FrameLoop, step:
     source.requestAnimationFrame(frame);
   };
 
-  function frame(): void {
+  function frame(frameMs: number): void {
     pending = false;
     if (!running) return;
-    const now = source.now();
+    // A source without a timestamp (or a nonsense one) leaves the frame at the clock's time.
+    const now = Number.isFinite(frameMs) && frameMs > 0 ? frameMs : source.now();
     if (slept) {
       // The first frame after a sleep steps by one refresh, as it would have had the loop run on.
       const wake = wakeStep(loop.lastFrameTime, refreshMs, now);

@@ -28,7 +28,7 @@ function rig() {
   const t = makeStage();
   const { ctx, calls } = fakeContext();
   let ms = 50_000;
-  let queued: (() => void)[] = [];
+  let queued: ((frameMs: number) => void)[] = [];
   let drawn = 0;
   let infos = 0;
   let texts = 0;
@@ -78,7 +78,7 @@ function rig() {
         t.engine.time += REFRESH_MS / 1000;
         const due = queued;
         queued = [];
-        for (const cb of due) cb();
+        for (const cb of due) cb(ms);
       }
       return drawn - start;
     },

@@ -3,6 +3,7 @@ import assert from 'node:assert/strict';
 import { createRenderer } from '../../../src/stage/draw/draw_stage.ts';
 import { frameTick, type FrameLoop } from '../../../src/stage/loop/frame_loop.ts';
 import { pauseScene, resumeScene } from '../../../src/stage/controls/pause.ts';
+import { createFrameScheduler } from '../../../src/stage/loop/frame_scheduler.ts';
 import { createPictureClock } from '../../../src/stage/loop/picture_clock.ts';
 import { loadScene } from '../../../src/stage/scene/scene.ts';
 import type { OutputReading } from '../../../src/sound/heard_clock.ts';
@@ -101,4 +102,74 @@ describe('the picture on the heard clock', () => {
     s.stage.settings.soundOffset = 100;
     assert.notEqual(s.frame(42).x, at0);
   });
+});
+
+describe('a frame whose callback starts late', () => {
+  /** The output as read at wall time `wallMs` (the audio clock runs with it from 10 s at 0 ms):
+   *  by its latencies, or by a timestamp 5 ms old. */
+  const readings: [string, (wallMs: number) => OutputReading][] = [
+    [
+      'latencies',
+      (wallMs) => ({
+        contextTime: 10 + wallMs / 1000,
+        baseLatency: 0.01,
+        outputLatency: 0.03,
+        readMs: wallMs,
+      }),
+    ],
+    [
+      'an output timestamp',
+      (wallMs) => ({
+        contextTime: 10 + wallMs / 1000,
+        stamp: { contextTime: 10 + (wallMs - 5) / 1000 - LATENCY, performanceTime: wallMs - 5 },
+        readMs: wallMs,
+      }),
+    ],
+  ];
+
+  /** The x drawn at each of 240 refreshes, whose callbacks start `lateMs(i)` after their frame. */
+  function drawn(read: (wallMs: number) => OutputReading, lateMs: (i: number) => number): number[] {
+    const t = makeStage();
+    let wall = 0;
+    const engine = new (class extends FakeEngine {
+      outputReading = () => read(wall);
+    })();
+    t.stage.engine = engine;
+    engine.time = 10;
+    loadScene(t.stage, [{ x: 0.5, length: 0.4, material: 0, bpm: 120, angle: 0.4, playing: true }], false);
+    const ball = t.stage.scene[0]!;
+    const loop: FrameLoop = { lastFrameTime: 0, lastInfoTime: 0, renderer: createRenderer() };
+    loop.picture = createPictureClock();
+    const targets = { ctx: fakeContext().ctx, updateCount() {}, updateInfo() {}, vibrate() {} };
+    let queued: ((frameMs: number) => void)[] = [];
+    const frames = createFrameScheduler(
+      { now: () => wall, requestAnimationFrame: (cb) => queued.push(cb) },
+      loop,
+      (nowMs, draw) => frameTick(t.stage, loop, targets, nowMs, draw),
+    );
+    frames.start();
+    const xs: number[] = [];
+    for (let i = 1; i <= 240; i++) {
+      const frameMs = i * FRAME_MS;
+      // Other work held the page's thread: the callback runs late, and both clocks moved on.
+      wall = frameMs + lateMs(i);
+      engine.time = 10 + wall / 1000;
+      const due = queued;
+      queued = [];
+      for (const cb of due) cb(frameMs);
+      xs.push(ball.lastX);
+    }
+    frames.stop();
+    return xs;
+  }
+
+  for (const [via, read] of readings) {
+    test(`draws the swing at the frame's timestamp (heard through ${via})`, () => {
+      const onTime = drawn(read, () => 0);
+      // One frame in ten starts 2 ms late, and two start 8 and 10 ms late.
+      const late = drawn(read, (i) => (i === 120 ? 8 : i === 200 ? 10 : i % 10 === 0 ? 2 : 0));
+      const worst = Math.max(...late.map((x, i) => Math.abs(x - onTime[i]!)));
+      assert.ok(worst < 0.01, `a late frame drawn ${worst.toFixed(2)} px off its own moment`);
+    });
+  }
 });
