@@ -2,10 +2,9 @@
 // swing at its own moment: the picture's time follows the animation frames' timestamps, not the
 // clock when each callback happens to run.
 
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import type { Browser } from 'playwright-core';
-import { launchBrowser, serveDist, type DistServer } from '../harness/index.ts';
+import { hearingRig } from './heard_page.ts';
 import { openStage } from './stage_page.ts';
 
 /** Every fifth animation frame's callback starts this late. */
@@ -31,20 +30,11 @@ const LATE_FRAMES = `(() => {
 })();`;
 
 describe('frames whose callbacks start late', () => {
-  let browser: Browser;
-  let server: DistServer;
-  before(async () => {
-    browser = await launchBrowser();
-    server = await serveDist();
-  });
-  after(async () => {
-    await browser.close();
-    await server.close();
-  });
+  const rig = hearingRig();
 
   test('are drawn at their own timestamps, as the frames around them are', async () => {
     const scene = [{ x: 0.5, length: 0.5, material: 5, bpm: 120, angle: 0.3, seq: 1, playing: true }];
-    const o = await openStage(browser, server.url, {
+    const o = await openStage(rig.browser, rig.server.url, {
       storage: { 'metronome.scene.v1': JSON.stringify(scene) },
       initScripts: [LATE_FRAMES],
     });
