@@ -131,7 +131,7 @@ function bootSteps(parts: PageParts, deps: PageDeps): [string, () => void][] {
 }
 
 /** Boots the stage once the core is ready; gives the failure, or null when every step ran. */
-export function bootStage(parts: PageParts, deps: PageDeps): BootFailure | null {
+function bootStage(parts: PageParts, deps: PageDeps): BootFailure | null {
   for (const [step, run] of bootSteps(parts, deps)) {
     try {
       run();
