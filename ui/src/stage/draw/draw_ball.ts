@@ -2,7 +2,7 @@
 // deleted, the beat-pulse ring, the material's body and texture, and the deletion tint.
 
 import type { BallView } from './ball_view.ts';
-import { materialLook, type MaterialLook } from './materials.ts';
+import { materialLook, materialLooks, type MaterialLook } from './materials.ts';
 import { renderSprite, stamp, type SpriteCache } from './sprite_cache.ts';
 
 /** Sprite slots: one per material, then the floor shadow. */
@@ -170,7 +170,8 @@ function drawBody(
   scale: number,
 ): void {
   const r = v.radius;
-  const look = Number.isInteger(v.material) && v.material >= 0 && v.material < 12 ? v.material : 0;
+  const look =
+    Number.isInteger(v.material) && v.material >= 0 && v.material < materialLooks.length ? v.material : 0;
   const sprite = sprites?.get(look, r, scale, () =>
     renderSprite(2 * r + 2, 2 * r + 2, r + 1, r + 1, scale, (c) => drawMaterialBall(c, look, 0, 0, r)),
   );
