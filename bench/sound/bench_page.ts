@@ -127,7 +127,7 @@ async function timerDriven(beatsWanted: number): Promise<number[]> {
           const playedAt = engine.now();
           if (intended.length < beatsWanted) intended.push({ time, playedAt });
           else running = false;
-          engine.click(playedAt, false, tone(k), ringLength(beat));
+          engine.click(playedAt, 0, tone(k), ringLength(beat));
           next(i + 1);
         },
         Math.max(0, (time - engine.now()) * 1000),
@@ -246,7 +246,7 @@ async function heaviest(
       const time = engine.now() + 0.1;
       struck = 0;
       const t0 = performance.now();
-      if (mode === 'rendered') for (const t of tones) engine.click(time, i % 4 === 0, t, 1);
+      if (mode === 'rendered') for (const t of tones) engine.click(time, i % 4 === 0 ? 1 : 0, t, 1);
       else for (const t of tones) buildLive(time, i % 4 === 0, t);
       perBeatMs.push(performance.now() - t0);
       fromRendering.push(struck);
