@@ -491,13 +491,7 @@ export class SoundEngine implements VoiceBus {
     });
   }
 
-  private handOut(
-    schedule: BeatSchedule,
-    time: number,
-    mark: number,
-    tone: SoundTone,
-    ring: number,
-  ): void {
+  private handOut(schedule: BeatSchedule, time: number, mark: number, tone: SoundTone, ring: number): void {
     const sources = this.click(time, mark, tone, ring);
     this.handed.add(schedule, { time: Math.max(time, this.now()), mark, sources });
   }

@@ -191,11 +191,21 @@ export function drawBall(ctx: CanvasRenderingContext2D, v: BallView, sprites?: S
     ctx.fillStyle = g;
     ctx.fill();
   }
+  if (v.glow > 0.02) {
+    const g = ctx.createRadialGradient(v.x, v.y, 0.8 * r, v.x, v.y, 1.6 * r);
+    g.addColorStop(0, `rgba(220, 230, 250, ${0.3 * v.glow})`);
+    g.addColorStop(1, 'rgba(220, 230, 250, 0)');
+    circle(ctx, v.x, v.y, 1.6 * r);
+    ctx.fillStyle = g;
+    ctx.fill();
+  }
   if (v.pulse > 0.02) {
     circle(ctx, v.x, v.y, r * (1.05 + 0.5 * v.pulse));
-    ctx.strokeStyle = v.accent
-      ? `rgba(90, 209, 164, ${0.55 * v.pulse})`
-      : `rgba(200, 215, 240, ${0.35 * v.pulse})`;
+    // A medium accent takes the accent colour at a lighter strength than a strong one.
+    ctx.strokeStyle =
+      v.accent > 0
+        ? `rgba(90, 209, 164, ${(0.3 + 0.25 * v.accent) * v.pulse})`
+        : `rgba(200, 215, 240, ${0.35 * v.pulse})`;
     ctx.lineWidth = 2;
     ctx.stroke();
   }
