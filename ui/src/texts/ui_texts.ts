@@ -66,6 +66,8 @@ const en = {
   setStrings: 'Strings (minor)',
   setTwinkle: 'Twinkle Twinkle',
   setWave8: 'Pendulum wave (8)',
+  setTriplets: 'Triplet feel',
+  setSevenEight: '7/8 (2+2+3)',
   stageLabel: 'Pendulum stage',
   stageDescription:
     'Up to twelve pendulums hang from the top edge. Tab goes from ball to ball; the keys are listed under Settings.',
@@ -176,6 +178,8 @@ const es: Record<UiTextKey, string> = {
   setStrings: 'Cuerdas (menor)',
   setTwinkle: 'Estrellita',
   setWave8: 'Onda de péndulo (8)',
+  setTriplets: 'Tresillos',
+  setSevenEight: '7/8 (2+2+3)',
   stageLabel: 'Escenario de péndulos',
   stageDescription:
     'Hasta doce péndulos cuelgan del borde superior. Tab pasa de una bola a otra; las teclas están en Ajustes.',
