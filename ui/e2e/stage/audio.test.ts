@@ -10,6 +10,16 @@ const waitClock = (page: Page, t: number) =>
 describe('what the stage sounds and shows', () => {
   const rig = hearingRig();
 
+  /** The stage restored with `scene`, its output recorded from then on. */
+  async function recorded(scene: object[]) {
+    const o = await openStage(rig.browser, rig.server.url, {
+      storage: { 'metronome.scene.v1': JSON.stringify(scene) },
+    });
+    await injectProbe(o.page, rig.probe);
+    const [ball] = await balls(o.page);
+    return { o, page: o.page, ball: ball! };
+  }
+
   test('a pulled ball sounds each beat when its drawn swing turns', async () => {
     // Wood on a long thread: a low note with a clear strike and a quiet ring.
     const o = await openStage(rig.browser, rig.server.url, {
@@ -41,15 +51,11 @@ describe('what the stage sounds and shows', () => {
   });
 
   test('a 5 s pause is silent and moves the next beat 5 s later', async () => {
-    const scene = [{ x: 0.5, length: 0.7, material: 0, bpm: 60, angle: 0.3, seq: 1, playing: true }];
-    const o = await openStage(rig.browser, rig.server.url, {
-      storage: { 'metronome.scene.v1': JSON.stringify(scene) },
-    });
+    const { o, page, ball } = await recorded([
+      { x: 0.5, length: 0.7, material: 0, bpm: 60, angle: 0.3, seq: 1, playing: true },
+    ]);
     try {
-      const { page } = o;
-      await injectProbe(page, rig.probe);
-      const [ball] = await balls(page);
-      const pauseAt = await clickAt(page, 'pause-btn', ball!.start + 2.3);
+      const pauseAt = await clickAt(page, 'pause-btn', ball.start + 2.3);
       assert.equal(await stored(page, 'metronome.paused.v1'), '1');
       const resumeAt = await clickAt(page, 'pause-btn', pauseAt + 5);
       await waitClock(page, resumeAt + 1.2);
@@ -59,7 +65,7 @@ describe('what the stage sounds and shows', () => {
       );
       // The stage's own reading of the paused span: the swing's start moved by it.
       const [shifted] = await balls(page);
-      const span = shifted!.start - ball!.start;
+      const span = shifted!.start - ball.start;
       assert.ok(span >= 5 && span < 5.1, String(span));
       const expected = shifted!.start + 3;
       assert.equal(heard.length, 1, `onsets ${heard} expected only ${expected}`);
@@ -84,14 +90,9 @@ describe('what the stage sounds and shows', () => {
         accents: [3, 0, 1],
       },
     ];
-    const o = await openStage(rig.browser, rig.server.url, {
-      storage: { 'metronome.scene.v1': JSON.stringify(scene) },
-    });
+    const { o, page, ball } = await recorded(scene);
     try {
-      const { page } = o;
-      await injectProbe(page, rig.probe);
-      const [ball] = await balls(page);
-      const s = ball!.start;
+      const s = ball.start;
       // The recording starts once the page is up, and a loaded machine may start the restored swing
       // late; the grid is judged over the second and third bars. A strike handed out after its time
       // sounds at once instead, so it cannot be judged: then the test stands aside.
