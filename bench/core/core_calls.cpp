@@ -36,8 +36,10 @@ __attribute__((noinline)) void op_on_move(core::Gesture& g, double x, double y) 
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr,
-                 "usage: core_calls angle_at|cos|beats_until_empty|beats_until_one|beats_until_subdivided|on_move N\n");
+    std::fprintf(
+        stderr,
+        "usage: core_calls "
+        "angle_at|cos|beats_until_empty|beats_until_one|beats_until_subdivided|on_move N\n");
     return 2;
   }
   const char* op = argv[1];

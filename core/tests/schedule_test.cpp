@@ -4,8 +4,8 @@
 
 #include <cmath>
 #include <initializer_list>
-#include <string>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace pendalo::core {
@@ -147,8 +147,8 @@ TEST(Schedule, SubdivisionsFallAtExactFractionsThroughPausesAndPolls) {
       }
       ASSERT_GE(times.size(), 4u);
       for (std::size_t m = 0; m < times.size(); ++m) {
-        const double beats = static_cast<double>(m / n) +
-                             static_cast<double>(m % n) / static_cast<double>(n);
+        const double beats =
+            static_cast<double>(m / n) + static_cast<double>(m % n) / static_cast<double>(n);
         // Strikes handed out before the pause keep their times; later ones moved with it.
         const double before = 0.06 + d * beats;
         const double expected = before < reached ? before : (0.06 + 3.3) + d * beats;
