@@ -156,6 +156,8 @@ describe('the menu sheet', () => {
         'Instrumento',
         'Acorde',
         'Entrada',
+        'Subdivisión',
+        'Acentos',
       ]);
       assert.equal(await page.locator('#scene-grid .card-title').textContent(), 'Bola 1');
 
