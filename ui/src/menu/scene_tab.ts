@@ -1,6 +1,7 @@
 // The Scene tab: one card per ball on the stage to set its tempo, tone, instrument, chord,
-// entry offset, subdivision and accent pattern. Cards are not rebuilt after an edit: the ball may move or restart, but the card
-// keeps what was chosen until the sheet is opened or refreshed again.
+// entry offset, subdivision and accent pattern. Cards are not rebuilt after an edit: the ball
+// may move or restart, but the card keeps what was chosen until the sheet is opened or
+// refreshed again.
 
 import { clamp, roundHalfUp } from '../shared/numbers.ts';
 import { pitchGrid } from '../sound/pitch_grid.ts';

@@ -13,12 +13,6 @@ export const SUBDIVISION_MAX = 8;
 export const PATTERN_MIN = 1;
 export const PATTERN_MAX = 12;
 
-/** What a ball's rhythm is made of: strikes per beat and its own bar, or null for the bar rule. */
-export interface BallRhythm {
-  readonly subdivision: number;
-  readonly accents: readonly BeatLevel[] | null;
-}
-
 /** Any value as strikes per beat: rounded and clamped to 1..8; not a finite number gives 1. */
 export function clampSubdivision(value: unknown): number {
   return clampIndex(value, SUBDIVISION_MIN, SUBDIVISION_MAX, SUBDIVISION_MIN);

@@ -1,6 +1,6 @@
 // The built-in scenes of the Sets tab, in menu order: the first thirteen as they have always
-// been, then two that show rhythm inside a pendulum. Balls are listed in the set's
-// own order; opening a set sorts them by tone, so the order here only breaks ties.
+// been, then two that show rhythm inside a pendulum. Balls are listed in the set's own order;
+// opening a set sorts them by tone, so the order here only breaks ties.
 
 import { Material } from '../sound/materials.ts';
 import type { UiTextKey } from '../texts/ui_texts.ts';
