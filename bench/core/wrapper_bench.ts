@@ -128,6 +128,12 @@ export function runWrapperBench(api: CoreApi, n = 1_000_000): WrapperReport {
     m: new JsMotion(0, 60 / (40 + 20 * k), 0.5),
     s: new JsSchedule(0, 60 / (40 + 20 * k), 4),
   }));
+  // The same twelve with rhythm inside each: four strikes a beat and a bar of five with a rest.
+  const fours = Array.from({ length: 12 }, (_, k) => {
+    const s = new api.WasmSchedule(40 + 20 * k, 0, 4);
+    s.set_rhythm(4, [3, 1, 0, 2, 1]);
+    return { g: balls[k]!.g, m: balls[k]!.m, s };
+  });
   // One frame: every ball's swing angle, beat duration, tempo and thread length.
   const frame = (set: typeof balls | typeof jsBalls, t: number) => {
     let acc = 0;
@@ -191,6 +197,17 @@ export function runWrapperBench(api: CoreApi, n = 1_000_000): WrapperReport {
         loopOf((i) => frame(jsBalls, i * 1e-3)),
       ),
     },
+    {
+      name: 'frame of 12 balls in fours',
+      wasmNs: nsPer(
+        n / 10,
+        loopOf((i) => frame(fours, i * 1e-3)),
+      ),
+      jsNs: nsPer(
+        n / 10,
+        loopOf((i) => frame(jsBalls, i * 1e-3)),
+      ),
+    },
   ];
 
   // Memory over a million polls that each hand out one beat.
@@ -205,6 +222,7 @@ export function runWrapperBench(api: CoreApi, n = 1_000_000): WrapperReport {
     b.m.free();
     b.s.free();
   }
+  for (const b of fours) b.s.free();
   g.free();
   m.free();
   s.free();

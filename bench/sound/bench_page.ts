@@ -13,6 +13,7 @@ import {
   tempoToLength,
   lengthToFrequency,
   beatNotes,
+  strikeNotes,
   createNoise,
   playVoice,
   ringLength,
@@ -127,7 +128,7 @@ async function timerDriven(beatsWanted: number): Promise<number[]> {
           const playedAt = engine.now();
           if (intended.length < beatsWanted) intended.push({ time, playedAt });
           else running = false;
-          engine.click(playedAt, false, tone(k), ringLength(beat));
+          engine.click(playedAt, 0, tone(k), ringLength(beat));
           next(i + 1);
         },
         Math.max(0, (time - engine.now()) * 1000),
@@ -223,6 +224,7 @@ async function heaviest(
   beats: number,
   mode: 'rendered' | 'live',
   material = 5,
+  subdivision = 1,
 ): Promise<{ perBeatMs: number[]; fromRendering: number[]; underruns: number | null; stats: string }> {
   const tones = TEMPOS.map((_, k): SoundTone => ({
     material,
@@ -246,7 +248,12 @@ async function heaviest(
       const time = engine.now() + 0.1;
       struck = 0;
       const t0 = performance.now();
-      if (mode === 'rendered') for (const t of tones) engine.click(time, i % 4 === 0, t, 1);
+      if (mode === 'rendered')
+        for (const t of tones) {
+          engine.click(time, i % 4 === 0 ? 1 : 0, t, 1);
+          // The beat's subdivisions, handed out in the same step as the engine does at 300 bpm.
+          for (let j = 1; j < subdivision; j++) engine.click(time + (0.2 * j) / subdivision, -1, t, 1);
+        }
       else for (const t of tones) buildLive(time, i % 4 === 0, t);
       perBeatMs.push(performance.now() - t0);
       fromRendering.push(struck);
@@ -364,7 +371,12 @@ export interface CacheRun {
  * the audio clock stepped without waiting. Renderings are made for real and counted as ready by
  * the next step (their real time is reported beside). Figures count from `from` seconds on.
  */
-async function gongCache(sampleRate: number, seconds: number, from: number): Promise<CacheRun> {
+async function gongCache(
+  sampleRate: number,
+  seconds: number,
+  from: number,
+  subdivision = 1,
+): Promise<CacheRun> {
   const decoder = new OfflineAudioContext(1, 1, sampleRate);
   const buffers = await decodeRecordings(decoder);
   const noise = createNoise(decoder);
@@ -394,6 +406,8 @@ async function gongCache(sampleRate: number, seconds: number, from: number): Pro
   const pendulums = Array.from({ length: 12 }, (_, i) => {
     const bpm = 20 + i;
     const schedule = new WasmSchedule(bpm, 0.06 + i * 1.3, 4);
+    // Silent, normal, medium and strong beats all sound in a bar of 5 (one of them silent).
+    if (subdivision > 1) schedule.set_rhythm(subdivision, [3, 1, 0, 2, 1]);
     const tone: SoundTone = {
       material: 11,
       fundamental: lengthToFrequency(tempoToLength(bpm, 160, 600), 160, 600),
@@ -413,7 +427,7 @@ async function gongCache(sampleRate: number, seconds: number, from: number): Pro
     for (const p of pendulums) {
       const handed = p.schedule.beats_until(now + 0.1);
       for (let i = 0; i + 1 < handed.length; i += 2) {
-        const notes = beatNotes(p.tone, handed[i + 1]! > 0.5, 'soft', p.ring);
+        const notes = strikeNotes(p.tone, handed[i + 1]!, 'soft', p.ring);
         const key = beatKey(notes, buffers);
         const hit = cache.take(key) !== undefined;
         if (!hit) {

@@ -81,6 +81,7 @@ try {
   if (wanted('P5')) {
     type Heavy = { perBeatMs: number[]; fromRendering: number[]; underruns: number | null; stats: string };
     const median = (xs: number[]) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)]!;
+    const warm20 = (h: Heavy) => h.perBeatMs.filter((_, i) => h.fromRendering[i] === 12);
     const perPendulum = (ms: number) => `${ms.toFixed(2)} ms (${(ms / 12).toFixed(3)} ms per pendulum)`;
     console.log('P5 heaviest beat, 12 Organ triads (252 sources when built live), 20 beats each way');
     for (const mode of ['live', 'rendered'] as const) {
@@ -98,6 +99,15 @@ try {
       );
       console.log(`      underruns: ${heavy.underruns ?? 'n/a'} (${heavy.stats})`);
     }
+    // The same heaviest moment with every beat in fours: 48 strikes handed out in one step.
+    const four = await call<Heavy>('heaviest', 20, 'rendered', 5, 4);
+    const warmFour = four.perBeatMs.filter((_, i) => four.fromRendering[i] === 48);
+    console.log(
+      `   12 Organ triads in fours (beat and 3 subdivisions each, 48 strikes), as the engine plays: ${warmFour.length} struck from renderings: ` +
+        `median ${warmFour.length ? (median(warmFour) / 48).toFixed(3) : 'n/a'} ms per strike (beats alone: ` +
+        `${(median(warm20(await call<Heavy>('heaviest', 20, 'rendered'))) / 12).toFixed(3)} ms per strike), ` +
+        `worst ${warmFour.length ? Math.max(...warmFour).toFixed(2) : 'n/a'} ms a moment (load ${load()})`,
+    );
     // A recording's rendering is struck through a gain stage with its envelope: the dearer strike.
     const gongs = await call<Heavy>('heaviest', 20, 'rendered', 11);
     const warmGongs = gongs.perBeatMs.filter((_, i) => gongs.fromRendering[i] === 12);
@@ -177,13 +187,19 @@ try {
       renderMs: number[];
     };
     console.log(
-      'Twelve Gongs at 20..31 bpm, accent "soft", 600 s of simulated time; figures after the first 60 s',
+      'Twelve Gongs at 20..31 bpm, accent "soft", 600 s of simulated time; figures after the first 60 s; ' +
+        'then the same in fours with a bar of strong, normal, silent, medium, normal',
     );
-    for (const rate of [48000, 192000]) {
-      const r = await call<CacheRun>('gongCache', rate, 600, 60);
+    for (const [rate, subdivision] of [
+      [48000, 1],
+      [48000, 4],
+      [192000, 1],
+      [192000, 4],
+    ] as const) {
+      const r = await call<CacheRun>('gongCache', rate, 600, 60, subdivision);
       const ms = [...r.renderMs].sort((a, b) => a - b);
       console.log(
-        `   ${String(rate).padStart(6)} Hz: ${((100 * r.fromRendering) / r.beats).toFixed(1)} % of ${r.beats} beats struck from renderings, ` +
+        `   ${String(rate).padStart(6)} Hz${subdivision > 1 ? ', in fours' : '          '}: ${((100 * r.fromRendering) / r.beats).toFixed(1)} % of ${r.beats} strikes struck from renderings, ` +
           `${r.madePerSecond.toFixed(3)} renderings made per second (${r.made} in all), cache ${(r.bytes / 1e6).toFixed(1)} MB; ` +
           `a rendering takes ${ms[Math.floor(ms.length / 2)]?.toFixed(0) ?? 'n/a'} ms (load ${load()})`,
       );

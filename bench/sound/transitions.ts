@@ -27,7 +27,7 @@ writeFileSync(
 import * as old from '${old}/ui/src/sound/index.ts';
 const Before = old.SoundEngine;
 import { SoundEngine as After, handTicker } from '${root}ui/src/sound/index.ts';
-import { runPendulum } from '${root}bench/sound/transitions_page.ts';
+import { runPendulum, RHYTHM } from '${root}bench/sound/transitions_page.ts';
 const before = {
   // The engine that can call off a restarted ball's beats came with the stage whose resize
   // keeps every beat grid; before it, every resize restarted every sounding ball.
@@ -52,7 +52,12 @@ const after = {
   resizeRestarts: false,
   make: (context) => new After({ context, ticker: handTicker(), random: () => 0.999 }),
 };
-window.__transitions = { run: (which, i, seed) => runPendulum(which === 'before' ? before : after, i, seed) };
+window.__transitions = {
+  run: (which, i, seed) =>
+    which === 'rhythm' || which === 'steady'
+      ? runPendulum(after, i, seed, RHYTHM, which === 'steady')
+      : runPendulum(which === 'before' ? before : after, i, seed),
+};
 `,
 );
 
@@ -66,7 +71,7 @@ try {
     `transitions: 12 pendulums at 60..300 bpm, 20 pauses, 20 restarts, 2 resize storms (40 resizes 16 ms apart), ` +
       `20 stalls of 150 ms; offline at 25600 Hz, stepped every 25 ms, seed ${seed} (${new Date().toISOString()}, load average ${loadavg()[0]!.toFixed(1)})`,
   );
-  for (const which of ['before', 'after'] as const) {
+  for (const which of ['before', 'after', 'steady', 'rhythm'] as const) {
     const total: Record<string, number> = {};
     const faults: string[] = [];
     for (let i = 0; i < 12; i++) {
@@ -82,13 +87,24 @@ try {
       faults.push(...(f.faults ?? []));
     }
     const ms = (s: number | undefined) => ((s ?? 0) * 1000).toFixed(0);
+    const label = {
+      before: `before (${ref})`,
+      after: 'after        ',
+      steady: 'after, Click in fours, bar 3 1 0 2 1 0, no transitions',
+      rhythm: 'after, Click in fours, bar 3 1 0 2 1 0, through the transitions',
+    }[which];
+    const rhythmic = which === 'rhythm' || which === 'steady';
+    const unit = rhythmic ? 'strikes' : 'beats';
     console.log(
-      `   ${which === 'before' ? `before (${ref})` : 'after        '}: ${total.expected} beats due; ` +
+      `   ${label}: ${total.expected} ${unit} due; ` +
         `${total.onTime} on their sample (within ${(total.worstOnTime ?? 0).toFixed(2)} frames), ` +
         `${total.late} late (${total.lateAfterStall} due in a stall or 0.1 s after it; latest ${ms(total.worstLate)} ms), ` +
-        `${total.lost} lost, ${total.doubled} doubled or stray, ` +
-        `${total.cut} cut (below 80 % of the on-time level), ${total.faded} below it as a pause faded them` +
-        (total.countedLate !== undefined ? `; the engine counted ${total.countedLate} late hand-outs` : ''),
+        `${total.lost} lost (${total.lostAfterStall} due in a stall or 0.1 s after it), ${total.doubled} doubled or stray, ` +
+        (rhythmic
+          ? "levels not judged (a click's peak hangs on where between two frames it starts)"
+          : `${total.cut} cut (below 80 % of the on-time level), ${total.faded} below it as a pause faded them`) +
+        (total.countedLate !== undefined ? `; the engine counted ${total.countedLate} late hand-outs` : '') +
+        (rhythmic ? `; ${total.atSilent} onsets where a silent beat rests` : ''),
     );
     if (showFaults) for (const line of faults) console.log(`      ${line}`);
   }

@@ -2,7 +2,8 @@
 // per render (so onsets of different pendulums never blur), on an OfflineAudioContext stepped
 // every 25 ms like the page's timer; the same timeline of pauses, restarts, resize storms and
 // stalls for each of twelve pendulums at 60..300 bpm. The engine under test is handed in, so
-// the same timeline runs through the engine as it was and as it is.
+// the same timeline runs through the engine as it was and as it is; today's also runs it with
+// every beat subdivided and a bar with silent beats, judged strike by strike.
 
 import { initCore, WasmSchedule } from '../../ui/src/core/index.ts';
 import { firstOnset, onsets, peakAbs } from '../../ui/e2e/harness/signal.ts';
@@ -97,15 +98,36 @@ export interface Figures {
   lateAfterStall: number;
   /** Frames, the largest distance of an on-time onset from its beat's instant. */
   worstOnTime: number;
+  /** Onsets where a silent beat or one of its subdivisions rests. */
+  atSilent: number;
+  /** Lost strikes due in a stall or within the look-ahead after it: late strikes sound at once,
+   *  so several due in one stall sound together as one onset. */
+  lostAfterStall: number;
   /** One line per lost, doubled or cut beat: when, and what came before it. */
   faults: string[];
 }
 
+/** A pendulum's rhythm for the run: strikes per beat and its bar's levels (0 silent). */
+export interface RunRhythm {
+  subdivision: number;
+  accents: number[];
+}
+
+/** The Click, four strikes a beat, a bar of 6 with two silent beats: every strike a clean step. */
+export const RHYTHM: RunRhythm = { subdivision: 4, accents: [3, 1, 0, 2, 1, 0] };
+
 const round = (t: number) => Math.ceil(t / QUANTUM - 1e-9) * QUANTUM;
 
-export async function runPendulum(behaviour: Behaviour, pendulum: number, seed = 7): Promise<Figures> {
+export async function runPendulum(
+  behaviour: Behaviour,
+  pendulum: number,
+  seed = 7,
+  rhythm: RunRhythm | null = null,
+  steady = false,
+): Promise<Figures> {
   await initCore();
-  const events = timeline(seed);
+  // Steady: no pause, restart, storm or stall; every strike should sound on its sample.
+  const events = steady ? [] : timeline(seed);
   const ctx = new OfflineAudioContext(1, Math.ceil(SECONDS * RATE), RATE);
   const engine = behaviour.make(ctx);
   await engine.samplesLoaded;
@@ -114,20 +136,32 @@ export async function runPendulum(behaviour: Behaviour, pendulum: number, seed =
   const tempo = tempoOf(pendulum);
   const beat = 60 / tempo;
   // A low note: its partials bend too gently to pass for a strike, so every onset is a burst.
-  const tone = { material: 5, fundamental: 65.41, intervals: [] };
+  // The Click for a rhythm: a burst with nothing ringing after it, so strikes 50 ms apart stay apart.
+  const tone = { material: rhythm ? 12 : 5, fundamental: 65.41, intervals: [] };
+  const n = rhythm?.subdivision ?? 1;
+  const silentBeat = (k: number) => rhythm !== null && rhythm.accents[k % rhythm.accents.length] === 0;
 
-  // The ideal: the beats every listener should hear, once each.
+  // The ideal: the strikes every listener should hear, once each, and where silent beats rest.
   const ideal: number[] = [];
+  const subdivisionTimes = new Set<number>();
+  const silent: number[] = [];
   let idealStart = 0.5 + LEAD;
   let idealFrom = 0;
   let schedule: WasmSchedule | null = null;
   let pausedAt = 0;
   let paused = false;
   const close = (until: number) => {
-    for (let k = 0; ; k++) {
-      const t = idealStart + k * beat;
-      if (t > until) break;
-      if (t > idealFrom) ideal.push(t);
+    for (let k = 0; idealStart + k * beat <= until; k++) {
+      for (let j = 0; j < n; j++) {
+        // As the core times a strike: from the indices, part 0 exactly the beat.
+        const t = idealStart + beat * (k + j / n);
+        if (t > until || t <= idealFrom) continue;
+        if (silentBeat(k)) silent.push(t);
+        else {
+          ideal.push(t);
+          if (j > 0) subdivisionTimes.add(t);
+        }
+      }
     }
   };
   const start = () => {
@@ -137,6 +171,7 @@ export async function runPendulum(behaviour: Behaviour, pendulum: number, seed =
       schedule.free();
     }
     schedule = new WasmSchedule(tempo, engine.now() + LEAD, 4);
+    if (rhythm) schedule.set_rhythm(rhythm.subdivision, rhythm.accents);
     engine.register(schedule, tone);
   };
 
@@ -212,7 +247,9 @@ export async function runPendulum(behaviour: Behaviour, pendulum: number, seed =
   // frames; taken off, the output lines up with the clock the engine scheduled on.
   const delay = Math.round((engine.masterDelay?.() ?? 0) * RATE);
   const samples = rendered.getChannelData(0).subarray(delay);
-  const heard = onsets(samples, 0, Math.floor(end * RATE), THRESHOLD, Math.round(0.05 * RATE));
+  // Strikes in fours at 300 bpm come 50 ms apart.
+  const gap = Math.round((rhythm ? 0.03 : 0.05) * RATE);
+  const heard = onsets(samples, 0, Math.floor(end * RATE), THRESHOLD, gap);
   const used = new Set<number>();
   const faults: string[] = [];
   const cause = (t: number) => {
@@ -226,19 +263,23 @@ export async function runPendulum(behaviour: Behaviour, pendulum: number, seed =
   let onTime = 0;
   let late = 0;
   let lost = 0;
+  let lostAfterStall = 0;
   let worstLate = 0;
   let lateAfterStall = 0;
   let worstOnTime = 0;
-  const peaks: { peak: number; onTime: boolean; time: number; faded: boolean }[] = [];
+  const peaks: { peak: number; onTime: boolean; time: number; faded: boolean; sub: boolean }[] = [];
   // Beats are judged until 0.2 s before the end, so that a late one still has its 0.2 s.
   const judged = end - 0.2;
   for (const t of ideal.filter((x) => x < judged)) {
     const frame = t * RATE;
-    // The first onset from one sample before the beat to 0.2 s after it (a stalled hand-out).
-    const k = firstOnset(samples, Math.floor(frame) - 1, Math.ceil(frame + 0.2 * RATE), THRESHOLD);
+    // The first onset from one sample before the beat to 0.2 s after it (a stalled hand-out),
+    // or to the next strike in a subdivided beat.
+    const reach = rhythm ? (0.9 * beat) / n : 0.2;
+    const k = firstOnset(samples, Math.floor(frame) - 1, Math.ceil(frame + reach * RATE), THRESHOLD);
     const match = heard.find((h) => h >= k - 1 && h <= k + 1);
     if (k < 0 || match === undefined || used.has(match)) {
       lost++;
+      if (stalls.some(([a, b]) => t >= a && t < b + 0.1)) lostAfterStall++;
       fault(`beat lost (onset ${k < 0 ? 'none' : (k / RATE).toFixed(4)})`, t);
       continue;
     }
@@ -254,17 +295,26 @@ export async function runPendulum(behaviour: Behaviour, pendulum: number, seed =
       worstLate = Math.max(worstLate, (k - frame) / RATE);
       if (stalls.some(([a, b]) => t >= a && t < b + 0.1)) lateAfterStall++;
     }
-    const window = Math.round(0.04 * RATE);
+    const window = Math.round((rhythm ? 0.02 : 0.04) * RATE);
     // A pause fades what sounds (its master falls within ms): a beat that began before the
     // pause moment and is measured across it is heard at the pause's level, not its own.
     const faded = pauses.some((p) => p * RATE >= k && p * RATE < k + window);
-    peaks.push({ peak: peakAbs(samples, k, k + window), onTime: exact, time: t, faded });
+    peaks.push({
+      peak: peakAbs(samples, k, k + window),
+      onTime: exact,
+      time: t,
+      faded,
+      sub: subdivisionTimes.has(t),
+    });
   }
-  const reference = median(peaks.filter((p) => p.onTime).map((p) => p.peak));
-  const quiet = peaks.filter((p) => p.peak < 0.8 * reference);
+  // Subdivisions sound 12 dB below beats: each is judged against its own kind.
+  const reference = (sub: boolean) =>
+    median(peaks.filter((p) => p.onTime && p.sub === sub).map((p) => p.peak));
+  const references = [reference(false), reference(true)];
+  const quiet = peaks.filter((p) => p.peak < 0.8 * references[p.sub ? 1 : 0]!);
   const cutBeats = quiet.filter((p) => !p.faded);
   for (const p of quiet) {
-    const level = `${((100 * p.peak) / reference).toFixed(0)} %`;
+    const level = `${((100 * p.peak) / references[p.sub ? 1 : 0]!).toFixed(0)} %`;
     const pause = pauses.find((x) => x >= p.time - 1e-9) ?? NaN;
     if (!p.faded) fault(`beat cut to ${level}`, p.time);
     else
@@ -273,6 +323,7 @@ export async function runPendulum(behaviour: Behaviour, pendulum: number, seed =
   // Onsets in the same span: those after it belong to beats due after it, never judged.
   const strays = heard.filter((h) => h / RATE > 0.5 && h / RATE < judged && !used.has(h));
   for (const h of strays) fault('stray onset', h / RATE);
+  const atSilent = heard.filter((h) => silent.some((s) => Math.abs(h - s * RATE) <= 2)).length;
   const countedLate = engine.lateBeats ?? null;
   engine.dispose?.();
   return {
@@ -281,12 +332,16 @@ export async function runPendulum(behaviour: Behaviour, pendulum: number, seed =
     late,
     lost,
     doubled: strays.length,
-    cut: cutBeats.length,
+    // A click's peak hangs on where between two frames it starts: levels are judged on beats of
+    // ringing voices only (a strike's level in the page: the recorded browser test).
+    cut: rhythm ? NaN : cutBeats.length,
     faded: quiet.filter((p) => p.faded).length,
     countedLate,
     worstLate,
     lateAfterStall,
     worstOnTime,
+    atSilent,
+    lostAfterStall,
     faults,
   };
 }

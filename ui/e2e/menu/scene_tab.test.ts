@@ -10,7 +10,8 @@ const TEMPO = 0,
   TONE = 1,
   INSTRUMENT = 2,
   CHORD = 3,
-  ENTRY = 4;
+  ENTRY = 4,
+  SUBDIVISION = 5;
 
 describe('the Scene tab', () => {
   let browser: Browser;
@@ -38,6 +39,8 @@ describe('the Scene tab', () => {
         'Instrument',
         'Chord',
         'Entry',
+        'Subdivision',
+        'Accents',
       ]);
       const shown = await Promise.all(
         [TEMPO, TONE, INSTRUMENT, CHORD, ENTRY].map((row) =>
@@ -48,7 +51,7 @@ describe('the Scene tab', () => {
       assert.equal(await page.locator(card(1, TONE, 'select')).inputValue(), '-1');
       const tones = await texts(page, `${card(0, TONE, 'select')} >> option`);
       assert.deepEqual([tones.length, tones[0], tones[1], tones[26]], [27, 'Auto', 'C2', 'C7']);
-      assert.equal((await texts(page, `${card(0, INSTRUMENT, 'select')} >> option`)).length, 12);
+      assert.equal((await texts(page, `${card(0, INSTRUMENT, 'select')} >> option`)).length, 13);
       assert.deepEqual(await texts(page, `${card(0, CHORD, 'select')} >> option`), [
         'Single',
         'Octave',
@@ -136,6 +139,52 @@ describe('the Scene tab', () => {
           offset: 0,
           sounding: false,
         });
+      },
+    );
+  });
+
+  test('the subdivision and the accent dots store what they show, and keep the ball swinging', async () => {
+    await withPage(
+      browser,
+      server.url,
+      { storage: { [keys.scene]: sceneOf({ bpm: 60, playing: true }) } },
+      async (page) => {
+        const ball = () =>
+          page.evaluate(() => {
+            const b = (window as any).__pendalo.page.stage.scene[0];
+            return { subdivision: b.subdivision, accents: b.accents, start: b.start, sounding: b.sounding };
+          });
+        const dots = '#scene-grid .card >> nth=0 >> .accent-dot';
+        const shown = async () => {
+          const classes = await page.locator(dots).evaluateAll((els) => els.map((el) => el.className));
+          return classes.map((c) => Number(/level-(\d)/.exec(c)![1]));
+        };
+        const storedBall = async () => (await storedJson(page, keys.scene))[0];
+        const { start } = await ball();
+        await page.click('#menu-toggle');
+        assert.equal(await page.locator(card(0, SUBDIVISION, 'select')).inputValue(), '1');
+        assert.deepEqual(await shown(), [3, 1, 1, 1], 'the bar rule, spelled out');
+
+        await page.selectOption(card(0, SUBDIVISION, 'select'), '3');
+        assert.equal((await storedBall()).subdivision, 3);
+        await page.locator(dots).nth(1).click();
+        await page.locator(dots).nth(2).click();
+        await page.locator(dots).nth(2).click();
+        await page.locator(dots).nth(2).click();
+        assert.deepEqual(await shown(), [3, 2, 0, 1]);
+        assert.equal(await page.locator(dots).nth(2).getAttribute('aria-label'), 'Beat 3: silent');
+        assert.deepEqual((await storedBall()).accents, [3, 2, 0, 1]);
+        await page.click('#scene-grid .card >> nth=0 >> .accent-size >> nth=1');
+        assert.deepEqual(await shown(), [3, 2, 0, 1, 1]);
+        for (let i = 0; i < 5; i++) await page.click('#scene-grid .card >> nth=0 >> .accent-size >> nth=0');
+        assert.deepEqual(await shown(), [3], 'a bar is at least one beat');
+        assert.deepEqual((await storedBall()).accents, [3]);
+        assert.deepEqual(await ball(), { subdivision: 3, accents: [3], start, sounding: true });
+
+        await page.click('#scene-grid .card >> nth=0 >> .accent-reset');
+        assert.deepEqual(await shown(), [3, 1, 1, 1]);
+        assert.equal('accents' in (await storedBall()), false);
+        assert.equal((await ball()).accents, null);
       },
     );
   });

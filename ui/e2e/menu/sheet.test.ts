@@ -89,14 +89,14 @@ describe('the menu sheet', () => {
     });
   });
 
-  test('the Sets tab lists the thirteen sets; opening one fills the stage and closes the sheet', async () => {
+  test('the Sets tab lists the fifteen sets; opening one fills the stage and closes the sheet', async () => {
     await withPage(browser, server.url, {}, async (page) => {
       await page.click('#sets-toggle');
       const titles = await texts(page, '#sets-grid .card-title');
-      assert.equal(titles.length, 13);
+      assert.equal(titles.length, 15);
       assert.deepEqual(
-        [titles[0], titles[11], titles[12]],
-        ['Metronome 60', 'Twinkle Twinkle', 'Pendulum wave (8)'],
+        [titles[0], titles[11], titles[12], titles[14]],
+        ['Metronome 60', 'Twinkle Twinkle', 'Pendulum wave (8)', '7/8 (2+2+3)'],
       );
       const metas = await texts(page, '#sets-grid .card-meta');
       assert.deepEqual([metas[0], metas[6], metas[11]], ['1 balls', '5 balls', '7 balls']);
@@ -156,6 +156,8 @@ describe('the menu sheet', () => {
         'Instrumento',
         'Acorde',
         'Entrada',
+        'Subdivisión',
+        'Acentos',
       ]);
       assert.equal(await page.locator('#scene-grid .card-title').textContent(), 'Bola 1');
 

@@ -230,7 +230,8 @@ describe('voice recipes, rendered offline', () => {
       [Material.Gong, [], [0, 4, 1]], // not decoded: its partials
       [Material.Glass, [Material.Glass], [0, 4, 0]], // no recording entry even with a buffer there
       [Material.Strings, [], [0, 6, 1]],
-      [12, [], [0, 3, 1]], // an index without a model sounds as Wood
+      [Material.Click, [], [0, 0, 1]], // the strike alone
+      [13, [], [0, 3, 1]], // an index without a model sounds as Wood
       [-1, [], [0, 3, 1]],
     ] as const;
     for (const [material, recordings, expected] of cases) {

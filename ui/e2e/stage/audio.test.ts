@@ -1,7 +1,7 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import type { Page } from 'playwright-core';
-import { clickAt, hearingRig, injectProbe } from './heard_page.ts';
+import { clickAt, hearingRig, injectProbe, onsetsBetween, peakAfter } from './heard_page.ts';
 import { balls, openStage, pull, stored } from './stage_page.ts';
 
 const waitClock = (page: Page, t: number) =>
@@ -9,6 +9,16 @@ const waitClock = (page: Page, t: number) =>
 
 describe('what the stage sounds and shows', () => {
   const rig = hearingRig();
+
+  /** The stage restored with `scene`, its output recorded from then on. */
+  async function recorded(scene: object[]) {
+    const o = await openStage(rig.browser, rig.server.url, {
+      storage: { 'metronome.scene.v1': JSON.stringify(scene) },
+    });
+    await injectProbe(o.page, rig.probe);
+    const [ball] = await balls(o.page);
+    return { o, page: o.page, ball: ball! };
+  }
 
   test('a pulled ball sounds each beat when its drawn swing turns', async () => {
     // Wood on a long thread: a low note with a clear strike and a quiet ring.
@@ -41,15 +51,11 @@ describe('what the stage sounds and shows', () => {
   });
 
   test('a 5 s pause is silent and moves the next beat 5 s later', async () => {
-    const scene = [{ x: 0.5, length: 0.7, material: 0, bpm: 60, angle: 0.3, seq: 1, playing: true }];
-    const o = await openStage(rig.browser, rig.server.url, {
-      storage: { 'metronome.scene.v1': JSON.stringify(scene) },
-    });
+    const { o, page, ball } = await recorded([
+      { x: 0.5, length: 0.7, material: 0, bpm: 60, angle: 0.3, seq: 1, playing: true },
+    ]);
     try {
-      const { page } = o;
-      await injectProbe(page, rig.probe);
-      const [ball] = await balls(page);
-      const pauseAt = await clickAt(page, 'pause-btn', ball!.start + 2.3);
+      const pauseAt = await clickAt(page, 'pause-btn', ball.start + 2.3);
       assert.equal(await stored(page, 'metronome.paused.v1'), '1');
       const resumeAt = await clickAt(page, 'pause-btn', pauseAt + 5);
       await waitClock(page, resumeAt + 1.2);
@@ -59,11 +65,57 @@ describe('what the stage sounds and shows', () => {
       );
       // The stage's own reading of the paused span: the swing's start moved by it.
       const [shifted] = await balls(page);
-      const span = shifted!.start - ball!.start;
+      const span = shifted!.start - ball.start;
       assert.ok(span >= 5 && span < 5.1, String(span));
       const expected = shifted!.start + 3;
       assert.equal(heard.length, 1, `onsets ${heard} expected only ${expected}`);
       assert.ok(Math.abs(heard[0] - expected) < 0.002, `${heard[0]} vs ${expected}`);
+    } finally {
+      await o.close();
+    }
+  });
+
+  test('a triplet ball with a silent beat: every strike on its third of a beat, none in the rest', async (t) => {
+    // Organ at 60 bpm in threes, its bar strong, silent, normal: an Organ strike is a clean step.
+    const scene = [
+      {
+        x: 0.5,
+        length: 0.5,
+        material: 5,
+        bpm: 60,
+        angle: 0.3,
+        seq: 1,
+        playing: true,
+        subdivision: 3,
+        accents: [3, 0, 1],
+      },
+    ];
+    const { o, page, ball } = await recorded(scene);
+    try {
+      const s = ball.start;
+      // The recording starts once the page is up, and a loaded machine may start the restored swing
+      // late; the grid is judged over the second and third bars. A strike handed out after its time
+      // sounds at once instead, so it cannot be judged: then the test stands aside.
+      const lateBeats = (): Promise<number> =>
+        page.evaluate(() => (window as any).__pendalo.page.stage.engine.lateBeats);
+      await waitClock(page, s + 2.8);
+      const lateAtStart = await lateBeats();
+      await waitClock(page, s + 7);
+      const late = (await lateBeats()) - lateAtStart;
+      if (late > 0) return t.skip(`${late} strikes handed out late on a loaded machine`);
+      const expected = [9, 10, 11, 15, 16, 17, 18, 19, 20].map((k) => s + k / 3);
+      const heard = await onsetsBetween(page, s + 3 - 0.02, s + 6.9, 0.15);
+      assert.equal(heard.length, expected.length, `heard ${heard}, expected ${expected}`);
+      heard.forEach((h, k) =>
+        assert.ok(Math.abs(h - expected[k]!) < 0.002, `strike ${k}: ${h} vs ${expected[k]}`),
+      );
+      // Peaks: the strong beat above the normal one, its subdivisions about 12 dB below it.
+      const [strong, normal, sub] = await Promise.all(
+        [s + 6, s + 5, s + 16 / 3].map((at) => peakAfter(page, at)),
+      );
+      assert.ok(strong! > 1.2 * normal!, `strong ${strong} vs normal ${normal}`);
+      assert.ok(sub! > 0.15 * normal! && sub! < 0.4 * normal!, `subdivision ${sub} vs normal ${normal}`);
+      assert.deepEqual(o.errors, []);
     } finally {
       await o.close();
     }

@@ -1,6 +1,7 @@
-// The Scene tab: one card per ball on the stage to set its tempo, tone, instrument, chord and
-// entry offset. Cards are not rebuilt after an edit: the ball may move or restart, but the card
-// keeps what was chosen until the sheet is opened or refreshed again.
+// The Scene tab: one card per ball on the stage to set its tempo, tone, instrument, chord,
+// entry offset, subdivision and accent pattern. Cards are not rebuilt after an edit: the ball
+// may move or restart, but the card keeps what was chosen until the sheet is opened or
+// refreshed again.
 
 import { clamp, roundHalfUp } from '../shared/numbers.ts';
 import { pitchGrid } from '../sound/pitch_grid.ts';
@@ -11,6 +12,8 @@ import { materialNames } from '../texts/material_names.ts';
 import { card, choice, emptyText, fieldNumber, fieldRow, numberField } from './menu_dom.ts';
 import { byId, type MenuSheet } from './menu_state.ts';
 import { clampPresetTempo } from '../music/tempo_marks.ts';
+import { SUBDIVISION_MAX, SUBDIVISION_MIN } from '../music/rhythm.ts';
+import { accentRow } from './accent_row.ts';
 import { TEMPO_MAX, TEMPO_MIN } from '../shared/ranges.ts';
 
 /** The Tone choice's value for "no fixed note": the tone follows the thread. */
@@ -72,12 +75,27 @@ function ballCard(sheet: MenuSheet, ball: BallSummary, index: number): HTMLEleme
     edit({ offset: Number.isFinite(v) ? clamp(v, 0, MAX_ENTRY) : 0 });
   });
 
+  const subdivisionOptions = indexes(SUBDIVISION_MAX - SUBDIVISION_MIN + 1).map((i): [number, string] => {
+    const n = SUBDIVISION_MIN + i;
+    return [n, n === 1 ? uiText('subdivisionNone') : `${n} ${uiText('subdivisionPer')}`];
+  });
+  const subdivision = choice(doc, subdivisionOptions, ball.subdivision);
+  subdivision.addEventListener('change', () => edit({ subdivision: Number(subdivision.value) }));
+
+  const accents = accentRow(doc, { accents: ball.accents, own: ball.ownAccents }, (changed) => {
+    edit({ accents: changed });
+    const now = controls.getSceneBalls().find((b) => b.seq === ball.seq);
+    return now ? { accents: now.accents, own: now.ownAccents } : null;
+  });
+
   el.append(
     fieldRow(doc, uiText('fieldTempo'), tempo),
     fieldRow(doc, uiText('fieldTone'), tone),
     fieldRow(doc, uiText('fieldInstrument'), instrument),
     fieldRow(doc, uiText('fieldChord'), chord),
     fieldRow(doc, uiText('fieldEntry'), entry),
+    fieldRow(doc, uiText('fieldSubdivision'), subdivision),
+    accents,
   );
   return el;
 }

@@ -1,8 +1,10 @@
-// The thirteen built-in scenes of the Sets tab, in menu order. Balls are listed in the set's
-// own order; opening a set sorts them by tone, so the order here only breaks ties.
+// The built-in scenes of the Sets tab, in menu order: the first thirteen as they have always
+// been, then two that show rhythm inside a pendulum. Balls are listed in the set's own order;
+// opening a set sorts them by tone, so the order here only breaks ties.
 
 import { Material } from '../sound/materials.ts';
 import type { UiTextKey } from '../texts/ui_texts.ts';
+import { BeatLevel } from './rhythm.ts';
 
 /** A missing `note` lets the tone follow the thread, a missing `offset` is 0, a missing `voicing` is the dock's. */
 export interface StarterBall {
@@ -11,6 +13,10 @@ export interface StarterBall {
   readonly note?: number;
   readonly offset?: number;
   readonly voicing?: number;
+  /** Strikes per beat; absent is 1. */
+  readonly subdivision?: number;
+  /** The ball's own bar, one level a beat (rhythm.ts); absent keeps the bar rule. */
+  readonly accents?: readonly BeatLevel[];
 }
 
 export interface StarterSet {
@@ -19,7 +25,16 @@ export interface StarterSet {
   readonly balls: readonly StarterBall[];
 }
 
-const { Wood: WOOD, Bell: BELL, DeepBell: DEEP_BELL, Organ: ORGAN, Strings: STRINGS } = Material;
+const {
+  Wood: WOOD,
+  Bell: BELL,
+  DeepBell: DEEP_BELL,
+  Organ: ORGAN,
+  Strings: STRINGS,
+  Marimba: MARIMBA,
+  Click: CLICK,
+} = Material;
+const { Normal: N, Medium: M, Strong: S } = BeatLevel;
 // Tone indexes on the pitch grid and voicing indexes, by name.
 const C3 = 5,
   G3 = 8,
@@ -100,5 +115,23 @@ export const starterSets: readonly StarterSet[] = [
     id: 'wave8',
     nameKey: 'setWave8',
     balls: [30, 60, 90, 120, 150, 180, 210, 240].map((bpm) => ({ bpm, material: BELL })),
+  },
+  {
+    // Three strikes in every beat of a marimba, the beat itself kept by a dry click.
+    id: 'triplets',
+    nameKey: 'setTriplets',
+    balls: [
+      { bpm: 80, material: MARIMBA, note: G4, subdivision: 3, accents: [S, N, M, N] },
+      { bpm: 80, material: CLICK, note: C4 },
+    ],
+  },
+  {
+    // Seven eighths felt as 2 + 2 + 3, against a deep pulse on the first of every bar.
+    id: 'seven8',
+    nameKey: 'setSevenEight',
+    balls: [
+      { bpm: 210, material: WOOD, note: C5, accents: [S, N, M, N, M, N, N] },
+      { bpm: 30, material: DEEP_BELL, note: C3 },
+    ],
   },
 ];

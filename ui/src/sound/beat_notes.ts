@@ -1,6 +1,7 @@
 // Between a beat and its notes: the pendulum's chord, the chord gain and the accent. Pure, so
 // the engine can tell two identical beats apart from two different ones before building either.
 
+import { strikeKind } from '../core/strike_marks.ts';
 import { playbackRate, sampleTable, slowedPastOctave } from './sample_table.ts';
 import type { AccentStyle, SoundTone } from './sound_types.ts';
 import { voiceModel } from './voice_models.ts';
@@ -35,6 +36,39 @@ export function beatNotes(
   };
 }
 
+/** A subdivision sounds about 12 dB below a normal beat. */
+export const SUBDIVISION_GAIN = 0.25;
+/** A medium beat is struck as a strong one at this share of its level: between strong and normal. */
+export const MEDIUM_GAIN = 0.8;
+
+/**
+ * One strike as notes, by the mark the schedule handed out with it: a strong beat as an
+ * accented one, a medium one between that and normal (like every beat when accents are off),
+ * a subdivision as the chord's root alone, quieter, never an accent.
+ */
+export function strikeNotes(
+  tone: SoundTone,
+  mark: number,
+  accent: AccentStyle,
+  ringLength: number,
+): BeatNotes {
+  const kind = strikeKind(mark);
+  if (kind === 'subdivision') {
+    return {
+      material: tone.material,
+      frequencies: [tone.fundamental],
+      strong: false,
+      ringLength,
+      gain: SUBDIVISION_GAIN,
+    };
+  }
+  if (kind === 'medium' && accent !== 'off') {
+    const strong = beatNotes(tone, true, 'soft', ringLength);
+    return { ...strong, gain: strong.gain * MEDIUM_GAIN };
+  }
+  return beatNotes(tone, kind === 'strong', accent, ringLength);
+}
+
 /** The playback rate of each note of a beat that plays a recording. */
 export function recordingRates(notes: BeatNotes): number[] {
   const root = sampleTable[notes.material]?.root ?? 1;
@@ -54,6 +88,9 @@ export function beatKey(notes: BeatNotes, buffers: VoiceBus['buffers']): string 
     const burst = rates.some(slowedPastOctave) ? `${strong ? 'strong' : 'weak'}@${gain}` : '-';
     return `recording|${material}|${burst}|${rates.join(',')}`;
   }
-  const glass = voiceModel(material).glass ? `|${glassLength(notes.ringLength)}` : '';
-  return `voice|${material}|${strong ? 1 : 0}|${gain}${glass}|${frequencies.join(',')}`;
+  const model = voiceModel(material);
+  const glass = model.glass ? `|${glassLength(notes.ringLength)}` : '';
+  // A voice of the strike alone has no pitch: every note of it renders alike.
+  const pitches = model.glass || model.partials.length > 0 ? frequencies.join(',') : `${frequencies.length}`;
+  return `voice|${material}|${strong ? 1 : 0}|${gain}${glass}|${pitches}`;
 }

@@ -11,7 +11,8 @@ export interface Stoppable {
 export interface HandedBeat {
   /** When it sounds, on the audio clock. */
   readonly time: number;
-  readonly accented: boolean;
+  /** What the schedule handed it out as (see strike_marks). */
+  readonly mark: number;
   readonly sources: readonly Stoppable[];
 }
 

@@ -32,7 +32,7 @@ export { clampMaterial, Material, MATERIAL_COUNT } from './materials.ts';
 export { createNoise } from './noise.ts';
 export { connectMaster, masterLatency, type MasterBus, type MasterBusOptions } from './master_bus.ts';
 export { LIMITER_CEILING } from './limiter_worklet.ts';
-export { beatNotes, beatKey, recordingRates, type BeatNotes } from './beat_notes.ts';
+export { beatNotes, strikeNotes, beatKey, recordingRates, type BeatNotes } from './beat_notes.ts';
 export {
   RenderedBeats,
   renderBeat,

@@ -1,4 +1,4 @@
-// Material indexes: every pendulum sounds in one of twelve materials. The index arrives from
+// Material indexes: every pendulum sounds in one of thirteen materials. The index arrives from
 // stored scenes, the menu, the picker and starter sets, so it is normalised before use.
 
 import { clampIndex } from '../shared/numbers.ts';
@@ -16,11 +16,13 @@ export const Material = {
   Cowbell: 9,
   Timpani: 10,
   Gong: 11,
+  /** Unpitched and dry: for players whose pitched voices clash with the key they play in. */
+  Click: 12,
 } as const;
 
-export const MATERIAL_COUNT = 12;
+export const MATERIAL_COUNT = 13;
 
-/** Any value as a material index: non-finite gives 0, else rounded (halves up) and clamped to 0..11. */
+/** Any value as a material index: non-finite gives 0, else rounded (halves up) and clamped to 0..12. */
 export function clampMaterial(value: unknown): number {
   return clampIndex(value, 0, MATERIAL_COUNT - 1);
 }

@@ -14,7 +14,7 @@ function sample(name: string, root: number): SampleRef {
   return { url: `./samples/${name}.wav`, root };
 }
 
-/** Indexed by material; Glass, Organ, Reed and Strings have no recording. */
+/** Indexed by material; Glass, Organ, Reed, Strings and Click have no recording. */
 export const sampleTable: readonly (SampleRef | null)[] = [
   sample('woodblock', 523.25),
   sample('bell', 1046.5),
@@ -28,6 +28,7 @@ export const sampleTable: readonly (SampleRef | null)[] = [
   sample('cowbell', 523.25),
   sample('timpani', 130.81),
   sample('gong', 99),
+  null,
 ];
 
 export const MIN_RATE = 0.06;

@@ -9,7 +9,7 @@
 
 import { clamp } from '../shared/numbers.ts';
 import { approach } from './automation.ts';
-import { beatKey, beatNotes } from './beat_notes.ts';
+import { beatKey, beatNotes, strikeNotes } from './beat_notes.ts';
 import { MATERIAL_COUNT } from './materials.ts';
 import { connectMaster, masterLatency, type MasterBus } from './master_bus.ts';
 import { createNoise } from './noise.ts';
@@ -37,7 +37,8 @@ import * as rest from './output_rest.ts';
 export interface BeatSchedule {
   /** Seconds per beat. */
   readonly beat_duration: number;
-  /** Every beat not handed out before, earlier than `horizon`: time, accent flag, time, ... */
+  /** Every strike not handed out before, earlier than `horizon`: time, mark, time, ... (a mark
+   *  of 1 is an accented beat, 0 a plain one; the rest: strike_marks). */
   beats_until(horizon: number): ArrayLike<number>;
 }
 
@@ -133,7 +134,7 @@ export class SoundEngine implements VoiceBus {
   /** Beats on the audio clock that have not sounded yet, by schedule. */
   private readonly handed = new HandedBeats<BeatSchedule>();
   /** Beats a pause took back, by schedule, to hand out again after it. */
-  private readonly held = new Map<BeatSchedule, { time: number; accented: boolean }[]>();
+  private readonly held = new Map<BeatSchedule, { time: number; mark: number }[]>();
   private pausedAt = 0;
   /** What a pause fades and a resume brings back: the sources struck before it. */
   private readonly strikes: StrikeBuses;
@@ -381,7 +382,7 @@ export class SoundEngine implements VoiceBus {
     if (again) {
       while (again.length > 0 && again[0]!.time < horizon) {
         const beat = again.shift()!;
-        this.handOut(schedule, beat.time, beat.accented, tone, ring);
+        this.handOut(schedule, beat.time, beat.mark, tone, ring);
       }
       // Beats still held come before any the schedule has not handed out yet.
       if (again.length > 0) return;
@@ -389,19 +390,20 @@ export class SoundEngine implements VoiceBus {
     }
     const beats = schedule.beats_until(horizon);
     for (let i = 0; i + 1 < beats.length; i += 2)
-      this.handOut(schedule, beats[i]!, beats[i + 1]! > 0.5, tone, ring);
+      this.handOut(schedule, beats[i]!, beats[i + 1]!, tone, ring);
   }
 
   /**
-   * One beat as notes: the tone's chord at 1/sqrt(n) each, with the accent applied. A beat whose
+   * One strike as notes: a beat as the tone's chord at 1/sqrt(n) each with its level applied, a
+   * subdivision as its root (strikeNotes), through the same renderings and buses. A beat whose
    * time has passed sounds whole from now, as if it had been placed now: never a tail of it.
    * Gives the sources started.
    */
-  click(time: number, accented: boolean, tone: SoundTone, ring: number): AudioScheduledSourceNode[] {
+  click(time: number, mark: number, tone: SoundTone, ring: number): AudioScheduledSourceNode[] {
     const now = this.now();
     const at = time < now ? now : time;
     if (time < now - SAME_MOMENT) this.lateBeats++;
-    const notes = beatNotes(tone, accented, this.accentStyle, ring);
+    const notes = strikeNotes(tone, mark, this.accentStyle, ring);
     const key = beatKey(notes, this.recordings);
     const sources: AudioScheduledSourceNode[] = [];
     const bus = this.voiceBus(at + voiceLength(this, notes.material, ring), sources);
@@ -489,15 +491,9 @@ export class SoundEngine implements VoiceBus {
     });
   }
 
-  private handOut(
-    schedule: BeatSchedule,
-    time: number,
-    accented: boolean,
-    tone: SoundTone,
-    ring: number,
-  ): void {
-    const sources = this.click(time, accented, tone, ring);
-    this.handed.add(schedule, { time: Math.max(time, this.now()), accented, sources });
+  private handOut(schedule: BeatSchedule, time: number, mark: number, tone: SoundTone, ring: number): void {
+    const sources = this.click(time, mark, tone, ring);
+    this.handed.add(schedule, { time: Math.max(time, this.now()), mark, sources });
   }
 
   private holdBeats(at: number): void {
@@ -506,7 +502,7 @@ export class SoundEngine implements VoiceBus {
       const back = this.handed.withdraw(schedule, at - SAME_MOMENT);
       if (back.length === 0) continue;
       const held = this.held.get(schedule) ?? [];
-      const again = [...held, ...back.map((b) => ({ time: b.time, accented: b.accented }))];
+      const again = [...held, ...back.map((b) => ({ time: b.time, mark: b.mark }))];
       this.held.set(
         schedule,
         again.sort((a, b) => a.time - b.time),

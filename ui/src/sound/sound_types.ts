@@ -6,7 +6,7 @@ export type AccentStyle = 'ring' | 'soft' | 'off';
 
 /** What a sounding pendulum is registered with. */
 export interface SoundTone {
-  /** Material index 0..11. */
+  /** Material index 0..12. */
   readonly material: number;
   /** Hz, the pendulum's note. */
   readonly fundamental: number;

@@ -157,6 +157,8 @@ export const voiceModels: readonly VoiceModel[] = [
     800,
     0.004,
   ),
+  // Click: the strike alone, no partial, so it has no pitch and no ring.
+  model([], 0.8, 2400),
 ];
 
 /** The model of a material; an index without one sounds as Wood. */

@@ -1,4 +1,4 @@
-// The twelve materials' displayed names, by material index (the index the voices of
+// The materials' displayed names, by material index (the index the voices of
 // sound/materials.ts use; a test keeps the two the same length).
 
 export interface MaterialNames {
@@ -19,4 +19,5 @@ export const materialNames: readonly MaterialNames[] = [
   { en: 'Cowbell', es: 'Cencerro' },
   { en: 'Timpani', es: 'Timbal' },
   { en: 'Gong', es: 'Gong' },
+  { en: 'Click', es: 'Clic' },
 ];

@@ -12,10 +12,12 @@ function describe(ball: (typeof starterSets)[number]['balls'][number]): string {
   if (ball.note !== undefined) parts.push(pitchGrid[ball.note]!.names.en);
   if (ball.offset !== undefined) parts.push(`+${ball.offset}`);
   if (ball.voicing !== undefined) parts.push(voicings[ball.voicing]!.names.en);
+  if (ball.subdivision !== undefined) parts.push(`/${ball.subdivision}`);
+  if (ball.accents !== undefined) parts.push(`[${ball.accents.join('')}]`);
   return parts.join(' ');
 }
 
-test('the thirteen sets in menu order with their balls, in order, by tempo, material, note, offset and voicing', () => {
+test('the thirteen sets and then the two rhythm sets, in menu order, each ball by tempo, material, note, offset, voicing and rhythm', () => {
   const twinkle = [
     ['C4', '0'],
     ['C4', '0.142857'],
@@ -45,6 +47,8 @@ test('the thirteen sets in menu order with their balls, in order, by tempo, mate
     strings: ['72 Strings C4 Minor'],
     twinkle,
     wave8: ['30 Bell', '60 Bell', '90 Bell', '120 Bell', '150 Bell', '180 Bell', '210 Bell', '240 Bell'],
+    triplets: ['80 Marimba G4 /3 [3121]', '80 Click C4'],
+    seven8: ['210 Wood C5 [3121211]', '30 Deep Bell C3'],
   };
   assert.deepEqual(Object.fromEntries(starterSets.map((set) => [set.id, set.balls.map(describe)])), expected);
   assert.deepEqual(
@@ -69,6 +73,8 @@ test("each set is named by its own key, and its tone indexes are the grid's", ()
     'Strings (minor)',
     'Twinkle Twinkle',
     'Pendulum wave (8)',
+    'Triplet feel',
+    '7/8 (2+2+3)',
   ]);
   const notes = starterSets.flatMap((set) =>
     set.balls.flatMap((ball) => (ball.note === undefined ? [] : [ball.note])),

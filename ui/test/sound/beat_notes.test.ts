@@ -1,6 +1,7 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { beatKey, beatNotes, type BeatNotes } from '../../src/sound/beat_notes.ts';
+import { beatKey, beatNotes, strikeNotes, type BeatNotes } from '../../src/sound/beat_notes.ts';
+import { StrikeMark } from '../../src/core/strike_marks.ts';
 import { Material } from '../../src/sound/materials.ts';
 import type { VoiceBus } from '../../src/sound/voices.ts';
 
@@ -24,6 +25,29 @@ describe('beatNotes', () => {
       const notes = beatNotes(triad, accented, accent, 2.2);
       assert.equal(notes.strong, strong, `${accent}, accented ${accented}`);
       assert.deepEqual(semitones(notes), expected, `${accent}, accented ${accented}`);
+    }
+  });
+
+  test('each strike level sounds its own way: medium between, subdivisions the root 12 dB down', () => {
+    const triad = { material: 5, fundamental: C3, intervals: [0, 4, 7] };
+    const third = 1 / Math.sqrt(3);
+    // [accent, mark, strong, gain, semitones]
+    const cases = [
+      ['soft', StrikeMark.Strong, true, third, [0, 4, 7]],
+      ['ring', StrikeMark.Strong, true, third, [12, 16, 19]],
+      ['soft', StrikeMark.Medium, true, 0.8 * third, [0, 4, 7]],
+      ['ring', StrikeMark.Medium, true, 0.8 * third, [0, 4, 7]],
+      ['off', StrikeMark.Medium, false, third, [0, 4, 7]],
+      ['soft', StrikeMark.Normal, false, third, [0, 4, 7]],
+      ['soft', StrikeMark.Subdivision, false, 0.25, [0]],
+      ['ring', StrikeMark.Subdivision, false, 0.25, [0]],
+    ] as const;
+    for (const [accent, mark, strong, gain, expected] of cases) {
+      const notes = strikeNotes(triad, mark, accent, 2.2);
+      const label = `${accent}, mark ${mark}`;
+      assert.equal(notes.strong, strong, label);
+      assert.ok(Math.abs(notes.gain - gain) < 1e-12, label);
+      assert.deepEqual(semitones(notes), expected, label);
     }
   });
 
@@ -67,8 +91,16 @@ describe('beatKey', () => {
       beatNotes({ ...tone, fundamental: 146.83 }, false, 'soft', 1),
       beatNotes({ ...tone, intervals: [0, 3, 7] }, false, 'soft', 1),
       beatNotes({ ...tone, intervals: [0, 4] }, false, 'soft', 1),
+      strikeNotes(tone, StrikeMark.Medium, 'soft', 1),
+      strikeNotes(tone, StrikeMark.Subdivision, 'soft', 1),
     ].map((n) => key(n));
     assert.equal(new Set([base, ...different]).size, different.length + 1);
+    // The Click has no pitch: the same strike on any note renders once.
+    const click = { material: Material.Click, fundamental: C3, intervals: [] };
+    assert.equal(
+      key(beatNotes(click, false, 'soft', 1)),
+      key(beatNotes({ ...click, fundamental: 880 }, false, 'soft', 1)),
+    );
   });
 
   test('one key for one sound: what a rendering is not made from stays out of it', () => {

@@ -9,7 +9,7 @@ const noteNames = (material: number, test: (rate: number) => boolean) =>
   pitchGrid.filter((n) => test(playbackRate(n.frequency, root(material)))).map((n) => n.names.en);
 
 describe('the sample table', () => {
-  test('names the eight recordings beside the page; Glass, Organ, Reed and Strings have none', () => {
+  test('names the eight recordings beside the page; Glass, Organ, Reed, Strings and Click have none', () => {
     assert.deepEqual(
       sampleTable.map((ref) => ref?.url ?? null),
       [
@@ -25,6 +25,7 @@ describe('the sample table', () => {
         './samples/cowbell.wav',
         './samples/timpani.wav',
         './samples/gong.wav',
+        null,
       ],
     );
   });

@@ -37,9 +37,10 @@ describe('index clamps', () => {
     for (const value of hostile) assert.equal(clampVoicing(value), 0, String(value));
   });
 
-  test('clampMaterial rounds halves up and clamps to 0..11; anything not a finite number is 0', () => {
+  test('clampMaterial rounds halves up and clamps to 0..12 (12 the dry Click); anything not a finite number is 0', () => {
     for (const [value, index] of [
-      [12, 11],
+      [12, 12],
+      [13, 12],
       [-3, 0],
       [2.5, 3],
       [11.4, 11],

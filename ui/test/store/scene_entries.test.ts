@@ -35,6 +35,24 @@ test('each field of an entry is clamped, rounded or dropped by its own rule', ()
       {},
     ],
     ['unknown fields are dropped', { colour: 'red', gesture: {} }, {}],
+    ['subdivision 3 is kept', { subdivision: 3 }, { subdivision: 3 }],
+    ['subdivision 0 and 2.5 clamp and round', { subdivision: 0 }, { subdivision: 1 }],
+    ['subdivision 2.5 rounds up', { subdivision: 2.5 }, { subdivision: 3 }],
+    ['subdivision 40 clamps to 8', { subdivision: 40 }, { subdivision: 8 }],
+    ['subdivision not a number is left out', { subdivision: '3' }, {}],
+    ['accents are kept', { accents: [3, 1, 2, 1, 2, 1, 1] }, { accents: [3, 1, 2, 1, 2, 1, 1] }],
+    ['each level clamps and rounds', { accents: [9, -2, 1.6, 0] }, { accents: [3, 0, 2, 0] }],
+    [
+      'a bar past 12 beats is cut to 12',
+      { accents: new Array(15).fill(2) },
+      { accents: new Array(12).fill(2) },
+    ],
+    ['an empty list reads as absent', { accents: [] }, {}],
+    ['a list holding a text reads as absent', { accents: [3, '1'] }, {}],
+    ['a list holding null reads as absent', { accents: [3, null] }, {}],
+    ['a list holding a non-finite number reads as absent', { accents: [3, Infinity] }, {}],
+    ['accents as an object read as absent', { accents: { 0: 3 } }, {}],
+    ['accents as a number read as absent', { accents: 3 }, {}],
   ];
   for (const [label, given, expected] of cases) {
     const [entry] = sanitizeEntries([{ ...base, ...given }]);

@@ -104,7 +104,7 @@ export const storeReaders: readonly StoreReader[] = [
     key: storeKeys.material,
     read: (s) => loadNumberSetting(s, 'material'),
     fallback: 1,
-    check: intIn(0, 11),
+    check: intIn(0, 12),
   },
   {
     key: storeKeys.showTempo,

@@ -1,3 +1,6 @@
+import { voiceModels } from '../../src/sound/voice_models.ts';
+import { sampleTable } from '../../src/sound/sample_table.ts';
+import { materialLooks } from '../../src/stage/draw/materials.ts';
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
@@ -58,7 +61,8 @@ test('texts, names and language follow the chosen language and are stored', () =
 
 test('an index without an entry names entry 0', () => {
   const english: readonly [(index: number) => string, number, string][] = [
-    [materialName, 12, 'Wood'],
+    [materialName, 13, 'Wood'],
+    [materialName, 12, 'Click'],
     [materialName, -1, 'Wood'],
     [materialName, 1.5, 'Wood'],
     [materialName, NaN, 'Wood'],
@@ -73,7 +77,10 @@ test('an index without an entry names entry 0', () => {
   setLanguage(null, 'en');
   for (const [lookup, index, name] of english) assert.equal(lookup(index), name, `${lookup.name}(${index})`);
   setLanguage(null, 'es');
-  assert.deepEqual([materialName(12), noteName(26), voicingName(9)], ['Madera', 'Do2', 'Nota']);
+  assert.deepEqual(
+    [materialName(13), materialName(12), noteName(26), voicingName(9)],
+    ['Madera', 'Clic', 'Do2', 'Nota'],
+  );
   setLanguage(null, 'en');
 });
 
@@ -95,8 +102,9 @@ test('the stored language is read once at boot; anything but "en" or "es" starts
   assert.equal(storage.writes, 0);
 });
 
-test('every material the voices know has both names, in index order', () => {
-  assert.equal(materialNames.length, MATERIAL_COUNT);
+test('every material the voices know has both names, a model, a recording entry and a look, in index order', () => {
+  for (const table of [materialNames, voiceModels, sampleTable, materialLooks])
+    assert.equal(table.length, MATERIAL_COUNT);
   assert.deepEqual(
     materialNames.map((names) => names.en),
     [
@@ -112,6 +120,7 @@ test('every material the voices know has both names, in index order', () => {
       'Cowbell',
       'Timpani',
       'Gong',
+      'Click',
     ],
   );
   assert.deepEqual(
@@ -129,6 +138,7 @@ test('every material the voices know has both names, in index order', () => {
       'Cencerro',
       'Timbal',
       'Gong',
+      'Clic',
     ],
   );
 });

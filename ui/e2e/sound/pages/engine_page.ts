@@ -223,7 +223,7 @@ const page = {
     // Counted on the beat as built live: a rendering of it would be a single buffer source.
     engine.rendered.clear();
     try {
-      engine.click(engine.now() + delay, false, tone, 1);
+      engine.click(engine.now() + delay, 0, tone, 1);
     } finally {
       ctx.createOscillator = osc;
       ctx.createBufferSource = src;

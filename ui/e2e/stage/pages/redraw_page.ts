@@ -56,7 +56,11 @@ function view(i: number, t: number, frame: SceneFrame, dt: number): BallView {
     notation: card,
     bpm: 60 / beat,
     pulse: Math.exp(-7 * Math.min(f, 1 - f)),
-    accent: Math.floor(g) % 4 === 0,
+    accent: Math.floor(g) % 4 === 0 ? 1 : Math.floor(g) % 4 === 2 ? 0.5 : 0,
+    // Every third ball subdivides in three: notches on its arc, a glow as it passes them.
+    glow: i % 3 === 0 ? Math.max(0, 1 - Math.abs(3 * g - Math.round(3 * g)) * 4) : 0,
+    subdivision: i % 3 === 0 ? 3 : 1,
+    amplitude: amp,
     deleting: false,
     tear: 0,
     material: i % 12,

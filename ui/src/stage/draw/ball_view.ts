@@ -11,7 +11,14 @@ export interface BallView {
   notation: boolean;
   bpm: number;
   pulse: number;
-  accent: boolean;
+  /** The ring's accent colour: 1 strong, 0.5 medium, 0 none. */
+  accent: number;
+  /** 0..1, a short glow as the ball passes a subdivision. */
+  glow: number;
+  /** Subdivision notches on the swing's arc: strikes per beat (1 draws none) and the swing's
+   *  amplitude in radians; only while swinging. */
+  subdivision: number;
+  amplitude: number;
   deleting: boolean;
   tear: number;
   material: number;

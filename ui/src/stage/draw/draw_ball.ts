@@ -2,7 +2,7 @@
 // deleted, the beat-pulse ring, the material's body and texture, and the deletion tint.
 
 import type { BallView } from './ball_view.ts';
-import { materialLook, type MaterialLook } from './materials.ts';
+import { materialLook, materialLooks, type MaterialLook } from './materials.ts';
 import { renderSprite, stamp, type SpriteCache } from './sprite_cache.ts';
 
 /** Sprite slots: one per material, then the floor shadow. */
@@ -170,7 +170,8 @@ function drawBody(
   scale: number,
 ): void {
   const r = v.radius;
-  const look = Number.isInteger(v.material) && v.material >= 0 && v.material < 12 ? v.material : 0;
+  const look =
+    Number.isInteger(v.material) && v.material >= 0 && v.material < materialLooks.length ? v.material : 0;
   const sprite = sprites?.get(look, r, scale, () =>
     renderSprite(2 * r + 2, 2 * r + 2, r + 1, r + 1, scale, (c) => drawMaterialBall(c, look, 0, 0, r)),
   );
@@ -190,11 +191,21 @@ export function drawBall(ctx: CanvasRenderingContext2D, v: BallView, sprites?: S
     ctx.fillStyle = g;
     ctx.fill();
   }
+  if (v.glow > 0.02) {
+    const g = ctx.createRadialGradient(v.x, v.y, 0.8 * r, v.x, v.y, 1.6 * r);
+    g.addColorStop(0, `rgba(220, 230, 250, ${0.3 * v.glow})`);
+    g.addColorStop(1, 'rgba(220, 230, 250, 0)');
+    circle(ctx, v.x, v.y, 1.6 * r);
+    ctx.fillStyle = g;
+    ctx.fill();
+  }
   if (v.pulse > 0.02) {
     circle(ctx, v.x, v.y, r * (1.05 + 0.5 * v.pulse));
-    ctx.strokeStyle = v.accent
-      ? `rgba(90, 209, 164, ${0.55 * v.pulse})`
-      : `rgba(200, 215, 240, ${0.35 * v.pulse})`;
+    // A medium accent takes the accent colour at a lighter strength than a strong one.
+    ctx.strokeStyle =
+      v.accent > 0
+        ? `rgba(90, 209, 164, ${(0.3 + 0.25 * v.accent) * v.pulse})`
+        : `rgba(200, 215, 240, ${0.35 * v.pulse})`;
     ctx.lineWidth = 2;
     ctx.stroke();
   }

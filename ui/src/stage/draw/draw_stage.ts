@@ -11,6 +11,7 @@ import { drawFocusRing } from './draw_focus.ts';
 import { drawReflections, stepReflections, type GlintLevels } from './draw_reflections.ts';
 import { drawThread, drawTornThread } from './draw_thread.ts';
 import { drawToneArcs } from './draw_tones.ts';
+import { drawNotches } from './draw_notches.ts';
 import type { StageLayout } from '../scene/layout.ts';
 import { ballBox, emptyMemory, redrawRegion, type Box, type PictureMemory } from './redraw_region.ts';
 import { SpriteCache } from './sprite_cache.ts';
@@ -112,7 +113,10 @@ export function drawStage(ctx: CanvasRenderingContext2D, renderer: RendererState
   }
   drawBackdrop(ctx, layout, region ?? undefined);
   if (input.someDragged) drawDeleteZone(ctx, layout, input.someArmed, input.trashLabel);
-  for (const v of views) drawToneArcs(ctx, layout, v);
+  for (const v of views) {
+    drawToneArcs(ctx, layout, v);
+    drawNotches(ctx, v);
+  }
   for (const v of shown) {
     if (v.tear > 0.01) drawTornThread(ctx, v, renderer.animTime);
     else drawThread(ctx, v);

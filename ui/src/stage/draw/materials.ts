@@ -1,4 +1,4 @@
-// How each of the twelve materials looks: body gradient colours, the specular dot and the
+// How each material looks: body gradient colours, the specular dot and the
 // family of texture drawn over the body.
 
 export type TextureFamily = 'wood' | 'glass' | 'steel' | 'sheen';
@@ -34,6 +34,8 @@ export const materialLooks: readonly MaterialLook[] = [
   look('#e0d2a6', '#9c8340', '#463812', 'rgba(255, 246, 200, 0.65)', 'sheen'),
   look('#d9c4a0', '#8a6a45', '#3c2a17', 'rgba(255, 238, 210, 0.55)', 'sheen'),
   look('#cbb27a', '#8a6f2f', '#3d3110', 'rgba(255, 240, 180, 0.6)', 'sheen'),
+  // Click: graphite, plain as its sound.
+  look('#a7adb6', '#5d636d', '#1d2026', 'rgba(255, 255, 255, 0.7)', 'steel'),
 ];
 
 /** An index without a look falls back to the first material's. */

@@ -91,6 +91,7 @@ function ballKey(v: BallView, focused: boolean): string {
     v.pivotY,
     v.pulse,
     v.accent,
+    v.glow,
     v.deleting,
     v.tear,
     v.material,
@@ -102,9 +103,11 @@ function ballKey(v: BallView, focused: boolean): string {
   ].join('|');
 }
 
-/** The fields of the tone arcs, which reach far across the stage and seldom change. */
+/** The fields of the tone arcs and the subdivision notches, which reach far across the stage
+ *  and seldom change. */
 function arcsKey(v: BallView): string {
-  return [v.pivotX, v.pivotY, v.toneIndex, v.showTones, v.note].join('|');
+  const notches = v.subdivision > 1 ? `${v.subdivision}:${v.amplitude}:${v.thread}` : '';
+  return [v.pivotX, v.pivotY, v.toneIndex, v.showTones, v.note, notches].join('|');
 }
 
 function stageKey(facts: StageFacts, views: readonly BallView[]): string {

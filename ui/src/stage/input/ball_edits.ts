@@ -16,7 +16,14 @@ import {
   stopSounding,
   syncFromGesture,
 } from '../scene/sounding.ts';
-import { sceneClock, type Stage } from '../scene/stage_state.ts';
+import { beatsPerBar, sceneClock, type Stage } from '../scene/stage_state.ts';
+import {
+  barLengthOf,
+  clampSubdivision,
+  nextLevel,
+  ruleAccents,
+  SUBDIVISION_MAX,
+} from '../../music/rhythm.ts';
 
 /** Tempo by a step, as typing the new tempo into the ball's Scene card would. False when it stays. */
 export function nudgeTempo(stage: Stage, ball: Ball, step: number): boolean {
@@ -35,6 +42,34 @@ export function stepTone(stage: Stage, ball: Ball, step: number): boolean {
   if (index < 0 || next === tone) return false;
   editBall(stage, index, { note: next });
   return true;
+}
+
+/** Subdivision by a step, round from 8 to 1 and back, as choosing it in the Scene card would. */
+export function stepSubdivision(stage: Stage, ball: Ball, step: number): void {
+  const index = stage.scene.indexOf(ball);
+  if (index < 0) return;
+  const next = ((((ball.subdivision - 1 + step) % SUBDIVISION_MAX) + SUBDIVISION_MAX) % SUBDIVISION_MAX) + 1;
+  editBall(stage, index, { subdivision: clampSubdivision(next) });
+}
+
+/** The place in its bar (0 first) of the beat a ball last played; a resting ball is on its first. */
+export function beatInFocus(stage: Stage, ball: Ball): number {
+  const bar = barLengthOf(ball.accents, beatsPerBar(stage));
+  return ball.sounding && ball.lastBeatIndex >= 0 ? ball.lastBeatIndex % bar : 0;
+}
+
+/**
+ * The next level for the beat in focus, as a click on its dot in the Scene card gives; a ball
+ * on the bar rule gets the rule's bar spelled out first. Gives the beat's place in the bar.
+ */
+export function cycleAccent(stage: Stage, ball: Ball): number {
+  const index = stage.scene.indexOf(ball);
+  const beat = beatInFocus(stage, ball);
+  if (index < 0) return beat;
+  const accents = [...(ball.accents ?? ruleAccents(beatsPerBar(stage)))];
+  accents[beat] = nextLevel(accents[beat]!);
+  editBall(stage, index, { accents });
+  return beat;
 }
 
 /** A resting ball starts at its tempo, snapped in musical mode as a release is; a swinging one stops. */

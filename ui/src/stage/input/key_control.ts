@@ -2,7 +2,15 @@
 // the dock, the menu or the pointer would run, then says what happened in the live region.
 
 import type { Ball } from '../scene/ball.ts';
-import { addRestingBall, deleteBall, nudgeTempo, stepTone, toggleSwing } from './ball_edits.ts';
+import {
+  addRestingBall,
+  cycleAccent,
+  deleteBall,
+  nudgeTempo,
+  stepSubdivision,
+  stepTone,
+  toggleSwing,
+} from './ball_edits.ts';
 import { createBallFocus, type BallFocus } from './ball_focus.ts';
 import { applyAccessibleTexts } from './accessible_texts.ts';
 import { createAnnouncer, type Announcer } from './announcer.ts';
@@ -13,7 +21,15 @@ import type { PageElements } from '../controls/page_elements.ts';
 import { togglePause } from '../controls/pause.ts';
 import type { Picker } from '../controls/picker.ts';
 import { resumeAudio } from './pointer.ts';
-import { ballName, ballSays, swingWords, tempoWords, toneWords } from './spoken.ts';
+import {
+  ballName,
+  ballSays,
+  beatLevelWords,
+  subdivisionWords,
+  swingWords,
+  tempoWords,
+  toneWords,
+} from './spoken.ts';
 import type { Stage } from '../scene/stage_state.ts';
 
 export interface KeyControlDeps {
@@ -80,6 +96,15 @@ export function wireKeys(deps: KeyControlDeps): KeyControl {
         stepTone(stage, ball, action.step);
         announcer.say(ballSays(stage, ball, toneWords(stage, ball)));
         break;
+      case 'subdivision':
+        stepSubdivision(stage, ball, action.step);
+        announcer.say(ballSays(stage, ball, subdivisionWords(stage, ball.subdivision)));
+        break;
+      case 'accent': {
+        const beat = cycleAccent(stage, ball);
+        announcer.say(ballSays(stage, ball, beatLevelWords(stage, beat, ball.accents?.[beat] ?? 1)));
+        break;
+      }
       case 'swing':
         toggleSwing(stage, ball);
         announcer.say(ballSays(stage, ball, swingWords(stage, ball)));

@@ -40,6 +40,8 @@ export type KeyAction =
   | { kind: 'tempo'; step: number }
   | { kind: 'tone'; step: number }
   | { kind: 'swing' }
+  | { kind: 'subdivision'; step: number }
+  | { kind: 'accent' }
   | { kind: 'remove' };
 
 /** Tempo steps of the arrow keys, without and with Shift. */
@@ -62,6 +64,12 @@ function ballAction(press: KeyPress): KeyAction | null {
     case 'Delete':
     case 'Backspace':
       return press.repeat ? null : { kind: 'remove' };
+    case 's':
+    case 'S':
+      return press.repeat ? null : { kind: 'subdivision', step: press.shift ? -1 : 1 };
+    case 'a':
+    case 'A':
+      return press.repeat ? null : { kind: 'accent' };
     default:
       return null;
   }
@@ -168,6 +176,8 @@ export const keyGuide: Readonly<Record<'anywhere' | 'onBall', readonly KeyGuideR
     { keys: { same: '← →' }, does: 'doTempo' },
     { keys: { text: 'keyArrowsShift' }, does: 'doTempoTen' },
     { keys: { same: '↑ ↓' }, does: 'doTone' },
+    { keys: { text: 'keySubdivision' }, does: 'doSubdivision' },
+    { keys: { same: 'A' }, does: 'doAccent' },
     { keys: { text: 'keyEnter' }, does: 'doSwing' },
     { keys: { text: 'keyDelete' }, does: 'doRemove' },
   ],

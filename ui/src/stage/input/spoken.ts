@@ -23,6 +23,20 @@ export function swingWords(stage: Stage, ball: Ball): string {
   return stage.texts.ui(ball.sounding ? 'swinging' : 'resting');
 }
 
+/** "3 per beat", or "None" for a ball without subdivisions. */
+export function subdivisionWords(stage: Stage, subdivision: number): string {
+  return subdivision > 1
+    ? `${subdivision} ${stage.texts.ui('subdivisionPer')}`
+    : stage.texts.ui('subdivisionNone');
+}
+
+const levelKeys = ['levelSilent', 'levelNormal', 'levelMedium', 'levelStrong'] as const;
+
+/** "Beat 2: medium". */
+export function beatLevelWords(stage: Stage, beat: number, level: number): string {
+  return `${stage.texts.ui('beatLabel')} ${beat + 1}: ${stage.texts.ui(levelKeys[level] ?? 'levelNormal')}`;
+}
+
 /** "Ball 3, 120 BPM, A4, Bell, swinging". */
 export function ballLabel(stage: Stage, ball: Ball): string {
   return [

@@ -2,7 +2,7 @@
 // the scene clock, the counter and the read-out, and the frame drawn. Time comes in as an
 // argument, so a test can drive one frame with a chosen elapsed time.
 
-import { accentPulse } from './accent_pulse.ts';
+import { accentPulse, subdivisionGlow } from './accent_pulse.ts';
 import { ballPositionAt, RETURN_SECONDS } from '../scene/ball.ts';
 import { toneIndexOf } from '../scene/ball_info.ts';
 import type { BallView } from '../draw/ball_view.ts';
@@ -52,20 +52,18 @@ export function buildBallViews(
     ball.lastY = p.y;
     const toneIndex = toneIndexOf(ball, layout);
     let pulse = 0;
-    let accent = false;
+    let accent = 0;
+    let glow = 0;
     if (ball.sounding && ball.schedule) {
-      const b = accentPulse(
-        heardT,
-        ball.start,
-        ball.schedule.beat_duration,
-        beatsPerBar(stage),
-        stage.settings.accent,
-      );
+      const beatDuration = ball.schedule.beat_duration;
+      const bar = beatsPerBar(stage);
+      const b = accentPulse(heardT, ball.start, beatDuration, bar, stage.settings.accent, ball.accents);
       pulse = b.pulse;
-      accent = b.accent;
+      accent = b.accentStrength;
+      glow = subdivisionGlow(heardT, ball.start, beatDuration, ball.subdivision, bar, ball.accents);
       if (b.beat >= 0 && b.beat !== ball.lastBeatIndex) {
         ball.lastBeatIndex = b.beat;
-        if (b.beatAccented) vibrate(12);
+        if (b.vibrateMs > 0) vibrate(b.vibrateMs);
       }
     }
     if (ball.dragging) {
@@ -83,6 +81,9 @@ export function buildBallViews(
       bpm: ball.gesture.bpm,
       pulse,
       accent,
+      glow,
+      subdivision: ball.sounding ? ball.subdivision : 1,
+      amplitude: ball.homeAngle,
       deleting: ball.deleting,
       tear: ball.tear,
       material: ball.material,

@@ -3,8 +3,10 @@ import assert from 'node:assert/strict';
 import { GesturePhase } from '../../../src/core/index.ts';
 import {
   addRestingBall,
+  cycleAccent,
   deleteBall,
   nudgeTempo,
+  stepSubdivision,
   stepTone,
   toggleSwing,
 } from '../../../src/stage/input/ball_edits.ts';
@@ -84,6 +86,34 @@ describe('keys change a ball as the menu does, stored the same', () => {
     const writes = t.store.scenes.length;
     assert.equal(stepTone(t.stage, t.stage.scene[0]!, 1), false);
     assert.equal(t.store.scenes.length, writes);
+  });
+
+  test('S and Shift+S step the subdivision round 1..8 as choosing it in the Subdivision field does', () => {
+    const { key, hand } = twins();
+    const ball = key.stage.scene[0]!;
+    stepSubdivision(key.stage, ball, 1);
+    editBall(hand.stage, 0, { subdivision: 2 });
+    assert.deepEqual(key.store.scenes.at(-1), hand.store.scenes.at(-1));
+    stepSubdivision(key.stage, ball, -1);
+    stepSubdivision(key.stage, ball, -1);
+    editBall(hand.stage, 0, { subdivision: 8 });
+    assert.deepEqual(key.store.scenes.at(-1), hand.store.scenes.at(-1));
+    stepSubdivision(key.stage, ball, 1);
+    assert.equal(ball.subdivision, 1);
+  });
+
+  test('A gives the beat just played its next level, as a click on its dot does', () => {
+    const { key, hand } = twins({ musical: true, measure: 3 });
+    const ball = key.stage.scene[0]!;
+    // The swinging ball last played beat 4 of its swing: the second of its bar of 3.
+    ball.lastBeatIndex = 4;
+    assert.equal(cycleAccent(key.stage, ball), 1);
+    editBall(hand.stage, 0, { accents: [3, 2, 1] });
+    assert.deepEqual(key.store.scenes.at(-1), hand.store.scenes.at(-1));
+    // A resting ball is on the first beat of its own bar.
+    assert.equal(cycleAccent(key.stage, key.stage.scene[1]!), 0);
+    editBall(hand.stage, 1, { accents: [0, 1, 1] });
+    assert.deepEqual(key.store.scenes.at(-1), hand.store.scenes.at(-1));
   });
 
   test('Delete removes the ball as a release in the delete zone does', () => {

@@ -27,13 +27,15 @@ describe('the key map', () => {
       ['ArrowLeft', 'other', null],
       ['Enter', 'other', null],
       ['Delete', 'other', null],
+      ['s', 'other', null],
+      ['a', 'other', null],
     ];
     for (const [key, target, kind] of cases) {
       assert.equal(keyAction(press(key, target), false)?.kind ?? null, kind, `${key} on ${target}`);
     }
   });
 
-  test('on a ball: arrows step tempo (Shift by 10) and tone, Enter swings, Delete and Backspace remove', () => {
+  test('on a ball: arrows step tempo (Shift by 10) and tone, S the subdivision, A the accent, Enter swings, Delete and Backspace remove', () => {
     const cases: [string, boolean, object][] = [
       ['ArrowRight', false, { kind: 'tempo', step: 1 }],
       ['ArrowLeft', false, { kind: 'tempo', step: -1 }],
@@ -44,6 +46,9 @@ describe('the key map', () => {
       ['Enter', false, { kind: 'swing' }],
       ['Delete', false, { kind: 'remove' }],
       ['Backspace', false, { kind: 'remove' }],
+      ['s', false, { kind: 'subdivision', step: 1 }],
+      ['S', true, { kind: 'subdivision', step: -1 }],
+      ['a', false, { kind: 'accent' }],
       [' ', false, { kind: 'pause' }],
       ['m', false, { kind: 'mute' }],
     ];

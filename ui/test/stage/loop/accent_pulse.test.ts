@@ -1,6 +1,7 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { accentPulse } from '../../../src/stage/loop/accent_pulse.ts';
+import { accentPulse, subdivisionGlow } from '../../../src/stage/loop/accent_pulse.ts';
+import { notchAngles } from '../../../src/stage/draw/draw_notches.ts';
 import type { AccentStyle } from '../../../src/stage/scene/services.ts';
 
 /** The accent flag of the ring at each beat time 0..14 of a swing with half-second beats. */
@@ -53,9 +54,65 @@ describe('accentPulse', () => {
     assert.deepEqual(accentPulse(Number.NaN, 10, 0.5, 4, 'soft'), {
       pulse: 0,
       accent: false,
+      accentStrength: 0,
       beat: -1,
       beatAccented: false,
+      vibrateMs: 0,
     });
     assert.deepEqual(accentedBeats(Number.NaN, 'soft'), [0, 4, 8, 12]);
+  });
+});
+
+describe('levels in the picture', () => {
+  // Strong, silent, medium, normal: each beat time's [pulse shown, accent strength, vibration ms].
+  const pattern = [3, 0, 2, 1] as const;
+  const cases: [AccentStyle, [boolean, number, number][]][] = [
+    [
+      'soft',
+      [
+        [true, 1, 12],
+        [false, 0, 0],
+        [true, 0.5, 6],
+        [true, 0, 0],
+      ],
+    ],
+    [
+      'off',
+      [
+        [true, 0, 0],
+        [false, 0, 0],
+        [true, 0, 0],
+        [true, 0, 0],
+      ],
+    ],
+  ];
+  for (const [style, beats] of cases) {
+    test(`a pattern of strong, silent, medium, normal with style ${style}`, () => {
+      for (let k = 0; k < 8; k++) {
+        const p = accentPulse(10 + 0.5 * k + 0.01, 10, 0.5, 4, style, [...pattern]);
+        const [shown, strength, ms] = beats[k % 4]!;
+        assert.deepEqual([p.pulse > 0, p.accentStrength, p.vibrateMs], [shown, strength, ms], `beat ${k}`);
+      }
+    });
+  }
+
+  test('a subdivision glows as the ball passes it, never on a beat or in a silent beat', () => {
+    // Triplets at half-second beats from 10; beat 1 silent.
+    const glow = (t: number) => subdivisionGlow(t, 10, 0.5, 3, 4, [3, 0, 1]);
+    assert.ok(glow(10 + 0.5 / 3) > 0.999);
+    assert.ok(glow(10 + 0.5 / 3 + 0.03) > 0.4 && glow(10 + 0.5 / 3 + 0.03) < 0.6);
+    assert.equal(glow(10 + 0.5 / 3 + 0.07), 0);
+    assert.equal(glow(10.5), 0, 'the beat itself is the pulse');
+    assert.equal(glow(10.5 + 0.5 / 3), 0, 'beat 1 is silent');
+    assert.ok(glow(11 + 1 / 3) > 0.999);
+    assert.equal(subdivisionGlow(10 + 0.5 / 3, 10, 0.5, 1, 4), 0, 'no subdivision, no glow');
+  });
+
+  test('the notches lie where a swing passes its subdivisions', () => {
+    const close = (a: number[], b: number[]) => a.every((x, i) => Math.abs(x - b[i]!) < 1e-12);
+    assert.ok(close(notchAngles(2, 0.4), [0]), 'eighths: the lowest point');
+    assert.ok(close(notchAngles(3, 0.4), [0.2, -0.2]), 'triplets: half the amplitude');
+    assert.ok(close(notchAngles(4, 0.4), [0.4 * Math.SQRT1_2, 0, -0.4 * Math.SQRT1_2]), 'sixteenths');
+    assert.deepEqual(notchAngles(1, 0.4), []);
   });
 });

@@ -125,7 +125,7 @@ describe('loadScene', () => {
     const { stage } = makeStage();
     loadScene(stage, [{ x: 0, length: 0.9, material: 15, note: 40, voicing: 9 }], false);
     const b = stage.scene[0]!;
-    assert.deepEqual([b.pivot.x, b.thread, b.material, b.note, b.voicing], [40, 600, 11, 25, 5]);
+    assert.deepEqual([b.pivot.x, b.thread, b.material, b.note, b.voicing], [40, 600, 12, 25, 5]);
   });
 
   test('two balls at the same x are pushed apart symmetrically to two radii', () => {
@@ -307,8 +307,57 @@ describe('clearScene and removal', () => {
       false,
     );
     assert.deepEqual(sceneBallSummaries(stage), [
-      { seq: 1, bpm: 75, note: 3, material: 4, voicing: 2, offset: 0.2 },
+      {
+        seq: 1,
+        bpm: 75,
+        note: 3,
+        material: 4,
+        voicing: 2,
+        offset: 0.2,
+        subdivision: 1,
+        accents: [3, 1, 1, 1],
+        ownAccents: false,
+      },
     ]);
+  });
+});
+
+describe("a ball's rhythm", () => {
+  test('is stored with the ball and read back as it was; a ball without one stores nothing new', () => {
+    const { stage, store } = makeStage();
+    const entries: SceneEntry[] = [
+      { x: 0.25, length: 0.3, material: 12, bpm: 90, subdivision: 3, accents: [3, 0, 2] },
+      { x: 0.75, length: 0.3, material: 1, bpm: 90 },
+    ];
+    loadScene(stage, entries, true);
+    const [own, plain] = store.scenes.at(-1)!;
+    assert.deepEqual([own!.material, own!.subdivision, own!.accents], [12, 3, [3, 0, 2]]);
+    assert.ok(!('subdivision' in plain!) && !('accents' in plain!));
+    loadScene(stage, store.scenes.at(-1)!, true);
+    assert.deepEqual(
+      stage.scene.map((b) => [b.subdivision, b.accents]),
+      [
+        [3, [3, 0, 2]],
+        [1, null],
+      ],
+    );
+  });
+
+  test("an edit reaches a swinging ball's schedule from its next strike without restarting it", () => {
+    const { stage, store } = makeStage();
+    loadScene(stage, [{ x: 0.5, length: 0.3, material: 0, bpm: 60 }], true);
+    const b = stage.scene[0]!;
+    const [schedule, start] = [b.schedule, b.start];
+    assert.deepEqual(beatTimes(b.schedule!, start + 0.5), [start]);
+    editBall(stage, 0, { subdivision: 2, accents: [3, 0, 1] });
+    assert.equal(b.schedule, schedule, 'the same schedule goes on');
+    assert.equal(b.start, start);
+    // Beat 0 was handed out whole; beat 1 is silent and takes its subdivision with it; beat 2
+    // is normal and subdivided.
+    assert.deepEqual(b.schedule!.beats_until(start + 3), [start + 2, 0, start + 2.5, -1]);
+    editBall(stage, 0, { accents: null, subdivision: 0 });
+    assert.deepEqual([b.subdivision, b.accents], [1, null]);
+    assert.ok(!('accents' in store.scenes.at(-1)![0]!));
   });
 });
 
