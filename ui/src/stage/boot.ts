@@ -2,6 +2,7 @@
 // the stage once the core is ready. Afterwards the frame loop runs until the page closes.
 
 import { clampMaterial } from '../sound/materials.ts';
+import { practiceOff, type PracticeSettings } from '../store/practice_store.ts';
 import { sizeCanvas } from './draw/canvas.ts';
 import { updateLockButton, updateVoicingButton, wireDock } from './controls/dock.ts';
 import { createRenderer } from './draw/draw_stage.ts';
@@ -53,6 +54,8 @@ export interface StartupReads {
   accent(): AccentStyle;
   /** The sound offset in ms; none stored reads 0. */
   soundOffset?(): number;
+  /** The practice settings; none stored reads all off. */
+  practice?(): PracticeSettings;
   voicing(): number;
   /** Reads the stored language and makes it current. */
   language(): void;
@@ -125,6 +128,7 @@ export function startPage(deps: PageDeps): StagePage | null {
     measure: reads.measure(),
     accent: reads.accent(),
     soundOffset: reads.soundOffset?.() ?? 0,
+    practice: reads.practice?.() ?? practiceOff(),
   };
   const currentVoicing = reads.voicing();
   // The engine comes after the settings are read and before the core starts loading.

@@ -17,6 +17,7 @@ import {
 import type { AccentStyle, SceneEntry } from '../scene/services.ts';
 import type { Stage } from '../scene/stage_state.ts';
 import { clampBarLength, clampSoundOffset } from '../../shared/ranges.ts';
+import { practiceFromJson, type PracticeSettings } from '../../store/practice_store.ts';
 
 export interface StageControls {
   getPresets(): number[];
@@ -28,6 +29,7 @@ export interface StageControls {
   getMeasure(): number;
   getAccent(): AccentStyle;
   getSoundOffset(): number;
+  getPractice(): PracticeSettings;
   onPresets(presets: readonly number[]): void;
   onEditBall(index: number, changes: BallChanges): void;
   onLoadConfig(tempos: readonly number[], balls: readonly SceneEntry[], name: string): void;
@@ -40,6 +42,8 @@ export interface StageControls {
   onAccentChange(style: AccentStyle): void;
   /** Moves the picture against the sound; the balls keep swinging. */
   onSoundOffsetChange(ms: number): void;
+  /** Count-in, trainers and session length; checked, held and stored by the stage. */
+  onPracticeChange(settings: PracticeSettings): void;
   onTapTempo(tempo: number): void;
   onLanguageChange(): void;
 }
@@ -68,6 +72,7 @@ export function createStageControls(stage: Stage, hooks: ControlHooks): StageCon
     getMeasure: () => stage.settings.measure,
     getAccent: () => stage.settings.accent,
     getSoundOffset: () => stage.settings.soundOffset,
+    getPractice: () => practiceFromJson(stage.settings.practice),
     onPresets(presets) {
       stage.presets = [...presets];
       persistence.storePresets([...stage.presets]);
@@ -103,6 +108,10 @@ export function createStageControls(stage: Stage, hooks: ControlHooks): StageCon
     onSoundOffsetChange(ms) {
       stage.settings.soundOffset = clampSoundOffset(ms);
       persistence.storeSoundOffset(stage.settings.soundOffset);
+    },
+    onPracticeChange(settings) {
+      stage.settings.practice = practiceFromJson(settings);
+      persistence.storePractice?.(stage.settings.practice);
     },
     onTapTempo: (tempo) => applyTempoToAll(stage, tempo),
     onLanguageChange: () => hooks.refreshTexts(),

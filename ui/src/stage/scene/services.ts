@@ -5,6 +5,7 @@
 import type { WasmSchedule } from '../../core/index.ts';
 import type { AccentStyle, SoundTone } from '../../sound/sound_types.ts';
 import type { CurrentSet } from '../../store/current_set.ts';
+import type { PracticeSettings } from '../../store/practice_store.ts';
 import type { StoredSceneEntry } from '../../store/scene_entries.ts';
 
 export type { AccentStyle, CurrentSet, SoundTone };
@@ -47,6 +48,7 @@ export interface StagePersistence {
   storeMeasure(measure: number): void;
   storeAccent(style: AccentStyle): void;
   storeSoundOffset(ms: number): void;
+  storePractice?(settings: PracticeSettings): void;
   storePresets(presets: number[]): void;
 }
 

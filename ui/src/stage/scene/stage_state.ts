@@ -3,6 +3,7 @@
 
 import type { Ball } from './ball.ts';
 import type { StageLayout } from './layout.ts';
+import { practiceOff, type PracticeSettings } from '../../store/practice_store.ts';
 import type {
   AccentStyle,
   CurrentSet,
@@ -21,6 +22,8 @@ export interface StageSettings {
   accent: AccentStyle;
   /** Ms the picture is drawn later than the sound is heard, -250..250. */
   soundOffset: number;
+  /** Count-in, tempo trainer, gap trainer and session length. */
+  practice: PracticeSettings;
 }
 
 export interface Stage {
@@ -84,6 +87,7 @@ export function createStage(init: StageInit): Stage {
       measure: 4,
       accent: 'soft',
       soundOffset: 0,
+      practice: practiceOff(),
       ...init.settings,
     },
     presets: init.presets ?? [],
