@@ -115,18 +115,18 @@ export class SoundEngine implements VoiceBus {
   /** The limiter between the master and the device; see master_bus. */
   readonly bus: MasterBus;
   readonly noise: AudioBuffer;
-  /** The registry, in insertion order, keyed by the schedule object itself. */
-  readonly metronomes = new Map<BeatSchedule, SoundTone>();
-  buffers: Recordings = NO_RECORDINGS;
-  muted = false;
-  paused = false;
-  accent: AccentStyle = 'soft';
   /** Beats rendered once and struck as one source each; see rendered_beats. */
   readonly rendered: RenderedBeats;
   /** Beats that arrived after their time and were struck at once, since creation. */
   lateBeats = 0;
   /** Settles when the recordings have been swapped in (or failed). */
   readonly samplesLoaded: Promise<void>;
+  /** The registry, in insertion order, keyed by the schedule object itself. */
+  private readonly registry = new Map<BeatSchedule, SoundTone>();
+  private recordings: Recordings = NO_RECORDINGS;
+  private isMuted = false;
+  private isPaused = false;
+  private accentStyle: AccentStyle = 'soft';
   private readonly ticker: Ticker;
   private readonly ownsContext: boolean;
   private disposed = false;
@@ -137,10 +137,8 @@ export class SoundEngine implements VoiceBus {
   private pausedAt = 0;
   /** What a pause fades and a resume brings back: the sources struck before it. */
   private readonly strikes: StrikeBuses;
-  /** Sources of the beat being built, while it is built. */
-  private building: AudioScheduledSourceNode[] | null = null;
   private readonly onStateChange = () => {
-    if (!this.paused && !this.outputRest.resting && this.ctx.state !== 'running') void this.askToRun();
+    if (!this.isPaused && !this.outputRest.resting && this.ctx.state !== 'running') void this.askToRun();
   };
   private renderAhead: RenderAhead = createRenderAhead();
   private readonly frameClock: () => number;
@@ -165,7 +163,7 @@ export class SoundEngine implements VoiceBus {
     this.outputRest = rest.awakeOutput(this.frameClock());
     this.rendered = new RenderedBeats(
       (notes) =>
-        renderBeat({ noise: this.noise, buffers: this.buffers, sampleRate: this.ctx.sampleRate }, notes),
+        renderBeat({ noise: this.noise, buffers: this.recordings, sampleRate: this.ctx.sampleRate }, notes),
       RENDERED_BYTES,
       options.defer,
     );
@@ -175,16 +173,40 @@ export class SoundEngine implements VoiceBus {
     this.samplesLoaded = this.loadSamples();
   }
 
-  /** Stops the scheduler and lets the context go; an engine that made its context closes it. */
+  /** Stops the scheduler, drops the renderings still queued (nobody will strike them) and lets
+   *  the context go; an engine that made its context closes it. */
   dispose(): void {
     if (this.disposed) return;
     this.disposed = true;
     this.stopTime();
     this.ctx.removeEventListener('statechange', this.onStateChange);
-    this.metronomes.clear();
+    this.registry.clear();
     this.held.clear();
+    this.rendered.clear();
     const live = liveContext(this.ctx);
     if (this.ownsContext && live) void live.close().catch(() => undefined);
+  }
+
+  /** The schedules registered, in registry order, with their tones. */
+  get metronomes(): ReadonlyMap<BeatSchedule, SoundTone> {
+    return this.registry;
+  }
+
+  /** The decoded recordings by material; none until they have all settled. */
+  get buffers(): Recordings {
+    return this.recordings;
+  }
+
+  get muted(): boolean {
+    return this.isMuted;
+  }
+
+  get paused(): boolean {
+    return this.isPaused;
+  }
+
+  get accent(): AccentStyle {
+    return this.accentStyle;
   }
 
   /** The audio clock, in seconds. */
@@ -233,18 +255,20 @@ export class SoundEngine implements VoiceBus {
 
   /** Also starts rendering the pendulum's weak and accented beats, so that few are built live. */
   register(schedule: BeatSchedule, tone: SoundTone): void {
-    this.metronomes.set(schedule, tone);
+    this.registry.set(schedule, tone);
     this.wakeOutput();
     this.keepTime();
     // Beat 0 is placed now, before any rendering is queued or the next step comes round: on a
     // busy page that step can come after beat 0's time. A start may lead by more than the
-    // look-ahead where the context renders far ahead; its beat 0 is placed now all the same.
-    this.tick(this.startLead() + 0.01);
+    // look-ahead (the context renders far ahead, or the output has just woken); its beat 0 is
+    // placed now all the same. Only this schedule reaches that far: the others' beats come in
+    // the usual steps, not up to a whole settle's worth at once.
+    if (this.step()) this.handOutUntil(schedule, tone, this.now() + this.startLead() + 0.01);
     const ring = ringLength(schedule.beat_duration);
     // Beat 0 is accented and comes first.
     for (const accented of [true, false]) {
-      const notes = beatNotes(tone, accented, this.accent, ring);
-      this.rendered.prepare(beatKey(notes, this.buffers), notes, schedule);
+      const notes = beatNotes(tone, accented, this.accentStyle, ring);
+      this.rendered.prepare(beatKey(notes, this.recordings), notes, schedule);
     }
   }
 
@@ -258,7 +282,7 @@ export class SoundEngine implements VoiceBus {
   /** Stops further beats only: notes already handed out ring to their own stop times. A beat a
    *  pause took back is not handed out again: its pendulum has stopped. */
   unregister(schedule: BeatSchedule): void {
-    this.metronomes.delete(schedule);
+    this.registry.delete(schedule);
     this.rendered.release(schedule);
     this.held.delete(schedule);
     // Beats within the usual look-ahead ring on; any placed further ahead (a resize asked for
@@ -277,7 +301,7 @@ export class SoundEngine implements VoiceBus {
   }
 
   setMuted(muted: boolean): void {
-    this.muted = muted;
+    this.isMuted = muted;
     this.applyGain();
   }
 
@@ -288,8 +312,8 @@ export class SoundEngine implements VoiceBus {
    * schedule, and places them at once, at full level even at the resume's own moment.
    */
   setPaused(paused: boolean, at: number = this.now()): void {
-    const was = this.paused;
-    this.paused = paused;
+    const was = this.isPaused;
+    this.isPaused = paused;
     if (paused && !was) {
       this.strikes.pause(this.now(), GAIN_TIME_CONSTANT);
       this.holdBeats(at);
@@ -305,13 +329,13 @@ export class SoundEngine implements VoiceBus {
 
   /** Takes effect from the next beat handed out. */
   setAccent(accent: AccentStyle): void {
-    this.accent = accent;
+    this.accentStyle = accent;
   }
 
   /** Glides the master towards silence or full level from its current value, never jumping.
    *  A pause silences the strikes' buses instead, so beats after it start at full level. */
   applyGain(timeConstant = GAIN_TIME_CONSTANT): void {
-    const target = this.muted ? SILENCE_FLOOR : MASTER_LEVEL;
+    const target = this.isMuted ? SILENCE_FLOOR : MASTER_LEVEL;
     approach(this.master.gain, target, this.now(), timeConstant);
   }
 
@@ -319,7 +343,7 @@ export class SoundEngine implements VoiceBus {
   async loadSamples(): Promise<void> {
     const buffers = await decodeRecordings(this.ctx);
     if (this.disposed) return;
-    this.buffers = buffers;
+    this.recordings = buffers;
     // Beats rendered so far played the partials where a recording now plays.
     this.rendered.clear();
   }
@@ -327,7 +351,15 @@ export class SoundEngine implements VoiceBus {
   /** The scheduler step: every beat before now + 0.1 s (or `reach`), schedule by schedule, in
    *  registry order; a schedule's beats taken back by a pause come before its new ones. */
   tick(reach = LOOK_AHEAD): void {
-    if (this.disposed) return;
+    if (!this.step()) return;
+    const horizon = this.now() + Math.max(LOOK_AHEAD, reach);
+    for (const [schedule, tone] of this.registry) this.handOutUntil(schedule, tone, horizon);
+  }
+
+  /** The step's bookkeeping before beats are handed out: false when none may be (a disposed
+   *  engine, a paused scene). */
+  private step(): boolean {
+    if (this.disposed) return false;
     const now = this.now();
     const ms = this.frameClock();
     // A settling output's stalls and bursts say nothing about how it renders once settled.
@@ -336,26 +368,28 @@ export class SoundEngine implements VoiceBus {
         ? restartReadings(this.renderAhead)
         : observeClock(this.renderAhead, now, ms);
     this.restIfIdle(now, ms);
-    if (this.paused) return;
+    if (this.isPaused) return false;
     this.strikes.release(now);
     this.handed.settle(now);
-    const horizon = now + Math.max(LOOK_AHEAD, reach);
-    for (const [schedule, tone] of this.metronomes) {
-      const ring = ringLength(schedule.beat_duration);
-      const again = this.held.get(schedule);
-      if (again) {
-        while (again.length > 0 && again[0]!.time < horizon) {
-          const beat = again.shift()!;
-          this.handOut(schedule, beat.time, beat.accented, tone, ring);
-        }
-        if (again.length === 0) this.held.delete(schedule);
-        // Beats still held come before any the schedule has not handed out yet.
-        else continue;
+    return true;
+  }
+
+  /** Hands out the schedule's beats before `horizon`: those a pause took back first. */
+  private handOutUntil(schedule: BeatSchedule, tone: SoundTone, horizon: number): void {
+    const ring = ringLength(schedule.beat_duration);
+    const again = this.held.get(schedule);
+    if (again) {
+      while (again.length > 0 && again[0]!.time < horizon) {
+        const beat = again.shift()!;
+        this.handOut(schedule, beat.time, beat.accented, tone, ring);
       }
-      const beats = schedule.beats_until(horizon);
-      for (let i = 0; i + 1 < beats.length; i += 2)
-        this.handOut(schedule, beats[i]!, beats[i + 1]! > 0.5, tone, ring);
+      // Beats still held come before any the schedule has not handed out yet.
+      if (again.length > 0) return;
+      this.held.delete(schedule);
     }
+    const beats = schedule.beats_until(horizon);
+    for (let i = 0; i + 1 < beats.length; i += 2)
+      this.handOut(schedule, beats[i]!, beats[i + 1]! > 0.5, tone, ring);
   }
 
   /**
@@ -367,39 +401,30 @@ export class SoundEngine implements VoiceBus {
     const now = this.now();
     const at = time < now ? now : time;
     if (time < now - SAME_MOMENT) this.lateBeats++;
-    const notes = beatNotes(tone, accented, this.accent, ring);
-    const key = beatKey(notes, this.buffers);
-    const bus = this.voiceBus(at + voiceLength(this, notes.material, ring));
+    const notes = beatNotes(tone, accented, this.accentStyle, ring);
+    const key = beatKey(notes, this.recordings);
+    const sources: AudioScheduledSourceNode[] = [];
+    const bus = this.voiceBus(at + voiceLength(this, notes.material, ring), sources);
     const rendering = this.rendered.take(key);
     if (rendering) {
       const source = strikeBeat(bus, rendering, notes, at);
       return source ? [source] : [];
     }
     this.rendered.prepare(key, notes);
-    const sources: AudioScheduledSourceNode[] = [];
-    this.building = sources;
-    try {
-      for (const frequency of notes.frequencies)
-        playVoice(bus, at, notes.strong, notes.material, frequency, ring, notes.gain);
-    } finally {
-      this.building = null;
-    }
+    for (const frequency of notes.frequencies)
+      playVoice(bus, at, notes.strong, notes.material, frequency, ring, notes.gain);
     return sources;
   }
 
-  /** Part of the voice bus: the live recipes report every source they start. */
-  started(source: AudioScheduledSourceNode): void {
-    this.building?.push(source);
-  }
-
-  /** The voices' view of the engine, ending on the strikes' open bus instead of the master. */
-  private voiceBus(until: number): VoiceBus {
+  /** The voices' view of the engine, ending on the strikes' open bus instead of the master;
+   *  every source the live recipes start is collected in `sources`. */
+  private voiceBus(until: number, sources: AudioScheduledSourceNode[]): VoiceBus {
     return {
       ctx: this.ctx,
       master: this.strikes.take(until),
       noise: this.noise,
-      buffers: this.buffers,
-      started: (source) => this.started(source),
+      buffers: this.recordings,
+      started: (source) => sources.push(source),
     };
   }
 
@@ -418,14 +443,14 @@ export class SoundEngine implements VoiceBus {
 
   /** Nothing to hand out, take back or let go: a paused scene, or none registered. */
   private idle(): boolean {
-    if (this.paused) return true;
-    return this.metronomes.size === 0 && this.held.size === 0 && this.handed.empty && this.strikes.settled;
+    if (this.isPaused) return true;
+    return this.registry.size === 0 && this.held.size === 0 && this.handed.empty && this.strikes.settled;
   }
 
   /** Something is or may soon be heard: a schedule (paused or not), a beat to come, a ring. */
   private soundNeeded(now: number): boolean {
     return (
-      this.metronomes.size > 0 || this.held.size > 0 || !this.handed.empty || now < this.strikes.ringsUntil
+      this.registry.size > 0 || this.held.size > 0 || !this.handed.empty || now < this.strikes.ringsUntil
     );
   }
 

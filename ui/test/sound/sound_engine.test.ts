@@ -214,6 +214,24 @@ describe('the output at rest', () => {
     rig.engine.dispose();
   });
 
+  test('a paused scene with balls keeps its output awake however long the pause, so a resume sounds at once', () => {
+    // A woken output loses or delays what it plays while it settles (2.5 s), and a resume
+    // cannot wait for it: the swings go on from where they froze, at the press.
+    const { engine, ctx, calls, run, ticker } = restingRig();
+    engine.register(steadyBeats(ctx.currentTime + 0.06), tone);
+    run(0.3);
+    engine.setPaused(true);
+    run(3 * (REST_AFTER_MS / 1000));
+    assert.deepEqual(calls, []);
+    assert.equal(engine.outputResting, false);
+    assert.equal(ticker.running, false, 'the timer rests all the same');
+    const before = ctx.sources.length;
+    engine.setPaused(false);
+    assert.ok(ctx.sources.length > before, 'the beat taken back is placed at the resume');
+    assert.equal(engine.startLead(), START_LEAD, 'nothing to wait for');
+    engine.dispose();
+  });
+
   test('a wake resumes the output, and a start waits until it has settled', () => {
     const { engine, calls, run, wait, ticker } = restingRig();
     run(REST_AFTER_MS / 1000 + 0.1);
@@ -240,5 +258,92 @@ describe('the output at rest', () => {
     assert.equal(engine.outputResting, false);
     assert.equal(engine.startLead(), START_LEAD);
     engine.dispose();
+  });
+});
+
+describe('a start reaches only its own beats', () => {
+  /** A beat every half second from `from`, remembering each beat it gave. */
+  function recordedBeats(from: number): BeatSchedule & { given: number[] } {
+    let next = from;
+    return {
+      given: [],
+      beat_duration: 0.5,
+      beats_until(horizon: number) {
+        const out: number[] = [];
+        for (; next < horizon; next += 0.5) {
+          out.push(next, 0);
+          this.given.push(next);
+        }
+        return out;
+      },
+    };
+  }
+
+  test("a start with a long lead places its own beat 0 early and no other ball's beats", () => {
+    const ctx = fakeContext();
+    const ticker = handTicker();
+    let ms = 0;
+    const engine = new SoundEngine({
+      context: ctx,
+      ticker,
+      defer: () => {},
+      frameClock: () => ms,
+      output: null,
+    });
+    const step = (seconds: number, ahead = 0) => {
+      ctx.currentTime += seconds + ahead;
+      ms += seconds * 1000;
+      ticker.fire();
+    };
+    const a = recordedBeats(0.06);
+    engine.register(a, tone);
+    for (let i = 0; i < 40; i++) step(0.025);
+    // The context leaps 0.4 s in one step: it renders that far ahead, and a start must lead more.
+    step(0.025, 0.375);
+    const now = ctx.currentTime;
+    const lead = engine.startLead();
+    assert.ok(lead > 0.4, `the lead grew: ${lead}`);
+    assert.ok(
+      [0, 1, 2, 3, 4, 5].map((k) => 0.06 + 0.5 * k).some((t) => t > now + 0.1 && t < now + lead),
+      "a beat of the swinging ball lies within the new start's lead",
+    );
+    const handed = a.given.filter((t) => t <= now + 0.1).length;
+    const b = recordedBeats(now + lead);
+    engine.register(b, tone);
+    assert.deepEqual(b.given, [now + lead], "the new ball's beat 0 is placed at once");
+    assert.equal(a.given.length, handed, "the swinging ball's beats still come a step at a time");
+    engine.dispose();
+  });
+});
+
+describe('disposal', () => {
+  test('renderings still queued are dropped: none is made after the engine is gone', async () => {
+    const made: number[] = [];
+    const offline = (globalThis as { OfflineAudioContext?: unknown }).OfflineAudioContext;
+    (globalThis as { OfflineAudioContext?: unknown }).OfflineAudioContext = class {
+      constructor() {
+        made.push(1);
+        throw new Error('not here');
+      }
+    };
+    try {
+      const steps: (() => void)[] = [];
+      const engine = new SoundEngine({
+        context: fakeContext(),
+        ticker: handTicker(),
+        defer: (s) => steps.push(s),
+      });
+      engine.register(steadyBeats(0.06), tone);
+      engine.register(steadyBeats(0.06), { ...tone, material: 2 });
+      engine.dispose();
+      // Each rendering settles before the next is deferred: let every one run its course.
+      for (let i = 0; i < 10; i++) {
+        steps.splice(0).forEach((step) => step());
+        await new Promise((resolve) => setImmediate(resolve));
+      }
+      assert.deepEqual(made, []);
+    } finally {
+      (globalThis as { OfflineAudioContext?: unknown }).OfflineAudioContext = offline;
+    }
   });
 });
