@@ -22,9 +22,8 @@ __attribute__((noinline)) void op_angle_at(const core::Motion& m, double t) {
 }
 
 __attribute__((noinline)) void op_beats_until(core::Schedule& s, double horizon, double* out) {
-  const std::uint64_t n = core::beats_due(s, horizon);
-  core::take_beats(s, n, out);
-  sink = static_cast<double>(n);
+  const std::uint64_t n = core::strikes_due(s, horizon);
+  sink = static_cast<double>(core::take_strikes(s, n, out));
 }
 
 // The floor for angle_at: the one cosine it cannot avoid.
@@ -38,12 +37,12 @@ __attribute__((noinline)) void op_on_move(core::Gesture& g, double x, double y) 
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr,
-                 "usage: core_calls angle_at|cos|beats_until_empty|beats_until_one|on_move N\n");
+                 "usage: core_calls angle_at|cos|beats_until_empty|beats_until_one|beats_until_subdivided|on_move N\n");
     return 2;
   }
   const char* op = argv[1];
   const long n = std::strtol(argv[2], nullptr, 10);
-  double out[8];
+  double out[16];
   if (std::strcmp(op, "angle_at") == 0) {
     const core::Motion m = core::make_motion(120, 0, 0.6);
     for (long i = 0; i < n; ++i) op_angle_at(m, 0.001 * static_cast<double>(i));
@@ -55,6 +54,11 @@ int main(int argc, char** argv) {
   } else if (std::strcmp(op, "beats_until_one") == 0) {
     core::Schedule s = core::make_schedule(300, 0, 4);
     for (long i = 0; i < n; ++i) op_beats_until(s, 0.2 * static_cast<double>(i) + 0.1, out);
+  } else if (std::strcmp(op, "beats_until_subdivided") == 0) {
+    // Four strikes a beat, one of three beats silent: a poll every 25 ms, as the engine does.
+    core::Schedule s = core::make_schedule(300, 0, 4);
+    core::set_rhythm(s, 4, 3, 0b011011);
+    for (long i = 0; i < n; ++i) op_beats_until(s, 0.025 * static_cast<double>(i) + 0.1, out);
   } else if (std::strcmp(op, "on_move") == 0) {
     core::Gesture g = core::make_gesture({640, -24, 300, 128, 160, 600, 800, 112, 16});
     core::on_down(g, 640, 276);

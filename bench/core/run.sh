@@ -11,8 +11,8 @@ cmake --build build/bench -j2 --target core_calls >/dev/null
 calls=200000
 echo "core natively: instructions per call (callgrind, $calls calls, release build)"
 printf '  %-28s %10s\n' operation 'Ir/call'
-for op in angle_at cos on_move beats_until_empty beats_until_one; do
-  fn=op_${op%_empty}; fn=${fn%_one}
+for op in angle_at cos on_move beats_until_empty beats_until_one beats_until_subdivided; do
+  fn=op_${op%_empty}; fn=${fn%_one}; fn=${fn%_subdivided}
   ir=$(valgrind --tool=callgrind --callgrind-out-file=/dev/null "--toggle-collect=*${fn}*" \
         build/bench/bench/core/core_calls "$op" "$calls" 2>&1 | sed -nE 's/.*Collected : ([0-9]+).*/\1/p')
   label=$op; [[ $op == cos ]] && label="std::cos (floor of angle_at)"

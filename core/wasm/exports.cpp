@@ -120,25 +120,39 @@ EXPORT(wasmschedule_shift) void wasmschedule_shift(u32 h, double seconds) {
   core::shift(wasm::resolve<core::Schedule>(h, wasm::Kind::Schedule).value, seconds);
 }
 
-// Writes {data address, count of f64} at `result`. An empty result allocates nothing.
+EXPORT(wasmschedule_set_rhythm)
+void wasmschedule_set_rhythm(u32 h, u32 subdivision, u32 pattern_length, u32 pattern) {
+  core::set_rhythm(wasm::resolve<core::Schedule>(h, wasm::Kind::Schedule).value, subdivision,
+                   pattern_length, pattern);
+}
+
+// Writes {data address, count of f64} at `result`: the strikes due, (time, mark) pairs. An
+// empty result allocates nothing.
 EXPORT(wasmschedule_beats_until) void wasmschedule_beats_until(u32 result, u32 h, double horizon) {
   auto& object = wasm::resolve<core::Schedule>(h, wasm::Kind::Schedule);
   check_result_address(result);
-  const std::uint64_t count = core::beats_due(object.value, horizon);
+  const std::uint64_t due = core::strikes_due(object.value, horizon);
   double* data = nullptr;
-  if (count > 0) {
+  std::uint64_t count = 0;
+  if (due > 0) {
     object.header.busy = 1;
-    // Two f64 per beat must fit the 32-bit address space before we ask for them.
-    data = count < 0x0FFFFFFFu
-               ? static_cast<double*>(wasm::allocate(static_cast<std::size_t>(count) * 16))
+    // Two f64 per strike must fit the 32-bit address space before we ask for them.
+    data = due < 0x0FFFFFFFu
+               ? static_cast<double*>(wasm::allocate(static_cast<std::size_t>(due) * 16))
                : nullptr;
     if (data == nullptr || !result_blocks().insert(wasm::address_of(data))) {
       wasm::release_block(data);
       object.header.busy = 0;
       wasm::fail(wasm::CoreError::OutOfMemory);
     }
-    core::take_beats(object.value, count, data);
+    count = core::take_strikes(object.value, due, data);
     object.header.busy = 0;
+    // Silent beats only: nothing to hand over.
+    if (count == 0) {
+      result_blocks().erase(wasm::address_of(data));
+      wasm::release_block(data);
+      data = nullptr;
+    }
   }
   auto* out = reinterpret_cast<u32*>(static_cast<std::uintptr_t>(result));
   out[0] = wasm::address_of(data);

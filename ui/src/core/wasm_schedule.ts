@@ -19,9 +19,23 @@ export class WasmSchedule {
     return core().wasmschedule_beat_duration(this.handle);
   }
 
-  /** Every beat not yet handed out before the horizon: time, accent (1 or 0), time, ... */
+  /** Every strike not yet handed out before the horizon: time, mark (see strike_marks), time, ... */
   beats_until(horizon: number): number[] {
     return readBeats(core(), this.handle, horizon);
+  }
+
+  /**
+   * Strikes per beat (1..8) and the accent pattern, one level 0..3 a beat (silent, normal,
+   * medium, strong), or null for the bar rule; from the next strike not handed out. The core
+   * clamps what is out of range.
+   */
+  set_rhythm(subdivision: number, accents: readonly number[] | null): void {
+    const levels = accents ?? [];
+    let pattern = 0;
+    levels.forEach((level, beat) => {
+      if (beat < 12) pattern |= (level & 3) << (2 * beat);
+    });
+    core().wasmschedule_set_rhythm(this.handle, subdivision >>> 0, levels.length, pattern >>> 0);
   }
 
   shift(seconds: number): void {

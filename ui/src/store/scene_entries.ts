@@ -5,6 +5,7 @@
 import { clamp, roundHalfUp } from '../shared/numbers.ts';
 import { isFiniteNumber, isRecord } from './storage_access.ts';
 import { clampTempo } from '../shared/ranges.ts';
+import { clampSubdivision, readAccents, type BeatLevel } from '../music/rhythm.ts';
 
 /**
  * Fields in the order a checked entry holds them. `x` and `length` are fractions of the
@@ -28,6 +29,10 @@ export interface StoredSceneEntry {
    * last, so builds that do not know it drop it and read `length` as before.
    */
   tone?: number;
+  /** Strikes per beat, 1..8; absent is 1. Older builds ignore it, as they ignore `accents`. */
+  subdivision?: number;
+  /** The ball's own bar: one level a beat (0 silent, 1 normal, 2 medium, 3 strong), 1..12 beats. */
+  accents?: BeatLevel[];
 }
 
 function nonNegativeInteger(value: number): number {
@@ -37,7 +42,7 @@ function nonNegativeInteger(value: number): number {
 /** One checked entry, or null when the element is not an object or lacks a finite `x` or `length`. */
 export function sanitizeEntry(value: unknown): StoredSceneEntry | null {
   if (!isRecord(value)) return null;
-  const { x, length, material, note, offset, voicing, bpm, angle, playing, seq, tone } = value;
+  const { x, length, material, note, offset, voicing, bpm, angle, playing, seq, tone, subdivision } = value;
   if (!isFiniteNumber(x) || !isFiniteNumber(length)) return null;
   const entry: StoredSceneEntry = {
     x: clamp(x, 0, 1),
@@ -52,6 +57,9 @@ export function sanitizeEntry(value: unknown): StoredSceneEntry | null {
   if (playing === true) entry.playing = true;
   if (isFiniteNumber(seq) && seq > 0) entry.seq = roundHalfUp(seq);
   if (isFiniteNumber(tone)) entry.tone = nonNegativeInteger(tone);
+  if (isFiniteNumber(subdivision)) entry.subdivision = clampSubdivision(subdivision);
+  const accents = readAccents(value['accents']);
+  if (accents) entry.accents = accents;
   return entry;
 }
 

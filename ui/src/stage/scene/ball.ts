@@ -5,6 +5,7 @@ import { clamp } from '../../shared/numbers.ts';
 import { clampMaterial } from '../../sound/materials.ts';
 import { clampTone } from '../../sound/pitch_grid.ts';
 import { clampVoicing } from '../../sound/voicings.ts';
+import { clampSubdivision, readAccents, type BeatLevel } from '../../music/rhythm.ts';
 import { clampLength, type Point, type StageLayout } from './layout.ts';
 import { stopDistanceFor } from './stop_distance.ts';
 
@@ -39,6 +40,10 @@ export interface Ball {
   note: number | null;
   offsetBeats: number;
   voicing: number;
+  /** Strikes per beat, 1..8. */
+  subdivision: number;
+  /** The ball's own bar, one level a beat; null keeps the bar rule. */
+  accents: BeatLevel[] | null;
   homeAngle: number;
   lastBeatIndex: number;
   seq: number;
@@ -96,6 +101,8 @@ export interface BallOptions {
   note?: number | null;
   offset?: number;
   voicing?: number;
+  subdivision?: number;
+  accents?: readonly number[] | null;
 }
 
 export interface BallDefaults {
@@ -140,6 +147,8 @@ export function createBallRecord(
     note: options.note === undefined || options.note === null ? null : clampTone(options.note),
     offsetBeats: typeof offset === 'number' && Number.isFinite(offset) ? clamp(offset, 0, MAX_OFFSET) : 0,
     voicing: clampVoicing(options.voicing ?? defaults.currentVoicing),
+    subdivision: clampSubdivision(options.subdivision ?? 1),
+    accents: readAccents(options.accents),
     homeAngle: 0,
     lastBeatIndex: -1,
     seq: defaults.seq,

@@ -7,13 +7,14 @@ import { clampMaterial } from '../../sound/materials.ts';
 import { clampTone, lengthToTone, tempoToLength, toneToLength } from '../../sound/pitch_grid.ts';
 import { clampVoicing } from '../../sound/voicings.ts';
 import { snapToTempoMark } from '../../music/tempo_marks.ts';
+import { clampSubdivision, readAccents, ruleAccents, type BeatLevel } from '../../music/rhythm.ts';
 import { createBallRecord, type Ball, type BallOptions } from './ball.ts';
 import { keepAnchorsInside } from './keep_inside.ts';
 import { clampLength, MAX_BALLS } from './layout.ts';
 import type { CurrentSet, SceneEntry } from './services.ts';
 import { removeBall, rebuildGesture, startSounding, syncFromGesture } from './sounding.ts';
 import { spreadPivots } from './spacing.ts';
-import type { Stage } from './stage_state.ts';
+import { beatsPerBar, type Stage } from './stage_state.ts';
 import { clampTempo } from '../../shared/ranges.ts';
 
 /** A new ball with the stage's current material and voicing unless given; not yet in the scene. */
@@ -46,6 +47,9 @@ export function snapshotScene(stage: Stage): SceneEntry[] {
     e.seq = b.seq;
     if (b.sounding) e.playing = true;
     if (b.note === null) e.tone = lengthToTone(b.thread, minLength, maxLength);
+    // Written only where used, so a scene without rhythm is stored as it always was.
+    if (b.subdivision !== 1) e.subdivision = b.subdivision;
+    if (b.accents) e.accents = [...b.accents];
     return e;
   });
 }
@@ -62,6 +66,10 @@ export interface BallSummary {
   material: number;
   voicing: number;
   offset: number;
+  subdivision: number;
+  /** The levels of the ball's bar; `ownAccents` says whether they are its own or the rule's. */
+  accents: BeatLevel[];
+  ownAccents: boolean;
 }
 
 export function sceneBallSummaries(stage: Stage): BallSummary[] {
@@ -72,6 +80,9 @@ export function sceneBallSummaries(stage: Stage): BallSummary[] {
     material: b.material,
     voicing: b.voicing,
     offset: b.offsetBeats,
+    subdivision: b.subdivision,
+    accents: b.accents ? [...b.accents] : ruleAccents(beatsPerBar(stage)),
+    ownAccents: b.accents !== null,
   }));
 }
 
@@ -82,6 +93,18 @@ export interface BallChanges {
   note?: number | null;
   offset?: number;
   bpm?: number;
+  subdivision?: number;
+  /** null returns the ball to the bar rule. */
+  accents?: readonly number[] | null;
+}
+
+/** Rhythm changes reach a swinging ball's schedule from its next strike: it keeps swinging. */
+function onlyRhythm(changes: BallChanges): boolean {
+  return Object.keys(changes).every((k) => k === 'subdivision' || k === 'accents');
+}
+
+function applyRhythm(ball: Ball): void {
+  ball.schedule?.set_rhythm(ball.subdivision, ball.accents);
 }
 
 /** Tempo as musical mode has it: snapped to the classic marks when on. */
@@ -93,6 +116,13 @@ export function editBall(stage: Stage, index: number, changes: BallChanges): voi
   const ball = stage.scene[index];
   if (!ball) return;
   const wasSounding = ball.sounding;
+  if (changes.subdivision !== undefined) ball.subdivision = clampSubdivision(changes.subdivision);
+  if (changes.accents !== undefined) ball.accents = readAccents(changes.accents);
+  if (onlyRhythm(changes)) {
+    applyRhythm(ball);
+    saveScene(stage);
+    return;
+  }
   if (changes.material !== undefined) ball.material = clampMaterial(changes.material);
   if (changes.voicing !== undefined) ball.voicing = clampVoicing(changes.voicing);
   if (changes.note !== undefined) {
@@ -141,6 +171,8 @@ export function loadScene(stage: Stage, entries: readonly SceneEntry[], startAll
       // A stored entry without a voicing was written by a Single ball: the dock's voicing
       // must not leak into saved data.
       voicing: entry.voicing ?? 0,
+      subdivision: entry.subdivision,
+      accents: entry.accents,
     });
     if (entry.bpm !== undefined) ball.gesture.set_tempo(entry.bpm);
     if (entry.angle !== undefined) ball.gesture.set_angle(entry.angle);
@@ -193,6 +225,8 @@ export interface StarterBallLike {
   note?: number;
   offset?: number;
   voicing?: number;
+  subdivision?: number;
+  accents?: readonly number[];
 }
 
 export interface StarterSetLike {
@@ -214,6 +248,9 @@ export function openStarterSet(stage: Stage, set: StarterSetLike): void {
     // Set balls without a voicing take the dock's, like every new ball.
     entry.voicing = b.voicing ?? stage.currentVoicing;
     entry.bpm = b.bpm;
+    if (b.subdivision !== undefined) entry.subdivision = b.subdivision;
+    const accents = readAccents(b.accents);
+    if (accents) entry.accents = accents;
     return { entry, tone: b.note ?? lengthToTone(px, minLength, maxLength) };
   });
   const sorted = built.map((b, i) => ({ ...b, i })).sort((a, b) => a.tone - b.tone || a.i - b.i);

@@ -61,6 +61,8 @@ export function startSounding(stage: Stage, ball: Ball): void {
   const s = sceneClock(stage) + lead + ball.offsetBeats * (60 / tempo);
   ball.motion = new WasmMotion(tempo, s, ball.homeAngle);
   const schedule = new WasmSchedule(tempo, s, beatsPerBar(stage));
+  // Before the engine sees it: beat 0 is placed as soon as it is registered.
+  if (ball.subdivision !== 1 || ball.accents) schedule.set_rhythm(ball.subdivision, ball.accents);
   ball.schedule = schedule;
   stage.engine.register(schedule, ballTone(stage, ball));
   ball.sounding = true;
