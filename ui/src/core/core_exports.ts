@@ -44,7 +44,12 @@ export interface CoreExports {
   wasmschedule_beat_duration(h: ScheduleHandle): number;
   wasmschedule_beats_until(result: number, h: ScheduleHandle, horizon: number): void;
   wasmschedule_shift(h: ScheduleHandle, seconds: number): void;
-  wasmschedule_set_rhythm(h: ScheduleHandle, subdivision: number, patternLength: number, pattern: number): void;
+  wasmschedule_set_rhythm(
+    h: ScheduleHandle,
+    subdivision: number,
+    patternLength: number,
+    pattern: number,
+  ): void;
   wasmschedule_free(h: ScheduleHandle, mode: ReleaseMode): void;
   adjust_stack_pointer(delta: number): number;
   release_buffer(address: number, byteLength: number, alignment: number): void;

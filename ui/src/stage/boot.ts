@@ -21,6 +21,8 @@ import {
 } from './controls/overlays.ts';
 import { findPageElements, type PageElements } from './controls/page_elements.ts';
 import { onVisibilityChange, pauseScene } from './controls/pause.ts';
+import { updatePracticeReadout } from './controls/practice_readout.ts';
+import { practiceFrame } from './scene/practice_run.ts';
 import { createPictureClock } from './loop/picture_clock.ts';
 import { wirePicker, type Picker } from './controls/picker.ts';
 import { wirePointer } from './input/pointer.ts';
@@ -182,6 +184,11 @@ export function startPage(deps: PageDeps): StagePage | null {
   const targets: FrameTargets = {
     ctx,
     updateCount: (n) => updateCountChip(chip, n),
+    practice(t) {
+      // A timed session ends on the lead's bar line, its last click heard.
+      if (practiceFrame(stage, t)) pauseScene(stage);
+      updatePracticeReadout(stage, { countInNumber: els.countInNumber, line: els.practiceReadout }, t);
+    },
     updateInfo: refreshInfo,
     vibrate(ms) {
       if (!stage.settings.haptics || typeof nav.vibrate !== 'function') return;

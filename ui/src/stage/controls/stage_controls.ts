@@ -16,6 +16,7 @@ import {
 } from '../scene/scene.ts';
 import type { AccentStyle, SceneEntry } from '../scene/services.ts';
 import type { Stage } from '../scene/stage_state.ts';
+import { resetPracticeRun } from '../scene/practice_run.ts';
 import { clampBarLength, clampSoundOffset } from '../../shared/ranges.ts';
 import { practiceFromJson, type PracticeSettings } from '../../store/practice_store.ts';
 
@@ -110,8 +111,15 @@ export function createStageControls(stage: Stage, hooks: ControlHooks): StageCon
       persistence.storeSoundOffset(stage.settings.soundOffset);
     },
     onPracticeChange(settings) {
+      const before = stage.settings.practice;
       stage.settings.practice = practiceFromJson(settings);
       persistence.storePractice?.(stage.settings.practice);
+      // Trainers change how the balls swing: they start over, at the player's tempos.
+      const { trainer, gap } = stage.settings.practice;
+      if (JSON.stringify([trainer, gap]) !== JSON.stringify([before.trainer, before.gap])) {
+        resetPracticeRun(stage);
+        restartSoundingBalls(stage);
+      }
     },
     onTapTempo: (tempo) => applyTempoToAll(stage, tempo),
     onLanguageChange: () => hooks.refreshTexts(),
@@ -128,6 +136,7 @@ const sceneChanging = [
   'onMusicalChange',
   'onMeasureChange',
   'onTapTempo',
+  'onPracticeChange',
 ] as const;
 
 function afterSceneChanges(controls: StageControls, after: () => void): StageControls {

@@ -178,6 +178,9 @@ function drawBody(
   else drawMaterialBall(ctx, look, v.x, v.y, r);
 }
 
+/** How strongly a resting ball is drawn. */
+const RESTING_ALPHA = 0.35;
+
 /** Glow, pulse ring, body and deletion tint; reflections are drawn after, by their own module. */
 export function drawBall(ctx: CanvasRenderingContext2D, v: BallView, sprites?: SpriteCache, scale = 1): void {
   const r = v.radius;
@@ -190,7 +193,10 @@ export function drawBall(ctx: CanvasRenderingContext2D, v: BallView, sprites?: S
     ctx.fillStyle = g;
     ctx.fill();
   }
-  if (v.pulse > 0.02) {
+  // A resting beat (gap trainer) is drawn dimmed, without its ring: it is not heard.
+  const alpha = ctx.globalAlpha;
+  if (v.resting) ctx.globalAlpha = alpha * RESTING_ALPHA;
+  if (v.pulse > 0.02 && !v.resting) {
     circle(ctx, v.x, v.y, r * (1.05 + 0.5 * v.pulse));
     ctx.strokeStyle = v.accent
       ? `rgba(90, 209, 164, ${0.55 * v.pulse})`
@@ -199,6 +205,7 @@ export function drawBall(ctx: CanvasRenderingContext2D, v: BallView, sprites?: S
     ctx.stroke();
   }
   drawBody(ctx, v, sprites, scale);
+  ctx.globalAlpha = alpha;
   if (d > 0.01) {
     circle(ctx, v.x, v.y, r);
     ctx.fillStyle = `rgba(239, 91, 91, ${0.7 * d})`;

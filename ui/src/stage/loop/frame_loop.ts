@@ -10,6 +10,7 @@ import { drawStage, type RendererState } from '../draw/draw_stage.ts';
 import { glintsSettled, sceneMoves } from './frame_demand.ts';
 import { advancePicture, type PictureClock } from './picture_clock.ts';
 import { beatsPerBar, sceneClock, type Stage } from '../scene/stage_state.ts';
+import { pulseTiming, restingAt } from '../scene/practice_run.ts';
 
 export const MIN_DT = 0.001;
 export const MAX_DT = 0.05;
@@ -53,14 +54,9 @@ export function buildBallViews(
     const toneIndex = toneIndexOf(ball, layout);
     let pulse = 0;
     let accent = false;
-    if (ball.sounding && ball.schedule) {
-      const b = accentPulse(
-        heardT,
-        ball.start,
-        ball.schedule.beat_duration,
-        beatsPerBar(stage),
-        stage.settings.accent,
-      );
+    const timing = ball.sounding ? pulseTiming(ball, heardT) : null;
+    if (timing) {
+      const b = accentPulse(heardT, timing.start, timing.duration, beatsPerBar(stage), stage.settings.accent);
       pulse = b.pulse;
       accent = b.accent;
       if (b.beat >= 0 && b.beat !== ball.lastBeatIndex) {
@@ -93,6 +89,7 @@ export function buildBallViews(
       vy: ball.vy,
       toneIndex,
       showTones: ball.dragging || ball.notation,
+      resting: ball.sounding && restingAt(stage, ball, heardT),
     });
   }
   return { views, someDragged, someArmed };
@@ -110,6 +107,8 @@ export interface FrameTargets {
   ctx: CanvasRenderingContext2D;
   /** Counter and read-out; the read-out at most every 100 ms. */
   updateCount(n: number): void;
+  /** The practice read-outs at scene time t, every frame. */
+  practice?(t: number): void;
   updateInfo(): void;
   vibrate(ms: number): void;
 }
@@ -140,7 +139,12 @@ export function frameTick(
     return false;
   }
   endReturns(stage, t);
-  const heardT = loop.picture ? advancePicture(stage, loop.picture, nowMs) : t;
+  targets.practice?.(t);
+  // Through a count-in on resume the balls hold still where they froze.
+  const heardT = Math.max(
+    loop.picture ? advancePicture(stage, loop.picture, nowMs) : t,
+    stage.practiceRun.holdUntil,
+  );
   const frame = buildBallViews(stage, t, dt, targets.vibrate, heardT);
   // A ball held still on a pull is a player about to let go: the output stays awake for it.
   if (frame.someDragged) stage.engine.wakeOutput?.();

@@ -3,6 +3,7 @@
 
 import type { Ball } from './ball.ts';
 import type { StageLayout } from './layout.ts';
+import { createPracticeRun, type PracticeRun } from './practice_state.ts';
 import { practiceOff, type PracticeSettings } from '../../store/practice_store.ts';
 import type {
   AccentStyle,
@@ -45,6 +46,8 @@ export interface Stage {
   /** The ball whose focus stop has the keyboard focus; the stage draws its ring. */
   focusedSeq: number | null;
   settings: StageSettings;
+  /** The practice tools during this run: trainer, gap, count-in, session timer. */
+  practiceRun: PracticeRun;
   presets: number[];
   engine: SoundPort;
   persistence: StagePersistence;
@@ -90,6 +93,7 @@ export function createStage(init: StageInit): Stage {
       practice: practiceOff(),
       ...init.settings,
     },
+    practiceRun: createPracticeRun(),
     presets: init.presets ?? [],
     engine: init.engine,
     persistence: init.persistence,
