@@ -148,6 +148,15 @@ export function changeBeats(lanes: readonly Lane[], line: number): number[] {
   return result;
 }
 
+/** The scale one step on, or null when a step would move nothing. */
+function nextFactor(session: TrainerSession, lanes: readonly Lane[]): number | null {
+  const lead = lanes[0]!;
+  const [low, high] = factorLimits(lanes);
+  const tempo = steppedTempo(lead.tempo * session.factor, session.rule.step, session.rule.target);
+  const factor = Math.min(high, Math.max(low, tempo / lead.tempo));
+  return Math.abs(factor - session.factor) > 1e-12 ? factor : null;
+}
+
 export interface StepResult {
   session: TrainerSession;
   lanes: Lane[];
@@ -159,12 +168,8 @@ export function applyStep(session: TrainerSession, lanes: readonly Lane[]): Step
   if (!lead || session.done) return { session: { ...session, done: true }, lanes: [...lanes] };
   const lineBeat = nextStepBeat(session, lead.plan);
   const line = beatTime(lead.plan, lineBeat);
-  const [low, high] = factorLimits(lanes);
-  const tempo = steppedTempo(lead.tempo * session.factor, session.rule.step, session.rule.target);
-  const factor = Math.min(high, Math.max(low, tempo / lead.tempo));
-  if (!(Math.abs(factor - session.factor) > 1e-12)) {
-    return { session: { ...session, done: true }, lanes: [...lanes] };
-  }
+  const factor = nextFactor(session, lanes);
+  if (factor === null) return { session: { ...session, done: true }, lanes: [...lanes] };
   const at = changeBeats(lanes, line);
   let settled = line;
   const next = lanes.map((l, i) => {
@@ -172,10 +177,9 @@ export function applyStep(session: TrainerSession, lanes: readonly Lane[]): Step
     settled = Math.max(settled, beatTime(l.plan, at[i]!));
     return { ...l, plan: retimed(l.plan, at[i]!, 60 / scaled, scaledAmplitude(l, scaled)) };
   });
-  return {
-    session: { ...session, factor, steps: session.steps + 1, from: line, settled },
-    lanes: next,
-  };
+  const stepped = { ...session, factor, steps: session.steps + 1, from: line, settled };
+  // At the target (or a ball's tempo limit) it stays: the reading then shows no step to come.
+  return { session: { ...stepped, done: nextFactor(stepped, lanes) === null }, lanes: next };
 }
 
 /** Applies every step whose bar line falls before `until`. */
@@ -189,16 +193,24 @@ export function advanceTrainer(session: TrainerSession, lanes: readonly Lane[], 
   return result;
 }
 
-/** The lead's present tempo under the trainer. */
-export function trainedTempo(session: TrainerSession, leadTempo: number): number {
-  return leadTempo * session.factor;
+export interface TrainerReading {
+  /** The lead's tempo at the moment. */
+  tempo: number;
+  /** Bars of the lead from the present one to the next change, or null when none is coming. */
+  bars: number | null;
 }
 
-/** Whole bars of the lead from the bar holding `beat` to the next step, or null when done. */
-export function barsToNextStep(session: TrainerSession, lead: BeatPlan, beat: number): number | null {
-  if (session.done) return null;
-  const line = nextStepBeat(session, lead);
-  return Math.max(0, Math.ceil((line - Math.max(0, beat)) / session.barLength));
+/**
+ * What the trainer is at, at time t: steps are placed ahead of time, so the lead's tempo is read
+ * from its plan at t, and the next change is the first one in the plan after t, else the step
+ * the session has yet to place.
+ */
+export function trainerAt(session: TrainerSession, lead: BeatPlan, t: number): TrainerReading {
+  const beat = Math.max(0, beatAtOrAfter(lead, t) - 1);
+  const tempo = 60 / beatLength(lead, beat);
+  const placed = lead.find((s) => s.beat > beat);
+  const next = placed ? placed.beat : session.done ? null : nextStepBeat(session, lead);
+  return { tempo, bars: next === null ? null : Math.max(1, Math.ceil((next - beat) / session.barLength)) };
 }
 
 /** Every time moved by a pause's span. */

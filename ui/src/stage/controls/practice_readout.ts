@@ -3,9 +3,8 @@
 // session (with the session's length when one is set). Texts are written only when they change.
 
 import { countInNumberAt } from '../../music/practice/count_in.ts';
-import { beatAtOrAfter } from '../../music/practice/beat_plan.ts';
 import { formatSounded, soundedSeconds } from '../../music/practice/session_timer.ts';
-import { barsToNextStep, trainedTempo } from '../../music/practice/tempo_trainer.ts';
+import { trainerAt } from '../../music/practice/tempo_trainer.ts';
 import { clampTempo } from '../../shared/ranges.ts';
 import { leadBall } from '../scene/practice_run.ts';
 import type { Stage } from '../scene/stage_state.ts';
@@ -26,9 +25,10 @@ export function trainerText(stage: Stage, t: number): string {
   const run = stage.practiceRun;
   const lead = leadBall(stage);
   if (!stage.settings.practice.trainer.on || !run.trainer || !lead?.plan) return '';
-  const tempo = Math.round(clampTempo(trainedTempo(run.trainer, lead.gesture.bpm)));
+  const reading = trainerAt(run.trainer, lead.plan, t);
+  const tempo = Math.round(clampTempo(reading.tempo));
   const target = Math.round(run.trainer.rule.target);
-  const bars = barsToNextStep(run.trainer, lead.plan, beatAtOrAfter(lead.plan, t) - 1);
+  const bars = reading.bars;
   const head = tempo === target || bars === null ? `${tempo} BPM` : `${tempo} → ${target} BPM`;
   return bars === null ? head : `${head} · ${bars} ${stage.texts.ui('barsToStep')}`;
 }

@@ -4,11 +4,11 @@ import { beatPlan, beatTime, shifted, type BeatPlan } from '../../../src/music/p
 import {
   advanceTrainer,
   angleFromTempo,
-  barsToNextStep,
   changeBeats,
   shiftedSession,
   startTrainer,
   steppedTempo,
+  trainerAt,
   type Lane,
   type TrainerRule,
 } from '../../../src/music/practice/tempo_trainer.ts';
@@ -200,14 +200,22 @@ test('a pause in the middle moves the steps to come by the paused span, and the 
   assert.deepEqual(steps(resumed.lanes[0]!.plan), steps(straight.lanes[0]!.plan));
 });
 
-test("bars to the next step count down from the lead's bar", () => {
-  const session = startTrainer(bars(5, 3, 200), 4, 0);
-  const plan = beatPlan(0, 0.5, 0.5);
-  const cases: [number, number][] = [
-    [0, 3],
-    [3, 3],
-    [4, 2],
-    [11, 1],
+test("the reading at a moment: the lead's tempo then, and bars to the next change, placed or not", () => {
+  // Every 3 bars of 4 from 60; a step placed ahead of time counts only from its beat (12, 12 s).
+  const placed = run(bars(5, 3, 65), [lane(60)], 13);
+  const cases: [number, number, number | null][] = [
+    [0.5, 60, 3],
+    [3.5, 60, 3],
+    [4.5, 60, 2],
+    [11.5, 60, 1],
+    [12.5, 65, null],
   ];
-  for (const [beat, left] of cases) assert.equal(barsToNextStep(session, plan, beat), left, `beat ${beat}`);
+  for (const [t, tempo, left] of cases) {
+    const reading = trainerAt(placed.session, placed.lanes[0]!.plan, t);
+    assert.ok(Math.abs(reading.tempo - tempo) < 1e-9, `tempo at ${t}: ${reading.tempo}`);
+    assert.equal(reading.bars, left, `bars at ${t}`);
+  }
+  // A session with steps still to place counts to the one it would place next.
+  const early = startTrainer(bars(5, 3, 200), 4, 0);
+  assert.equal(trainerAt(early, beatPlan(0, 1, 0.5), 5.5).bars, 2);
 });
