@@ -1,10 +1,16 @@
 // The practice tools as heard: the page's real output recorded on the audio clock, each onset
 // judged against the beat time the tools promise.
 
-import { describe, test } from 'node:test';
+import { describe, test, type TestContext } from 'node:test';
 import assert from 'node:assert/strict';
 import type { Page } from 'playwright-core';
-import { hearingRig, injectProbe, onsetsBetween, tooBusyToJudgeTiming } from './heard_page.ts';
+import {
+  hearingRig,
+  injectProbe,
+  onsetsBetween,
+  tooBusyToJudgeTiming,
+  type HearingRig,
+} from './heard_page.ts';
 import { balls, openStage, pull, storedScene } from './stage_page.ts';
 
 const waitClock = (page: Page, t: number) =>
@@ -13,21 +19,6 @@ const waitClock = (page: Page, t: number) =>
 /** Onsets at least 0.1 s apart: a Wood strike's second transient comes 50 ms after its first. */
 const heardBetween = (page: Page, from: number, to: number) => onsetsBetween(page, from, to, 0.1);
 
-/** Starts recording, then pulls a new ball and lets it go; gives its beat 0 and beat length. */
-async function pulledRecorded(
-  page: Page,
-  probe: string,
-): Promise<{ start: number; beat: number; bpm: number }> {
-  await injectProbe(page, probe);
-  await pull(page, [
-    [640, 380],
-    [800, 460],
-    [960, 480],
-  ]);
-  const [ball] = await balls(page);
-  return { start: ball!.start, beat: 60 / ball!.bpm, bpm: ball!.bpm };
-}
-
 /** Every heard onset within 2 ms of its expected time, none missing and none extra. */
 function assertHeard(heard: number[], expected: number[]): void {
   const shown = `heard ${heard.map((t) => t.toFixed(4))} expected ${expected.map((t) => t.toFixed(4))}`;
@@ -35,100 +26,96 @@ function assertHeard(heard: number[], expected: number[]): void {
   heard.forEach((t, i) => assert.ok(Math.abs(t - expected[i]!) < 0.002, shown));
 }
 
-const practice = (parts: object) => JSON.stringify({ countIn: 0, ...parts });
+interface Pulled {
+  page: Page;
+  /** Beat 0 of the pulled ball, its beat length and tempo. */
+  start: number;
+  beat: number;
+  bpm: number;
+}
 
-const empty = { 'metronome.scene.v1': '[]', 'metronome.material.v1': '0' };
+/**
+ * An empty Wood stage with these practice settings, recording from the start; a new ball pulled
+ * and let go; then the body. Skipped where the machine is too busy to judge live timing.
+ */
+async function recordedPull(
+  t: TestContext,
+  rig: HearingRig,
+  practice: object,
+  body: (p: Pulled) => Promise<void>,
+): Promise<void> {
+  const busy = tooBusyToJudgeTiming();
+  if (busy) return t.skip(busy);
+  const o = await openStage(rig.browser, rig.server.url, {
+    storage: {
+      'metronome.scene.v1': '[]',
+      'metronome.material.v1': '0',
+      'metronome.practice.v1': JSON.stringify({ countIn: 0, ...practice }),
+    },
+  });
+  try {
+    await injectProbe(o.page, rig.probe);
+    await pull(o.page, [
+      [640, 380],
+      [800, 460],
+      [960, 480],
+    ]);
+    const [ball] = await balls(o.page);
+    await body({ page: o.page, start: ball!.start, beat: 60 / ball!.bpm, bpm: ball!.bpm });
+    assert.deepEqual(o.errors, []);
+  } finally {
+    await o.close();
+  }
+}
 
 describe('practice tools as heard', () => {
   const rig = hearingRig();
 
-  test('a one-bar count-in clicks four times, the number counting, then the ball swings a beat after', async (t) => {
-    const busy = tooBusyToJudgeTiming();
-    if (busy) return t.skip(busy);
-    const o = await openStage(rig.browser, rig.server.url, {
-      storage: {
-        'metronome.scene.v1': '[]',
-        'metronome.material.v1': '0',
-        'metronome.practice.v1': practice({ countIn: 1 }),
-      },
-    });
-    try {
-      const { page } = o;
-      await injectProbe(page, rig.probe);
-      await pull(page, [
-        [640, 380],
-        [800, 460],
-        [960, 480],
-      ]);
-      const [ball] = await balls(page);
-      const beat = 60 / ball!.bpm;
+  test('a one-bar count-in clicks four times, the number counting, then the ball swings a beat after', (t) =>
+    recordedPull(t, rig, { countIn: 1 }, async ({ page, start, beat }) => {
       await page.waitForFunction(() => document.getElementById('count-in-number')!.textContent === '3');
-      await waitClock(page, ball!.start + 1.6 * beat);
-      const heard = await heardBetween(page, ball!.start - 4 * beat - 0.03, ball!.start + 1.5 * beat);
+      await waitClock(page, start + 1.6 * beat);
       assertHeard(
-        heard,
-        [-4, -3, -2, -1, 0, 1].map((k) => ball!.start + k * beat),
+        await heardBetween(page, start - 4 * beat - 0.03, start + 1.5 * beat),
+        [-4, -3, -2, -1, 0, 1].map((k) => start + k * beat),
       );
       assert.equal(await page.evaluate(() => document.getElementById('count-in-number')!.hidden), true);
-      assert.deepEqual(o.errors, []);
-    } finally {
-      await o.close();
-    }
-  });
+    }));
 
-  test("the trainer's first steps land on bar lines; the stored tempo stays the player's", async (t) => {
-    const busy = tooBusyToJudgeTiming();
-    if (busy) return t.skip(busy);
-    const o = await openStage(rig.browser, rig.server.url, {
-      storage: {
-        ...empty,
-        'metronome.practice.v1': practice({
-          trainer: { on: true, step: 10, every: 1, unit: 'bars', target: 300 },
-        }),
-      },
-    });
-    try {
-      const { page } = o;
-      const { start: s, bpm } = await pulledRecorded(page, rig.probe);
-      // Bars of 4: four beats at the pulled tempo, four 10 faster, four 20 faster.
-      const expected: number[] = [];
-      let at = s;
-      for (const tempo of [bpm, bpm + 10, bpm + 20]) {
-        for (let k = 0; k < 4; k++) {
-          expected.push(at);
-          at += 60 / tempo;
+  test("the trainer's first steps land on bar lines; the stored tempo stays the player's", (t) =>
+    recordedPull(
+      t,
+      rig,
+      { trainer: { on: true, step: 10, every: 1, unit: 'bars', target: 300 } },
+      async ({ page, start, bpm }) => {
+        // Bars of 4: four beats at the pulled tempo, four 10 faster, four 20 faster.
+        const expected: number[] = [];
+        let at = start;
+        for (const tempo of [bpm, bpm + 10, bpm + 20]) {
+          for (let k = 0; k < 4; k++) {
+            expected.push(at);
+            at += 60 / tempo;
+          }
         }
-      }
-      await waitClock(page, at - 0.2);
-      const line = await page.evaluate(() => document.getElementById('practice-readout')!.textContent);
-      assert.match(line ?? '', new RegExp(`^${Math.round(bpm + 20)} → 300 BPM · 1 `));
-      assertHeard(await heardBetween(page, s - 0.03, at - 0.05), expected);
-      assert.equal((await storedScene(page))![0].bpm, bpm);
-      assert.deepEqual(o.errors, []);
-    } finally {
-      await o.close();
-    }
-  });
-
-  test('play one bar, rest one: the resting bar is silent', async (t) => {
-    const busy = tooBusyToJudgeTiming();
-    if (busy) return t.skip(busy);
-    const o = await openStage(rig.browser, rig.server.url, {
-      storage: {
-        ...empty,
-        'metronome.practice.v1': practice({ gap: { on: true, play: 1, mute: 1, random: 0 } }),
+        await waitClock(page, at - 0.2);
+        const line = await page.evaluate(() => document.getElementById('practice-readout')!.textContent);
+        assert.match(line ?? '', new RegExp(`^${Math.round(bpm + 20)} → 300 BPM · 1 `));
+        await waitClock(page, at + 0.1);
+        assertHeard(await heardBetween(page, start - 0.03, at - 0.05), expected);
+        assert.equal((await storedScene(page))![0].bpm, bpm);
       },
-    });
-    try {
-      const { page } = o;
-      const { start: s, beat } = await pulledRecorded(page, rig.probe);
-      await waitClock(page, s + 12.2 * beat);
-      // Bars of 4: the first and third sound, the second rests.
-      const expected = [0, 1, 2, 3, 8, 9, 10, 11].map((k) => s + beat * k);
-      assertHeard(await heardBetween(page, s - 0.03, s + 11.5 * beat), expected);
-      assert.deepEqual(o.errors, []);
-    } finally {
-      await o.close();
-    }
-  });
+    ));
+
+  test('play one bar, rest one: the resting bar is silent', (t) =>
+    recordedPull(
+      t,
+      rig,
+      { gap: { on: true, play: 1, mute: 1, random: 0 } },
+      async ({ page, start, beat }) => {
+        await waitClock(page, start + 12.2 * beat);
+        // Bars of 4: the first and third sound, the second rests.
+        const expected = [0, 1, 2, 3, 8, 9, 10, 11].map((k) => start + beat * k);
+        assertHeard(await heardBetween(page, start - 0.03, start + 11.5 * beat), expected);
+      },
+    ));
 });
