@@ -4,6 +4,7 @@
 import { loadCurrentSet, storeCurrentSet } from './store/current_set.ts';
 import { loadLanguage } from './store/language_store.ts';
 import { materialName, noteName, uiText, voicingName } from './texts/localisation.ts';
+import { loadPractice, storePractice } from './store/practice_store.ts';
 import { loadPresets, storePresets } from './store/presets_store.ts';
 import { loadStoredScene, storeScene } from './store/scene_store.ts';
 import {
@@ -30,6 +31,7 @@ export function storeReads(storage: MaybeStorage): StartupReads {
     measure: () => loadNumberSetting(storage, 'measure'),
     accent: () => loadAccent(storage),
     soundOffset: () => loadNumberSetting(storage, 'soundOffset'),
+    practice: () => loadPractice(storage),
     voicing: () => loadNumberSetting(storage, 'voicing'),
     language: () => {
       loadLanguage(storage);
@@ -55,6 +57,7 @@ export function storeWrites(storage: MaybeStorage): StagePersistence {
     storeMeasure: (measure) => storeNumberSetting(storage, 'measure', measure),
     storeAccent: (style) => storeAccent(storage, style),
     storeSoundOffset: (ms) => storeNumberSetting(storage, 'soundOffset', ms),
+    storePractice: (settings) => storePractice(storage, settings),
     storePresets: (presets) => storePresets(storage, presets),
   };
 }

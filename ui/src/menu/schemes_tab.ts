@@ -13,6 +13,8 @@ import { renderTemposTab } from './tempos_tab.ts';
 function openScheme(sheet: MenuSheet, scheme: Scheme): void {
   sheet.presets = [...scheme.presets];
   renderTemposTab(sheet);
+  // A scheme saved with practice settings brings them back before its balls start.
+  if (scheme.practice) sheet.controls.onPracticeChange(scheme.practice);
   sheet.controls.onLoadConfig(
     [...scheme.presets],
     scheme.balls.map((entry) => ({ ...entry })),
@@ -55,7 +57,14 @@ export function saveCurrentScheme(sheet: MenuSheet): void {
   const field = byId<HTMLInputElement>(sheet, 'config-name');
   const stored = loadSchemes(sheet.storage).map((scheme) => scheme.name);
   const name = schemeNameToSave(field?.value ?? '', uiText('schemeDefault'), stored);
-  saveScheme(sheet.storage, name, [...sheet.presets], sheet.controls.getScene());
+  saveScheme(
+    sheet.storage,
+    name,
+    [...sheet.presets],
+    sheet.controls.getScene(),
+    Date.now(),
+    sheet.controls.getPractice(),
+  );
   if (field) field.value = '';
   renderSchemesTab(sheet);
 }

@@ -7,6 +7,7 @@ import { fieldNumber } from './menu_dom.ts';
 import { byId, type MenuSheet } from './menu_state.ts';
 import { recordTap } from '../music/tap_tempo.ts';
 import { syncOffsetRow, wireOffsetRow } from './sound_offset_row.ts';
+import { syncPracticeSection, wirePracticeSection } from './practice_section.ts';
 
 const musicalRows = ['musical-options', 'accent-row', 'tap-row'] as const;
 const accentStyles: readonly string[] = ['ring', 'soft', 'off'] satisfies AccentStyle[];
@@ -34,6 +35,7 @@ export function syncSettingsControls(sheet: MenuSheet): void {
   if (accent) accent.value = controls.getAccent();
   showMusicalRows(sheet, controls.getMusical());
   syncOffsetRow(sheet);
+  syncPracticeSection(sheet);
 }
 
 /** One tap: after three within 2.5 s every tap applies the mean interval to every ball. */
@@ -71,6 +73,7 @@ export function wireSettingsTab(sheet: MenuSheet, refreshMenu: () => void): void
   });
   byId(sheet, 'tap-tempo')?.addEventListener('click', () => tapTempo(sheet));
   wireOffsetRow(sheet);
+  wirePracticeSection(sheet);
   onChange<HTMLSelectElement>(sheet, 'lang-select', (select) => {
     setLanguage(sheet.storage, select.value === 'es' ? 'es' : 'en');
     refreshMenu();

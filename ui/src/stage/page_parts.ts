@@ -21,6 +21,10 @@ import type { KeyControl } from './input/key_control.ts';
 import { frameTick, type FrameLoop, type FrameTargets } from './loop/frame_loop.ts';
 import { createFrameScheduler, requestingFrames, type FrameScheduler } from './loop/frame_scheduler.ts';
 import { createPictureClock } from './loop/picture_clock.ts';
+import { pauseScene } from './controls/pause.ts';
+import { updatePracticeReadout } from './controls/practice_readout.ts';
+import { practiceFrame } from './scene/practice_run.ts';
+import { practiceOff, type PracticeSettings } from '../store/practice_store.ts';
 import { computeBallRadius, makeLayout } from './scene/layout.ts';
 import type {
   AccentStyle,
@@ -44,6 +48,8 @@ export interface StartupReads {
   accent(): AccentStyle;
   /** The sound offset in ms; none stored reads 0. */
   soundOffset?(): number;
+  /** The practice settings; none stored reads all off. */
+  practice?(): PracticeSettings;
   voicing(): number;
   /** Reads the stored language and makes it current. */
   language(): void;
@@ -105,6 +111,7 @@ function storedStage(deps: PageDeps, els: PageElements): Stage {
     measure: reads.measure(),
     accent: reads.accent(),
     soundOffset: reads.soundOffset?.() ?? 0,
+    practice: reads.practice?.() ?? practiceOff(),
   };
   const currentVoicing = reads.voicing();
   const stage: Stage = createStage({
@@ -137,6 +144,7 @@ function frameTargets(
   win: Window,
   stage: Stage,
   ctx: CanvasRenderingContext2D,
+  els: PageElements,
   chip: CountChip,
   refreshInfo: () => void,
 ): FrameTargets {
@@ -147,6 +155,11 @@ function frameTargets(
   return {
     ctx,
     updateCount: (n) => updateCountChip(chip, n),
+    practice(t) {
+      // A timed session ends on the lead's bar line, its last click heard.
+      if (practiceFrame(stage, t)) pauseScene(stage);
+      updatePracticeReadout(stage, { countInNumber: els.countInNumber, line: els.practiceReadout }, t);
+    },
     updateInfo: refreshInfo,
     vibrate(ms) {
       if (!stage.settings.haptics || typeof nav.vibrate !== 'function') return;
@@ -195,7 +208,7 @@ export function createParts(deps: PageDeps): PageParts | null {
     renderer: createRenderer(),
     picture: createPictureClock(),
   };
-  const targets = frameTargets(win, stage, ctx, { el: els.ballCount, lastCount: -1 }, refreshInfo);
+  const targets = frameTargets(win, stage, ctx, els, { el: els.ballCount, lastCount: -1 }, refreshInfo);
   let reported = false;
   const frames = createFrameScheduler(
     { now: () => win.performance.now(), requestAnimationFrame: (cb) => win.requestAnimationFrame(cb) },

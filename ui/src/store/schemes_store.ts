@@ -2,6 +2,7 @@
 // afresh whenever it is needed, and every save or delete writes back only the records that
 // were read, so malformed records leave the store at the next change.
 
+import { practiceFromJson, type PracticeSettings } from './practice_store.ts';
 import { presetsFromList } from './presets_store.ts';
 import { type StoredSceneEntry, sanitizeEntries } from './scene_entries.ts';
 import { storeKeys } from './store_keys.ts';
@@ -14,12 +15,14 @@ import {
   writeJson,
 } from './storage_access.ts';
 
-/** Fields in their stored order. `savedAt` is milliseconds since 1970-01-01 UTC. */
+/** Fields in their stored order. `savedAt` is milliseconds since 1970-01-01 UTC. `practice` is
+ *  kept only when stored as an object; builds before it ignore the field. */
 export interface Scheme {
   name: string;
   presets: number[];
   balls: StoredSceneEntry[];
   savedAt: number;
+  practice?: PracticeSettings;
 }
 
 /** One checked scheme, or null when its name is not a non-blank text or its `presets` is not a list. */
@@ -29,12 +32,14 @@ export function sanitizeScheme(value: unknown): Scheme | null {
   if (typeof name !== 'string' || !Array.isArray(presets)) return null;
   const trimmed = name.trim();
   if (trimmed === '') return null;
-  return {
+  const scheme: Scheme = {
     name: trimmed,
     presets: presetsFromList(presets),
     balls: sanitizeEntries(balls),
     savedAt: isFiniteNumber(savedAt) ? savedAt : 0,
   };
+  if (isRecord(value.practice)) scheme.practice = practiceFromJson(value.practice);
+  return scheme;
 }
 
 /** Checked schemes of any value, newest first; equal times keep their given order (the sort is stable). */
@@ -70,11 +75,13 @@ export function saveScheme(
   presets: readonly number[],
   balls: readonly StoredSceneEntry[],
   savedAt: number = Date.now(),
+  practice?: PracticeSettings,
 ): Scheme[] {
   const trimmed = String(name).trim();
   const others = loadSchemes(storage).filter((scheme) => scheme.name !== trimmed);
   if (trimmed === '') return others;
-  const record = { name: trimmed, presets: [...presets], balls: [...balls], savedAt };
+  const record: Scheme = { name: trimmed, presets: [...presets], balls: [...balls], savedAt };
+  if (practice) record.practice = practiceFromJson(practice);
   const list = [record, ...others];
   writeJson(storage, storeKeys.schemes, list);
   return sanitizeSchemes(list);

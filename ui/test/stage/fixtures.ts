@@ -3,10 +3,16 @@
 
 import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
-import { initCore, type WasmSchedule } from '../../src/core/index.ts';
+import { initCore } from '../../src/core/index.ts';
 import { pageTexts } from '../../src/page_ports.ts';
 import { makeLayout } from '../../src/stage/scene/layout.ts';
-import type { AccentStyle, SceneEntry, SoundTone, StagePersistence } from '../../src/stage/scene/services.ts';
+import type {
+  AccentStyle,
+  BallSchedule,
+  SceneEntry,
+  SoundTone,
+  StagePersistence,
+} from '../../src/stage/scene/services.ts';
 import { createStage, type Stage, type StageSettings } from '../../src/stage/scene/stage_state.ts';
 
 const WASM = new URL('../../../dist/assets/metronome_core_bg-BAXsXO6A.wasm', import.meta.url);
@@ -20,7 +26,7 @@ export class FakeEngine {
   paused = false;
   muted = false;
   accent: AccentStyle = 'soft';
-  readonly registry = new Map<WasmSchedule, SoundTone>();
+  readonly registry = new Map<BallSchedule, SoundTone>();
   /** Every register and unregister, in order. */
   readonly log: string[] = [];
   resumes = 0;
@@ -28,17 +34,17 @@ export class FakeEngine {
   now(): number {
     return this.time;
   }
-  register(schedule: WasmSchedule, tone: SoundTone): void {
+  register(schedule: BallSchedule, tone: SoundTone): void {
     this.registry.set(schedule, tone);
     this.log.push('register');
   }
-  unregister(schedule: WasmSchedule): void {
+  unregister(schedule: BallSchedule): void {
     // Reading the schedule throws once it was released: it must still be alive here.
     void schedule.beat_duration;
     this.registry.delete(schedule);
     this.log.push('unregister');
   }
-  cancel(schedule: WasmSchedule): void {
+  cancel(schedule: BallSchedule): void {
     void schedule.beat_duration;
     this.log.push('cancel');
   }
@@ -142,7 +148,7 @@ export function makeStage(
 }
 
 /** Beat times (without accent flags) that a schedule hands out before `horizon`. */
-export function beatTimes(schedule: WasmSchedule, horizon: number): number[] {
+export function beatTimes(schedule: BallSchedule, horizon: number): number[] {
   const flat = schedule.beats_until(horizon);
   return flat.filter((_, i) => i % 2 === 0);
 }

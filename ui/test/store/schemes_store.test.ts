@@ -1,6 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { deleteScheme, loadSchemes, saveScheme } from '../../src/store/schemes_store.ts';
+import { practiceOff } from '../../src/store/practice_store.ts';
 import { storeKeys } from '../../src/store/store_keys.ts';
 import { fakeStorage } from './fake_storage.ts';
 
@@ -84,4 +85,19 @@ test('a blank name stores nothing; deleting removes every scheme of exactly that
   assert.deepEqual(names(deleteScheme(storage, 'A')), ['a']);
   assert.equal(storage.items.get(storeKeys.schemes), '[{"name":"a","presets":[],"balls":[],"savedAt":2}]');
   assert.deepEqual(names(deleteScheme(storage, 'missing')), ['a']);
+});
+
+test('a scheme carries its practice settings; without them, or from an older build, it has none', () => {
+  const storage = fakeStorage();
+  const practice = { ...practiceOff(), countIn: 1 };
+  const list = saveScheme(storage, 'Drill', [60], [], 5, practice);
+  assert.deepEqual(list[0]!.practice, practice);
+  assert.deepEqual(loadSchemes(storage)[0]!.practice, practice);
+  assert.equal('practice' in saveScheme(storage, 'Plain', [], [], 6)[0]!, false);
+  const stored = (practiceField: string) =>
+    loadSchemes(
+      fakeStorage({ [storeKeys.schemes]: `[{"name":"A","presets":[],"savedAt":1${practiceField}}]` }),
+    )[0]!;
+  assert.equal('practice' in stored(',"practice":"fast"'), false);
+  assert.deepEqual(stored(',"practice":{"countIn":9}')!.practice, { ...practiceOff(), countIn: 2 });
 });

@@ -6,6 +6,7 @@ import { resetPresets, storePresets } from '../../src/store/presets_store.ts';
 import { storeScene } from '../../src/store/scene_store.ts';
 import { deleteScheme, saveScheme, storeSchemes } from '../../src/store/schemes_store.ts';
 import { storeAccent, storeFlag, storeNumberSetting } from '../../src/store/settings_store.ts';
+import { practiceOff, storePractice } from '../../src/store/practice_store.ts';
 import { storeKeys } from '../../src/store/store_keys.ts';
 import type { MaybeStorage } from '../../src/store/storage_access.ts';
 import { fakeStorage } from './fake_storage.ts';
@@ -28,6 +29,7 @@ const storedTexts: Record<string, string> = {
   [storeKeys.measure]: '7',
   [storeKeys.accent]: 'ring',
   [storeKeys.soundOffset]: '-40',
+  [storeKeys.practice]: '{"countIn":1}',
 };
 
 const unusable: readonly [string, () => MaybeStorage][] = [
@@ -68,6 +70,7 @@ const everyWrite: readonly [string, (storage: MaybeStorage) => unknown][] = [
   ['storeAccent', (s) => storeAccent(s, 'off')],
   ['storeLanguage', (s) => storeLanguage(s, 'es')],
   ['setLanguage', (s) => setLanguage(s, 'es')],
+  ['storePractice', (s) => storePractice(s, practiceOff())],
 ];
 
 test('a refused or full storage swallows every write and keeps what it held', () => {

@@ -8,6 +8,7 @@ import type { StoredSceneEntry } from '../../src/store/scene_entries.ts';
 import { loadSchemes, type Scheme } from '../../src/store/schemes_store.ts';
 import { loadAccent, loadFlag, loadNumberSetting } from '../../src/store/settings_store.ts';
 import { loadStoredLanguage } from '../../src/store/language_store.ts';
+import { loadPractice, practiceOff } from '../../src/store/practice_store.ts';
 import { storeKeys } from '../../src/store/store_keys.ts';
 import type { MaybeStorage } from '../../src/store/storage_access.ts';
 
@@ -66,7 +67,10 @@ export function checkSchemes(value: unknown): string | null {
   if (!Array.isArray(value)) return 'schemes not a list';
   let previous = Infinity;
   for (const scheme of value as Scheme[]) {
-    if (Object.keys(scheme).join() !== 'name,presets,balls,savedAt') return 'scheme fields';
+    const fields = Object.keys(scheme).join();
+    if (fields !== 'name,presets,balls,savedAt' && fields !== 'name,presets,balls,savedAt,practice')
+      return 'scheme fields';
+    if (scheme.practice && checkPractice(scheme.practice)) return checkPractice(scheme.practice);
     if (typeof scheme.name !== 'string' || scheme.name === '' || scheme.name !== scheme.name.trim()) {
       return `scheme name ${JSON.stringify(scheme.name)}`;
     }
@@ -76,6 +80,26 @@ export function checkSchemes(value: unknown): string | null {
     if (scheme.savedAt > previous) return 'schemes not newest first';
     previous = scheme.savedAt;
   }
+  return null;
+}
+
+/** The practice settings: every part present, in order, each value in its range. */
+export function checkPractice(value: unknown): string | null {
+  const p = value as Record<string, Record<string, unknown>> & { countIn: unknown };
+  const fields = (v: object) => Object.keys(v).join();
+  if (fields(p) !== 'countIn,trainer,gap,timer') return `practice fields ${fields(p)}`;
+  if (!isInt(p.countIn, 0, 2)) return `countIn ${String(p.countIn)}`;
+  const { trainer, gap, timer } = p;
+  if (fields(trainer!) !== 'on,step,every,unit,target') return 'trainer fields';
+  if (typeof trainer!.on !== 'boolean' || !within(trainer!.step, -20, 20)) return 'trainer on/step';
+  if (!isInt(trainer!.every, 1, trainer!.unit === 'bars' ? 64 : 600))
+    return `every ${String(trainer!.every)}`;
+  if (trainer!.unit !== 'bars' && trainer!.unit !== 'seconds') return 'unit';
+  if (!within(trainer!.target, 1, 300)) return 'target';
+  if (fields(gap!) !== 'on,play,mute,random' || typeof gap!.on !== 'boolean') return 'gap fields';
+  if (!isInt(gap!.play, 1, 16) || !isInt(gap!.mute, 0, 16) || !within(gap!.random, 0, 90))
+    return 'gap values';
+  if (fields(timer!) !== 'minutes' || !isInt(timer!.minutes, 0, 180)) return 'timer';
   return null;
 }
 
@@ -147,4 +171,5 @@ export const storeReaders: readonly StoreReader[] = [
     fallback: 0,
     check: intIn(-250, 250),
   },
+  { key: storeKeys.practice, read: loadPractice, fallback: practiceOff(), check: checkPractice },
 ];

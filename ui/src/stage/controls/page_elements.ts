@@ -13,6 +13,8 @@ export interface PageElements {
   ballInfo: HTMLElement;
   materialsToggle: HTMLElement;
   materialsMenu: HTMLElement;
+  countInNumber: HTMLElement;
+  practiceReadout: HTMLElement;
 }
 
 export function findPageElements(doc: Document): PageElements {
@@ -29,5 +31,7 @@ export function findPageElements(doc: Document): PageElements {
     ballInfo: el('ball-info'),
     materialsToggle: el('materials-toggle', 'button'),
     materialsMenu: el('materials-menu'),
+    countInNumber: el('count-in-number'),
+    practiceReadout: el('practice-readout'),
   };
 }

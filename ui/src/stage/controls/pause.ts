@@ -3,6 +3,8 @@
 
 import { WasmMotion } from '../../core/index.ts';
 import type { Stage } from '../scene/stage_state.ts';
+import { leadBall, resumeMoment, shiftPracticeRun } from '../scene/practice_run.ts';
+import { ballTone } from '../scene/sounding.ts';
 
 export function pauseScene(stage: Stage): void {
   if (stage.paused) return;
@@ -17,20 +19,25 @@ export function pauseScene(stage: Stage): void {
 export function resumeScene(stage: Stage): void {
   if (!stage.paused) return;
   const now = stage.engine.now();
-  const d = now - stage.pausedAt;
+  // With a count-in the scene goes on later, from where it froze, one beat after the last click.
+  const lead = leadBall(stage);
+  const from = resumeMoment(stage, now, lead, lead && ballTone(stage, lead));
+  const d = from - stage.pausedAt;
   for (const ball of stage.scene) {
     ball.start += d;
     ball.retStart += d;
     ball.gesture.set_reposition(false);
-    if (ball.sounding && ball.motion) {
+    // A planned swing reads its plan, which its schedule's shift moves.
+    if (ball.sounding && ball.motion && !ball.plan) {
       ball.motion.free();
       ball.motion = new WasmMotion(ball.gesture.bpm, ball.start, ball.homeAngle);
     }
     ball.schedule?.shift(d);
   }
+  shiftPracticeRun(stage, d, from);
   stage.paused = false;
   // The engine moves the beats it took back by the same span as the schedules.
-  stage.engine.setPaused(false, now);
+  stage.engine.setPaused(false, from);
   stage.chrome.showPaused(false);
   stage.persistence.storePaused(false);
 }

@@ -16,7 +16,9 @@ import {
 } from '../scene/scene.ts';
 import type { AccentStyle, SceneEntry } from '../scene/services.ts';
 import type { Stage } from '../scene/stage_state.ts';
+import { resetPracticeRun } from '../scene/practice_run.ts';
 import { clampBarLength, clampSoundOffset } from '../../shared/ranges.ts';
+import { practiceFromJson, type PracticeSettings } from '../../store/practice_store.ts';
 
 export interface StageControls {
   getPresets(): number[];
@@ -28,6 +30,7 @@ export interface StageControls {
   getMeasure(): number;
   getAccent(): AccentStyle;
   getSoundOffset(): number;
+  getPractice(): PracticeSettings;
   onPresets(presets: readonly number[]): void;
   onEditBall(index: number, changes: BallChanges): void;
   onLoadConfig(tempos: readonly number[], balls: readonly SceneEntry[], name: string): void;
@@ -40,6 +43,8 @@ export interface StageControls {
   onAccentChange(style: AccentStyle): void;
   /** Moves the picture against the sound; the balls keep swinging. */
   onSoundOffsetChange(ms: number): void;
+  /** Count-in, trainers and session length; checked, held and stored by the stage. */
+  onPracticeChange(settings: PracticeSettings): void;
   onTapTempo(tempo: number): void;
   onLanguageChange(): void;
 }
@@ -68,6 +73,7 @@ export function createStageControls(stage: Stage, hooks: ControlHooks): StageCon
     getMeasure: () => stage.settings.measure,
     getAccent: () => stage.settings.accent,
     getSoundOffset: () => stage.settings.soundOffset,
+    getPractice: () => practiceFromJson(stage.settings.practice),
     onPresets(presets) {
       stage.presets = [...presets];
       persistence.storePresets([...stage.presets]);
@@ -104,6 +110,17 @@ export function createStageControls(stage: Stage, hooks: ControlHooks): StageCon
       stage.settings.soundOffset = clampSoundOffset(ms);
       persistence.storeSoundOffset(stage.settings.soundOffset);
     },
+    onPracticeChange(settings) {
+      const before = stage.settings.practice;
+      stage.settings.practice = practiceFromJson(settings);
+      persistence.storePractice?.(stage.settings.practice);
+      // Trainers change how the balls swing: they start over, at the player's tempos.
+      const { trainer, gap } = stage.settings.practice;
+      if (JSON.stringify([trainer, gap]) !== JSON.stringify([before.trainer, before.gap])) {
+        resetPracticeRun(stage);
+        restartSoundingBalls(stage);
+      }
+    },
     onTapTempo: (tempo) => applyTempoToAll(stage, tempo),
     onLanguageChange: () => hooks.refreshTexts(),
   };
@@ -119,6 +136,7 @@ const sceneChanging = [
   'onMusicalChange',
   'onMeasureChange',
   'onTapTempo',
+  'onPracticeChange',
 ] as const;
 
 function afterSceneChanges(controls: StageControls, after: () => void): StageControls {

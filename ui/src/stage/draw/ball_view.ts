@@ -30,4 +30,6 @@ export interface BallView {
   vy: number;
   toneIndex: number;
   showTones: boolean;
+  /** The ball's present beat rests (gap trainer): drawn dimmed. */
+  resting?: boolean;
 }

@@ -179,6 +179,9 @@ function drawBody(
   else drawMaterialBall(ctx, look, v.x, v.y, r);
 }
 
+/** How strongly a resting ball is drawn. */
+const RESTING_ALPHA = 0.35;
+
 /** Glow, pulse ring, body and deletion tint; reflections are drawn after, by their own module. */
 export function drawBall(ctx: CanvasRenderingContext2D, v: BallView, sprites?: SpriteCache, scale = 1): void {
   const r = v.radius;
@@ -191,7 +194,10 @@ export function drawBall(ctx: CanvasRenderingContext2D, v: BallView, sprites?: S
     ctx.fillStyle = g;
     ctx.fill();
   }
-  if (v.glow > 0.02) {
+  // A resting beat (gap trainer) is drawn dimmed, without its ring: it is not heard.
+  const alpha = ctx.globalAlpha;
+  if (v.resting) ctx.globalAlpha = alpha * RESTING_ALPHA;
+  if (v.glow > 0.02 && !v.resting) {
     const g = ctx.createRadialGradient(v.x, v.y, 0.8 * r, v.x, v.y, 1.6 * r);
     g.addColorStop(0, `rgba(220, 230, 250, ${0.3 * v.glow})`);
     g.addColorStop(1, 'rgba(220, 230, 250, 0)');
@@ -199,7 +205,7 @@ export function drawBall(ctx: CanvasRenderingContext2D, v: BallView, sprites?: S
     ctx.fillStyle = g;
     ctx.fill();
   }
-  if (v.pulse > 0.02) {
+  if (v.pulse > 0.02 && !v.resting) {
     circle(ctx, v.x, v.y, r * (1.05 + 0.5 * v.pulse));
     // A medium accent takes the accent colour at a lighter strength than a strong one.
     ctx.strokeStyle =
@@ -210,6 +216,7 @@ export function drawBall(ctx: CanvasRenderingContext2D, v: BallView, sprites?: S
     ctx.stroke();
   }
   drawBody(ctx, v, sprites, scale);
+  ctx.globalAlpha = alpha;
   if (d > 0.01) {
     circle(ctx, v.x, v.y, r);
     ctx.fillStyle = `rgba(239, 91, 91, ${0.7 * d})`;

@@ -78,7 +78,7 @@ export function toggleSwing(stage: Stage, ball: Ball): void {
   else {
     if (stage.settings.musical) ball.gesture.set_tempo(snapToTempoMark(ball.gesture.bpm));
     syncFromGesture(stage, ball);
-    startSounding(stage, ball);
+    startSounding(stage, ball, 'release');
   }
   saveScene(stage);
 }

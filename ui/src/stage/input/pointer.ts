@@ -51,7 +51,7 @@ export function applyGestureEvent(stage: Stage, ball: Ball, e: number): void {
       ball.notation = false;
       break;
     case GestureEvent.Started:
-      startSounding(stage, ball);
+      startSounding(stage, ball, 'release');
       break;
     case GestureEvent.Stopped:
       stopSounding(stage, ball);

@@ -10,6 +10,7 @@ import { drawStage, type RendererState } from '../draw/draw_stage.ts';
 import { glintsSettled, sceneMoves } from './frame_demand.ts';
 import { advancePicture, type PictureClock } from './picture_clock.ts';
 import { beatsPerBar, sceneClock, type Stage } from '../scene/stage_state.ts';
+import { pulseTiming, restingAt } from '../scene/practice_run.ts';
 
 export const MIN_DT = 0.001;
 export const MAX_DT = 0.05;
@@ -54,13 +55,14 @@ export function buildBallViews(
     let pulse = 0;
     let accent = 0;
     let glow = 0;
-    if (ball.sounding && ball.schedule) {
-      const beatDuration = ball.schedule.beat_duration;
+    // Under a trainer's plan the beat in progress has its own length and start.
+    const timing = ball.sounding ? pulseTiming(ball, heardT) : null;
+    if (timing) {
       const bar = beatsPerBar(stage);
-      const b = accentPulse(heardT, ball.start, beatDuration, bar, stage.settings.accent, ball.accents);
+      const b = accentPulse(heardT, timing.start, timing.duration, bar, stage.settings.accent, ball.accents);
       pulse = b.pulse;
       accent = b.accentStrength;
-      glow = subdivisionGlow(heardT, ball.start, beatDuration, ball.subdivision, bar, ball.accents);
+      glow = subdivisionGlow(heardT, timing.start, timing.duration, ball.subdivision, bar, ball.accents);
       if (b.beat >= 0 && b.beat !== ball.lastBeatIndex) {
         ball.lastBeatIndex = b.beat;
         if (b.vibrateMs > 0) vibrate(b.vibrateMs);
@@ -94,6 +96,7 @@ export function buildBallViews(
       vy: ball.vy,
       toneIndex,
       showTones: ball.dragging || ball.notation,
+      resting: ball.sounding && restingAt(stage, ball, heardT),
     });
   }
   return { views, someDragged, someArmed };
@@ -111,6 +114,8 @@ export interface FrameTargets {
   ctx: CanvasRenderingContext2D;
   /** Counter and read-out; the read-out at most every 100 ms. */
   updateCount(n: number): void;
+  /** The practice read-outs at scene time t, every frame. */
+  practice?(t: number): void;
   updateInfo(): void;
   vibrate(ms: number): void;
 }
@@ -141,7 +146,12 @@ export function frameTick(
     return false;
   }
   endReturns(stage, t);
-  const heardT = loop.picture ? advancePicture(stage, loop.picture, nowMs) : t;
+  targets.practice?.(t);
+  // Through a count-in on resume the balls hold still where they froze.
+  const heardT = Math.max(
+    loop.picture ? advancePicture(stage, loop.picture, nowMs) : t,
+    stage.practiceRun.holdUntil,
+  );
   const frame = buildBallViews(stage, t, dt, targets.vibrate, heardT);
   // A ball held still on a pull is a player about to let go: the output stays awake for it.
   if (frame.someDragged) stage.engine.wakeOutput?.();

@@ -1,6 +1,8 @@
 // One pendulum: the stage's record of it, how it is made, and where it is drawn at a time.
 
-import { WasmGesture, type WasmMotion, type WasmSchedule } from '../../core/index.ts';
+import { WasmGesture } from '../../core/index.ts';
+import type { BeatPlan } from '../../music/practice/beat_plan.ts';
+import type { BallMotion, BallSchedule } from './services.ts';
 import { clamp } from '../../shared/numbers.ts';
 import { clampMaterial } from '../../sound/materials.ts';
 import { clampTone } from '../../sound/pitch_grid.ts';
@@ -26,8 +28,10 @@ export interface Ball {
   returning: boolean;
   deleting: boolean;
   tear: number;
-  motion: WasmMotion | null;
-  schedule: WasmSchedule | null;
+  motion: BallMotion | null;
+  schedule: BallSchedule | null;
+  /** The beats under the practice tools (trainer, gap); null on the core's plain schedule. */
+  plan: BeatPlan | null;
   pointerId: number | null;
   px: number;
   py: number;
@@ -136,6 +140,7 @@ export function createBallRecord(
     tear: 0,
     motion: null,
     schedule: null,
+    plan: null,
     pointerId: null,
     px: anchor.x,
     py: anchor.y,

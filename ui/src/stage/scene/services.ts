@@ -2,20 +2,35 @@
 // writes, the texts of the current language, and the page's overlays. The page wires the real
 // modules in; tests hand in fakes that record calls.
 
-import type { WasmSchedule } from '../../core/index.ts';
 import type { AccentStyle, SoundTone } from '../../sound/sound_types.ts';
 import type { CurrentSet } from '../../store/current_set.ts';
+import type { PracticeSettings } from '../../store/practice_store.ts';
 import type { StoredSceneEntry } from '../../store/scene_entries.ts';
 
 export type { AccentStyle, CurrentSet, SoundTone };
 
+/** A sounding ball's swing: the core's WasmMotion, or one read from a practice beat plan. */
+export interface BallMotion {
+  angle_at(time: number): number;
+  free(): void;
+}
+
+/** A sounding ball's strikes: the core's WasmSchedule, or one read from a practice beat plan. */
+export interface BallSchedule {
+  readonly beat_duration: number;
+  beats_until(horizon: number): number[];
+  shift(seconds: number): void;
+  set_rhythm(subdivision: number, accents: readonly number[] | null): void;
+  free(): void;
+}
+
 /** The sound engine as the stage uses it; its clock is the scene clock while running. */
 export interface SoundPort {
   now(): number;
-  register(schedule: WasmSchedule, tone: SoundTone): void;
-  unregister(schedule: WasmSchedule): void;
+  register(schedule: BallSchedule, tone: SoundTone): void;
+  unregister(schedule: BallSchedule): void;
   /** Calls off the schedule's beats handed out and not yet heard (before a restart). */
-  cancel(schedule: WasmSchedule): void;
+  cancel(schedule: BallSchedule): void;
   /** `at`: the scene's frozen time when pausing, the clock it resumes at when resuming. */
   setPaused(flag: boolean, at?: number): void;
   setMuted(flag: boolean): void;
@@ -47,6 +62,7 @@ export interface StagePersistence {
   storeMeasure(measure: number): void;
   storeAccent(style: AccentStyle): void;
   storeSoundOffset(ms: number): void;
+  storePractice?(settings: PracticeSettings): void;
   storePresets(presets: number[]): void;
 }
 

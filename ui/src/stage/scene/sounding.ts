@@ -7,6 +7,8 @@ import { voicingIntervals } from '../../sound/voicings.ts';
 import { makeGesture, refitStopDistance, type Ball } from './ball.ts';
 import type { SoundTone } from './services.ts';
 import { beatsPerBar, sceneClock, type Stage } from './stage_state.ts';
+import type { CountInCause } from '../../music/practice/count_in.ts';
+import { afterStop, plannedSwing, practicePlanned, startCountIn } from './practice_run.ts';
 
 /** Beat 0 comes this long after a start, so the scheduler can still place it ahead of time. */
 export const START_LEAD = 0.06;
@@ -46,8 +48,11 @@ export function ballTone(stage: Stage, ball: Ball): SoundTone {
   };
 }
 
-/** (Re)starts the swing and its sound: a running swing is replaced, never doubled. */
-export function startSounding(stage: Stage, ball: Ball): void {
+/**
+ * (Re)starts the swing and its sound: a running swing is replaced, never doubled. A `cause`
+ * (a release, Enter) lets the count-in play first when nothing else swings.
+ */
+export function startSounding(stage: Stage, ball: Ball, cause?: CountInCause): void {
   // The old schedule's beats already on the audio clock would sound over the new beat 0.
   if (ball.schedule) stage.engine.cancel(ball.schedule);
   stopSounding(stage, ball);
@@ -58,9 +63,12 @@ export function startSounding(stage: Stage, ball: Ball): void {
   // Later than the usual lead only where the context renders further ahead than that.
   const asked = stage.engine.startLead?.() ?? START_LEAD;
   const lead = Number.isFinite(asked) ? Math.min(Math.max(START_LEAD, asked), MAX_START_LEAD) : START_LEAD;
-  const s = sceneClock(stage) + lead + ball.offsetBeats * (60 / tempo);
-  ball.motion = new WasmMotion(tempo, s, ball.homeAngle);
-  const schedule = new WasmSchedule(tempo, s, beatsPerBar(stage));
+  let s = sceneClock(stage) + lead;
+  if (cause) s += startCountIn(stage, ball, ballTone(stage, ball), cause, s);
+  s += ball.offsetBeats * (60 / tempo);
+  const swing = practicePlanned(stage) ? plannedSwing(stage, ball, tempo, s) : null;
+  ball.motion = swing?.motion ?? new WasmMotion(tempo, s, ball.homeAngle);
+  const schedule = swing?.schedule ?? new WasmSchedule(tempo, s, beatsPerBar(stage));
   // Before the engine sees it: beat 0 is placed as soon as it is registered.
   if (ball.subdivision !== 1 || ball.accents) schedule.set_rhythm(ball.subdivision, ball.accents);
   ball.schedule = schedule;
@@ -90,7 +98,9 @@ export function stopSounding(stage: Stage, ball: Ball): void {
     ball.motion.free();
     ball.motion = null;
   }
+  ball.plan = null;
   ball.sounding = false;
+  afterStop(stage);
 }
 
 export function removeBall(stage: Stage, ball: Ball): void {

@@ -3,6 +3,8 @@
 
 import type { Ball } from './ball.ts';
 import type { StageLayout } from './layout.ts';
+import { createPracticeRun, type PracticeRun } from './practice_state.ts';
+import { practiceOff, type PracticeSettings } from '../../store/practice_store.ts';
 import type {
   AccentStyle,
   CurrentSet,
@@ -21,6 +23,8 @@ export interface StageSettings {
   accent: AccentStyle;
   /** Ms the picture is drawn later than the sound is heard, -250..250. */
   soundOffset: number;
+  /** Count-in, tempo trainer, gap trainer and session length. */
+  practice: PracticeSettings;
 }
 
 export interface Stage {
@@ -42,6 +46,8 @@ export interface Stage {
   /** The ball whose focus stop has the keyboard focus; the stage draws its ring. */
   focusedSeq: number | null;
   settings: StageSettings;
+  /** The practice tools during this run: trainer, gap, count-in, session timer. */
+  practiceRun: PracticeRun;
   presets: number[];
   engine: SoundPort;
   persistence: StagePersistence;
@@ -84,8 +90,10 @@ export function createStage(init: StageInit): Stage {
       measure: 4,
       accent: 'soft',
       soundOffset: 0,
+      practice: practiceOff(),
       ...init.settings,
     },
+    practiceRun: createPracticeRun(),
     presets: init.presets ?? [],
     engine: init.engine,
     persistence: init.persistence,
