@@ -165,8 +165,12 @@ class Reader:
         return None
 
     def find(self, pred, root=None):
-        root = root or self.app()
-        return next((n for n in walk(root) if pred(n)), None) if root else None
+        try:
+            root = root or self.app()
+            return next((n for n in walk(root) if pred(n)), None) if root else None
+        except Exception:
+            # The page was changing under the walk (an element gone while loading): not found yet.
+            return None
 
     def named(self, role, name, root=None):
         return self.find(lambda n: n.get_role_name() == role and n.get_name() == name, root)
@@ -240,15 +244,31 @@ def run(session, reader, Atspi):
     stage = reader.find(lambda n: n.get_role_name() == "image")
     check(stage.get_object_locale() == "en", f"the page speaks English: {stage.get_object_locale()!r}")
 
-    # A reader on a ball hears every key, the same words twice included.
-    session.key("Tab")
-    check(reader.wait(lambda: has_state(ball, focused), EVENT_S), "Tab focuses the ball")
+    # The web process learns of the reader's listeners over the bus while it starts; until the
+    # focus arrives as an event nothing else would either, so Tab again (round the page) then.
+    def focus_heard(since):
+        return any(kind == "object:state-changed:focused" and source == ball and detail
+                   for kind, source, detail, _ in reader.events[since:])
+
+    for attempt in range(3):
+        since = len(reader.events)
+        session.key("Tab" if attempt == 0 else "shift+Tab")
+        if attempt:
+            reader.pump(0.5)
+            session.key("Tab")
+        if reader.wait(lambda: focus_heard(since), EVENT_S):
+            break
+    check(has_state(ball, focused) and focus_heard(since), "Tab focuses the ball, and the reader hears it")
+
+    # A reader on a ball hears every key, the same words twice included. WebKitGTK sends no
+    # event for a changed name, so the ball's own name is read back instead.
     since = len(reader.events)
     for key in ("Left", "Left", "Right", "Right"):
         session.key(key)
     want = [(text, "en") for text in ("Ball 1, 1 BPM", "Ball 1, 1 BPM", "Ball 1, 2 BPM", "Ball 1, 3 BPM")]
     got = reader.wait(lambda: len(reader.region_lines(since)) >= len(want), EVENT_S) and reader.region_lines(since)
-    check(got == want, f"the live region announces {want}: heard {got or reader.region_lines(since)}")
+    check(got == want, f"the live region announces {want}: heard {got or reader.region_lines(since)}"
+          f" (the ball is now {ball.get_name()})")
     check(ball.get_name() == "Ball 1, 3 BPM, A6, Bell, resting", f"the focused ball's name is current: {ball.get_name()}")
 
     # The picker: one named group, opened and closed by a button that says which it is.
