@@ -15,6 +15,8 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libegl-dev libbrotli-dev xvfb xauth xdotool x11-utils imagemagick librsvg2-common bc
   # listening checks on the recordings
   sox
+  # the host on the desktop's accessibility bus, as a screen reader meets it
+  at-spi2-core libatk-adaptor python3-pyatspi dbus-x11
   # hearing the host itself: a private sound server with a null sink, and its recorder
   pulseaudio pulseaudio-utils gstreamer1.0-pulseaudio
   # the host's desktop files and Debian package, and their checks

@@ -17,7 +17,16 @@ const page = startPage({
   texts: pageTexts,
   createEngine: () => new SoundEngine(),
   loadCore: () => initCore(),
-  buildMenu: (controls) => buildMenu(controls, { document, storage, now: () => performance.now() }),
+  buildMenu: (controls) =>
+    buildMenu(controls, {
+      document,
+      storage,
+      now: () => performance.now(),
+      timers: {
+        setInterval: (run, ms) => window.setInterval(run, ms),
+        clearInterval: (id) => window.clearInterval(id as number),
+      },
+    }),
 });
 
 exposeForTests('core', coreBinding);

@@ -3,7 +3,7 @@
 
 import { loadCurrentSet, storeCurrentSet } from './store/current_set.ts';
 import { loadLanguage } from './store/language_store.ts';
-import { materialName, noteName, uiText, voicingName } from './texts/localisation.ts';
+import { currentLanguage, materialName, noteName, uiText, voicingName } from './texts/localisation.ts';
 import { loadPractice, storePractice } from './store/practice_store.ts';
 import { loadPresets, storePresets } from './store/presets_store.ts';
 import { loadStoredScene, storeScene } from './store/scene_store.ts';
@@ -63,6 +63,7 @@ export function storeWrites(storage: MaybeStorage): StagePersistence {
 }
 
 export const pageTexts: StageTexts = {
+  language: currentLanguage,
   ui: (key) => uiText(key as UiTextKey),
   material: materialName,
   voicing: voicingName,

@@ -76,6 +76,8 @@ describe('names for assistive technology', () => {
         server.url,
         { storage: { ...storage, [keys.language]: c.language } },
         async (page) => {
+          // A reader picks its voice from the page's language, set from the stored choice.
+          assert.equal(await page.getAttribute('html', 'lang'), c.language);
           const [stage] = await axNodes(page, 'image');
           assert.equal(stage![0], c.stage[0]);
           assert.ok(stage![1].startsWith(c.stage[1]), stage![1]);
@@ -126,6 +128,7 @@ describe('names for assistive technology', () => {
       assert.deepEqual(await texts(page, '#keys-title'), ['Keys']);
       await page.selectOption('#lang-select', 'es');
       assert.deepEqual(await texts(page, '#keys-title'), ['Teclas']);
+      assert.equal(await page.getAttribute('html', 'lang'), 'es');
       assert.deepEqual(await texts(page, '#keys-list .key-group'), [
         'En cualquier parte',
         'Con una bola seleccionada',

@@ -189,7 +189,7 @@ describe('the menu sheet', () => {
   test('a sheet missing some of its elements still opens and its other controls work', async () => {
     const page = readFileSync(join(DIST_DIR, 'index.html'), 'utf8')
       .replace('<div id="tempo-grid" class="grid"></div>', '')
-      .replace(/<select id="lang-select">[\s\S]*?<\/select>/, '')
+      .replace(/<select id="lang-select"[^>]*>[\s\S]*?<\/select>/, '')
       .replace(/<button id="menu-close"[^>]*>[^<]*<\/button>/, '');
     const damaged = await serveDist({ '/': { type: 'text/html', body: page } });
     try {

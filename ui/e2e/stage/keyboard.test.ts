@@ -18,7 +18,9 @@ function focused(page: Page): Promise<string> {
   });
 }
 
-const said = async (page: Page) => ((await page.locator('#announcer').textContent()) ?? '').trim();
+/** The newest line in the live region: each announcement is an element of its own. */
+const said = async (page: Page) =>
+  ((await page.locator('#announcer').evaluate((el) => el.lastElementChild?.textContent)) ?? '').trim();
 
 async function press(page: Page, key: string, times = 1): Promise<void> {
   for (let i = 0; i < times; i++) await page.keyboard.press(key);
@@ -230,8 +232,17 @@ describe('playing without a mouse', () => {
         assert.equal(await page.getAttribute('#announcer', 'aria-live'), 'polite');
         await press(page, 'Tab');
         for (const row of spokenCases) {
+          // A reader hears only lines that arrive: each key must add one, even with the same words.
+          await page.evaluate(() =>
+            document.getElementById('announcer')!.lastElementChild?.classList.add('heard'),
+          );
           await press(page, row[0]);
           assert.equal(await said(page), row[column], `after ${row[0]}`);
+          assert.equal(
+            await page.locator('#announcer > :last-child.heard').count(),
+            0,
+            `a new line after ${row[0]}`,
+          );
         }
         assert.deepEqual(o.errors, []);
       } finally {

@@ -79,9 +79,15 @@ export function choice(
   return select;
 }
 
-/** A labelled row of a card; the whole row is the label, so a press on its text focuses the field. */
+/**
+ * A labelled row of a card; the whole row is the label, so a press on its text focuses the
+ * field. A label around its field would name the field with the label's whole text, the field's
+ * value included ("Tempo 120"): a reader would say the value twice and keep a stale one after an
+ * edit. The field is named by its label alone and its value is read as its value.
+ */
 export function fieldRow(doc: Document, label: string, field: HTMLElement): HTMLLabelElement {
   const row = element(doc, 'label', 'field-row');
+  field.setAttribute('aria-label', label);
   row.append(element(doc, 'span', 'field-label', label), field);
   return row;
 }

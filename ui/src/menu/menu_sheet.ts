@@ -37,6 +37,8 @@ export function refreshMenu(sheet: MenuSheet): void {
   renderSetsTab(sheet);
   renderSchemesTab(sheet);
   renderKeysList(sheet);
+  // What the sheet now shows is the page's own doing, not a choice to pass on.
+  sheet.choices.remember();
 }
 
 /** Opens on the given tab with fresh contents; the sheet never remembers its last tab. */
@@ -47,6 +49,7 @@ export function openMenu(sheet: MenuSheet, tab: MenuTab): void {
   selectTab(sheet, tab);
   const opening = sheet.overlay.hidden;
   sheet.overlay.hidden = false;
+  sheet.choices.watch(true);
   if (opening) focusIntoSheet(sheet);
 }
 

@@ -5,6 +5,7 @@ import type { StageControls } from '../stage/controls/stage_controls.ts';
 import type { MaybeStorage } from '../store/storage_access.ts';
 
 import type { MenuTab } from '../stage/controls/menu_handle.ts';
+import { watchQuietChoices, type ChoiceTimers, type QuietChoices } from './quiet_choices.ts';
 
 export type { MenuTab };
 
@@ -14,6 +15,8 @@ export interface MenuEnv {
   storage: MaybeStorage;
   /** The performance clock in milliseconds, read on each tap of the tap-tempo button. */
   now(): number;
+  /** Looks at the open sheet's lists for choices made without an event. */
+  timers: ChoiceTimers;
 }
 
 export interface MenuSheet {
@@ -29,6 +32,8 @@ export interface MenuSheet {
   taps: number[];
   /** What had the focus when the sheet opened; it gets it back when the sheet closes. */
   opener: HTMLElement | null;
+  /** Its lists, watched while it is open for choices made through assistive tools. */
+  choices: QuietChoices;
 }
 
 export function createMenuSheet(controls: StageControls, env: MenuEnv): MenuSheet {
@@ -43,6 +48,7 @@ export function createMenuSheet(controls: StageControls, env: MenuEnv): MenuShee
     presets: controls.getPresets(),
     taps: [],
     opener: null,
+    choices: watchQuietChoices(overlay, env.timers),
   };
 }
 
@@ -60,6 +66,7 @@ export function closeMenu(sheet: MenuSheet): void {
   // Focus inside the sheet would be lost with it; focus outside (a corner button) stays put.
   const inside = sheet.overlay.contains(sheet.doc.activeElement);
   sheet.overlay.hidden = true;
+  sheet.choices.watch(false);
   const back = sheet.opener;
   sheet.opener = null;
   if (inside && back?.isConnected) back.focus({ preventScroll: true });

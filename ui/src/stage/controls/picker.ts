@@ -1,5 +1,6 @@
-// The instrument picker: a column of buttons choosing the material of new balls. It remembers
-// whether the user left it open; closing it by choosing does not count as leaving it closed.
+// The instrument picker: a named group of buttons choosing the material of new balls. It
+// remembers whether the user left it open; closing it by choosing does not count as leaving it
+// closed.
 
 import { MATERIAL_COUNT } from '../../sound/materials.ts';
 
@@ -25,6 +26,12 @@ export function wirePicker(
   open: boolean,
 ): Picker {
   const doc = container.ownerDocument;
+  // The toggle says whether the list it controls is showing, as a disclosure button does.
+  toggle.setAttribute('aria-controls', container.id);
+  const show = (flag: boolean) => {
+    container.hidden = !flag;
+    toggle.setAttribute('aria-expanded', String(flag));
+  };
   const rebuild = () => {
     const current = deps.getMaterial();
     const buttons: HTMLElement[] = [];
@@ -37,7 +44,7 @@ export function wirePicker(
       b.addEventListener('click', () => {
         deps.setMaterial(i);
         rebuild();
-        container.hidden = true;
+        show(false);
       });
       buttons.push(b);
     }
@@ -45,18 +52,18 @@ export function wirePicker(
   };
   const close = () => {
     const hadFocus = container.contains(doc.activeElement);
-    container.hidden = true;
+    show(false);
     deps.storeOpen(false);
     if (hadFocus) toggle.focus();
   };
   toggle.addEventListener('click', () => {
     if (container.hidden) {
       rebuild();
-      container.hidden = false;
+      show(true);
       deps.storeOpen(true);
     } else close();
   });
   rebuild();
-  container.hidden = !open;
+  show(open);
   return { rebuild, isOpen: () => !container.hidden, close };
 }

@@ -1,6 +1,7 @@
 // Names and descriptions that only assistive technology reads: the stage's own, the icon
-// buttons' and the group of ball stops'. Applied often (with the read-out), so an element is
-// written only when its text changed: a screen reader may speak every change it sees.
+// buttons', the picker's and the group of ball stops', and the page's language, which picks the
+// reader's voice. Applied often (with the read-out), so an element is written only when its
+// text changed: a screen reader may speak every change it sees.
 
 import type { StageTexts } from '../scene/services.ts';
 
@@ -10,6 +11,7 @@ const labels: readonly (readonly [string, string])[] = [
   ['sets-toggle', 'labelSets'],
   ['menu-toggle', 'labelMenu'],
   ['materials-toggle', 'labelInstruments'],
+  ['materials-menu', 'labelInstruments'],
 ];
 
 const descriptions: readonly (readonly [string, string])[] = [
@@ -18,6 +20,8 @@ const descriptions: readonly (readonly [string, string])[] = [
 ];
 
 export function applyAccessibleTexts(doc: Document, texts: StageTexts): void {
+  const root = doc.documentElement;
+  if (root.lang !== texts.language()) root.lang = texts.language();
   for (const [id, key] of labels) {
     const el = doc.getElementById(id);
     const text = texts.ui(key);

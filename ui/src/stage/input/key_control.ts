@@ -68,7 +68,10 @@ function element(doc: Document, id: string): HTMLElement {
 export function wireKeys(deps: KeyControlDeps): KeyControl {
   const { stage, els, doc } = deps;
   const focus = createBallFocus(stage, element(doc, 'ball-stops'), deps.requestFrame);
-  const announcer: Announcer = createAnnouncer(element(doc, 'announcer'));
+  const win = doc.defaultView;
+  const announcer: Announcer = createAnnouncer(element(doc, 'announcer'), {
+    setTimeout: (run, ms) => win?.setTimeout(run, ms),
+  });
   const say = (key: string) => announcer.say(stage.texts.ui(key));
 
   const closeSomething = (): boolean => {

@@ -68,6 +68,8 @@ export interface StagePersistence {
 
 /** Texts in the current language. */
 export interface StageTexts {
+  /** The language the texts speak ("en", "es"), as a page's `lang` attribute names it. */
+  language(): string;
   ui(key: string): string;
   material(index: number): string;
   voicing(index: number): string;

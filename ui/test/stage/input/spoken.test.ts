@@ -1,6 +1,5 @@
 import { before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { nextAnnouncement } from '../../../src/stage/input/announcer.ts';
 import { ballLabel, ballSays, tempoWords } from '../../../src/stage/input/spoken.ts';
 import { loadScene } from '../../../src/stage/scene/scene.ts';
 import { useLanguage } from '../../../src/texts/localisation.ts';
@@ -29,10 +28,4 @@ test('a ball is named by its place in the scene, tempo, tone, instrument and swi
   } finally {
     useLanguage('en');
   }
-});
-
-test('a repeated announcement changes its text so it is read again', () => {
-  assert.equal(nextAnnouncement('', 'Paused'), 'Paused');
-  assert.equal(nextAnnouncement('Paused', 'Paused'), 'Paused\u00A0');
-  assert.equal(nextAnnouncement('Paused\u00A0', 'Paused'), 'Paused');
 });
