@@ -31,6 +31,7 @@ const entryLike = fc.record(
     angle: anyValue,
     playing: anyValue,
     seq: anyValue,
+    tone: anyValue,
     extra: anyValue,
   },
   { requiredKeys: [] },
