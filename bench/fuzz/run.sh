@@ -25,12 +25,16 @@ while IFS=$'\t' read -r name runs binary seeds dict; do
   rm -rf "$work"
   log=$work.log
   mkdir -p "$work"
+  started=$(date +%s.%N)
   bash cmake/fuzzing/run_fuzzer.sh "$binary" "$seeds" "$dict" "$work" -runs="$count" >"$log" 2>&1
+  ended=$(date +%s.%N)
+  executions=$(final_stat number_of_executed_units "$log")
+  # libFuzzer's own figure is whole executions per whole second, 0 for a run under a second.
+  speed=$(awk -v n="${executions:-0}" -v a="$started" -v b="$ended" 'BEGIN { printf "%.0f", n / (b - a) }')
   last=$(grep -E '^#[0-9]+' "$log" | tail -1)
   findings=$(find "$work/findings" -type f | wc -l)
   total_findings=$((total_findings + findings))
-  printf '%-13s %11s %8s %6s %9s %7s %9s\n' "$name" "$(final_stat number_of_executed_units "$log")" \
-    "$(final_stat average_exec_per_sec "$log")" "$(status_field cov "$last")" \
+  printf '%-13s %11s %8s %6s %9s %7s %9s\n' "$name" "$executions" "$speed" "$(status_field cov "$last")" \
     "$(status_field ft "$last")" "$(status_field corp "$last")" "$findings"
   for kept in "$work"/findings/*; do [[ -e $kept ]] && echo "  finding: $kept"; done
 done <build/fuzz/fuzzers.txt
