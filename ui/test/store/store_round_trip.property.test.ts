@@ -28,50 +28,9 @@ import { clampBarLength, clampSoundOffset } from '../../src/shared/ranges.ts';
 import type { AccentStyle } from '../../src/sound/sound_types.ts';
 import type { Language } from '../../src/texts/ui_texts.ts';
 import { fakeStorage } from './fake_storage.ts';
+import { anyNumber, anyValue, entryList, schemeLike, setLike } from './stored_values.ts';
 
-const anyNumber = fc.oneof(
-  fc.double(),
-  fc.integer(),
-  fc.constantFrom(-0, 0.5, -2.5, 1e308, Number.NaN, Infinity, -Infinity),
-);
-const anyValue = fc.oneof(
-  anyNumber,
-  fc.boolean(),
-  fc.constant(null),
-  fc.string(),
-  fc.jsonValue({ maxDepth: 2 }),
-);
-const entryLike = fc.record(
-  {
-    x: anyValue,
-    length: anyValue,
-    material: anyValue,
-    note: anyValue,
-    offset: anyValue,
-    voicing: anyValue,
-    bpm: anyValue,
-    angle: anyValue,
-    playing: fc.oneof(fc.constant(true), anyValue),
-    seq: anyValue,
-    tone: anyValue,
-    extra: anyValue,
-  },
-  { requiredKeys: [] },
-);
-const sceneLike = fc.oneof(fc.array(fc.oneof(entryLike, anyValue), { maxLength: 8 }), anyValue);
-const schemeLike = fc.record(
-  {
-    name: fc.oneof(fc.string(), fc.constantFrom(' A ', 'A', '  '), anyValue),
-    presets: fc.oneof(fc.array(anyNumber, { maxLength: 8 }), anyValue),
-    balls: sceneLike,
-    savedAt: fc.oneof(fc.integer({ min: 0, max: 5 }), anyNumber, anyValue),
-  },
-  { requiredKeys: [] },
-);
-const setLike = fc.record(
-  { type: fc.oneof(fc.constantFrom('builtin', 'scheme'), anyValue), id: anyValue, name: anyValue },
-  { requiredKeys: [] },
-);
+const sceneLike = fc.oneof(entryList, anyValue);
 
 test('a scene, a scheme list, favourites and the current set read back as the read made them', () => {
   fc.assert(

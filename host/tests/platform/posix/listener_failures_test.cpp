@@ -120,9 +120,25 @@ bool answered(const Fd& fd) {
   return ::recv(fd.get(), &answer, 1, 0) == 1 && answer == hand_over_answer;
 }
 
+// A running instance whose listener makes its calls through `flaky`, none failing yet.
+class RunningListener : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fail_only({});
+    claim_ = claim_instance(dir.path, launch, ::getuid(), {}, flaky);
+    ASSERT_EQ(claim_.role, InstanceRole::primary) << claim_.reason;
+  }
+
+  TempDir dir;
+  HandOverListener& listener() { return claim_.primary->listener; }
+
+ private:
+  InstanceClaim claim_{InstanceRole::unguarded, std::nullopt, {}};
+};
+
 }  // namespace
 
-TEST(ListenerFailures, ASetUpThatFailsRunsTheLaunchUnguardedWithTheCallAndItsReason) {
+TEST(ListenerSetUp, AFailureRunsTheLaunchUnguardedWithTheCallAndItsReason) {
   struct Case {
     Failure failure;
     const char* said;
@@ -150,66 +166,48 @@ TEST(ListenerFailures, ASetUpThatFailsRunsTheLaunchUnguardedWithTheCallAndItsRea
   }
 }
 
-TEST(ListenerFailures, AHandOverIsActedOnOnlyWhenItsAnswerWentOut) {
-  TempDir dir;
-  fail_only({});
-  auto first = claim_instance(dir.path, launch, ::getuid(), {}, flaky);
-  ASSERT_EQ(first.role, InstanceRole::primary) << first.reason;
-  auto& listener = first.primary->listener;
-
+TEST_F(RunningListener, AHandOverIsActedOnOnlyWhenItsAnswerWentOut) {
   // A launch that gave up waiting and left: the answer cannot be sent, and the window it has
   // opened of its own is not joined by this one coming forward.
   launch_at(dir, true);
-  EXPECT_TRUE(serve(listener, std::chrono::milliseconds(300)).empty());
+  EXPECT_TRUE(serve(listener(), std::chrono::milliseconds(300)).empty());
 
   // The same when the system refuses the answer for any other reason.
   fail_only({{"send", 0, 1, ENOBUFS}});
   Fd refused = launch_at(dir);
-  EXPECT_TRUE(serve(listener, std::chrono::milliseconds(300)).empty());
+  EXPECT_TRUE(serve(listener(), std::chrono::milliseconds(300)).empty());
   EXPECT_FALSE(answered(refused));
 
   Fd next = launch_at(dir);
-  EXPECT_EQ(serve(listener, std::chrono::seconds(2)).size(), 1u);
+  EXPECT_EQ(serve(listener(), std::chrono::seconds(2)).size(), 1u);
   EXPECT_TRUE(answered(next));
 }
 
-TEST(ListenerFailures, APauseThatCannotBeTimedKeepsListening) {
-  TempDir dir;
-  fail_only({});
-  auto first = claim_instance(dir.path, launch, ::getuid(), {}, flaky);
-  ASSERT_EQ(first.role, InstanceRole::primary) << first.reason;
-  auto& listener = first.primary->listener;
-
+TEST_F(RunningListener, APauseThatCannotBeTimedKeepsListening) {
   // Out of descriptors once, with a timer that cannot be set: such a pause would never end.
   Fd waiting = launch_at(dir);
   fail_only({{"accept4", 0, 1, EMFILE}, {"timerfd_settime", 0, 1 << 30, ENOMEM}});
-  listener.service(HandOverListener::Clock::now());
+  listener().service(HandOverListener::Clock::now());
   ASSERT_EQ(calls_seen("accept4"), 1);
-  EXPECT_TRUE(listener.accepting());
-  EXPECT_EQ(serve(listener, std::chrono::seconds(2)).size(), 1u);
+  EXPECT_TRUE(listener().accepting());
+  EXPECT_EQ(serve(listener(), std::chrono::seconds(2)).size(), 1u);
   EXPECT_TRUE(answered(waiting));
 }
 
-TEST(ListenerFailures, AResumeThatFailsIsTriedAgainUntilListeningIsBack) {
-  TempDir dir;
-  fail_only({});
-  auto first = claim_instance(dir.path, launch, ::getuid(), {}, flaky);
-  ASSERT_EQ(first.role, InstanceRole::primary) << first.reason;
-  auto& listener = first.primary->listener;
-
+TEST_F(RunningListener, AResumeThatFailsIsTriedAgainUntilListeningIsBack) {
   Fd waiting = launch_at(dir);
   fail_only({{"accept4", 0, 1, EMFILE}});
-  listener.service(HandOverListener::Clock::now());
-  ASSERT_FALSE(listener.accepting()) << "out of descriptors, accepting pauses";
+  listener().service(HandOverListener::Clock::now());
+  ASSERT_FALSE(listener().accepting()) << "out of descriptors, accepting pauses";
 
   // The first attempt to watch the socket again fails; the listener must not stay deaf, to the
   // launch that waited nor to one that comes later.
   fail_only({{"epoll_ctl", 0, 1, ENOMEM}});
-  EXPECT_EQ(serve(listener, HandOverListener::max_backoff * 3).size(), 1u);
+  EXPECT_EQ(serve(listener(), HandOverListener::max_backoff * 3).size(), 1u);
   EXPECT_GE(calls_seen("epoll_ctl"), 1) << "the resume never tried to watch the socket";
   EXPECT_TRUE(answered(waiting));
   Fd later = launch_at(dir);
-  EXPECT_EQ(serve(listener, HandOverListener::max_backoff * 3).size(), 1u);
+  EXPECT_EQ(serve(listener(), HandOverListener::max_backoff * 3).size(), 1u);
   EXPECT_TRUE(answered(later));
-  EXPECT_TRUE(listener.accepting());
+  EXPECT_TRUE(listener().accepting());
 }
