@@ -9,6 +9,8 @@ packages=(
   g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev valgrind
   # the core as WebAssembly
   clang lld wasi-libc libc++-dev-wasm32 libclang-rt-dev-wasm32
+  # the fuzz targets: libFuzzer and the sanitizers' runtimes for clang
+  libclang-rt-14-dev
   # the page and its browser tests
   nodejs npm chromium
   # the host and its integration tests

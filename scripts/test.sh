@@ -23,15 +23,34 @@ npx tsc --noEmit -p tsconfig.json || { echo "type check failed"; failed=$((faile
 # One style for C++ and TypeScript: a file the formatters would change counts as a failure.
 if bash scripts/check-format.sh; then passed=$((passed + 1)); else echo "format check failed (bash scripts/format.sh mends it)"; failed=$((failed + 1)); fi
 
-# ctest: "NN% tests passed, F tests failed out of T"
-ctest --preset debug 2>&1 | tee "$logs/ctest.log"
-line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$logs/ctest.log" | tail -1)
-if [[ -n $line ]]; then
-  f=$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/' <<<"$line")
-  t=$(sed -E 's/.* failed out of ([0-9]+).*/\1/' <<<"$line")
-  passed=$((passed + t - f)); failed=$((failed + f))
+# ctest closes with "NN% tests passed, F tests failed out of T".
+ctest_suite() {
+  local name=$1
+  shift
+  ctest "$@" 2>&1 | tee "$logs/$name.log"
+  local line f t
+  line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$logs/$name.log" | tail -1)
+  if [[ -n $line ]]; then
+    f=$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/' <<<"$line")
+    t=$(sed -E 's/.* failed out of ([0-9]+).*/\1/' <<<"$line")
+    passed=$((passed + t - f)); failed=$((failed + f))
+  else
+    echo "ctest ($name) ran no test"; failed=$((failed + 1))
+  fi
+}
+
+# The core's and the host's unit suites under AddressSanitizer and UndefinedBehaviorSanitizer
+# (preset asan: the debug build, which is sanitized, with every report ending its test), then the
+# rest of the native tests of the same build.
+ctest_suite asan --preset asan
+echo "sanitizer reports in the unit suites: $(grep -cE 'ERROR: (Address|Leak)Sanitizer|runtime error:' "$logs/asan.log")"
+ctest_suite native --preset debug --label-exclude unit
+
+# Each fuzz target for a few seconds on its seed corpus (preset fuzz); a finding fails it.
+if cmake --preset fuzz >/dev/null && cmake --build --preset fuzz -j2; then
+  ctest_suite fuzz --preset fuzz
 else
-  echo "ctest ran no test"; failed=$((failed + 1))
+  echo "fuzz build failed"; failed=$((failed + 1))
 fi
 
 # Node's test reporter closes with "ℹ pass N" and "ℹ fail N".

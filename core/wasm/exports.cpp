@@ -6,6 +6,7 @@
 #include "core_error.hpp"
 #include "handles.hpp"
 #include "heap.hpp"
+#include "linear_memory.hpp"
 #include "pendalo/core/gesture.hpp"
 #include "pendalo/core/motion.hpp"
 #include "pendalo/core/schedule.hpp"
@@ -37,8 +38,8 @@ core::Gesture& gesture(u32 handle) noexcept {
 
 // The result record must lie inside memory, or writing it would trap.
 void check_result_address(u32 result) noexcept {
-  const std::uint64_t memory_bytes = std::uint64_t{__builtin_wasm_memory_size(0)} * 65536;
-  if (result == 0 || result % 4 != 0 || std::uint64_t{result} + 8 > memory_bytes)
+  if (result == 0 || result % 4 != 0 || result < wasm::linear_memory::begin() ||
+      std::uint64_t{result} + 8 > wasm::linear_memory::end())
     wasm::fail(wasm::CoreError::BadAddress);
 }
 

@@ -22,13 +22,29 @@
 namespace pendalo::host {
 namespace {
 
-std::string system_error(const std::string& what) { return what + ": " + std::strerror(errno); }
+// strerror_r comes in two kinds: the GNU one returns the text, the XSI one fills the buffer.
+[[maybe_unused]] const char* error_text(int result, const char* buffer) {
+  return result == 0 ? buffer : "unknown error";
+}
+[[maybe_unused]] const char* error_text(const char* text, const char*) { return text; }
+
+// `error` is errno as the failed call left it, saved before anything else could change it.
+// strerror_r, not strerror: the listener may run beside other threads of the window's toolkit.
+std::string system_error(const std::string& what, int error) {
+  char buffer[256] = {};
+  return what + ": " + error_text(::strerror_r(error, buffer, sizeof buffer), buffer);
+}
 
 Result<std::string> ensure_private_dir(const std::string& path, uid_t uid) {
-  if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
-    return Error{system_error("cannot create " + path)};
+  if (::mkdir(path.c_str(), 0700) != 0) {
+    int error = errno;
+    if (error != EEXIST) return Error{system_error("cannot create " + path, error)};
+  }
   struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0) return Error{system_error("cannot inspect " + path)};
+  if (::lstat(path.c_str(), &info) != 0) {
+    int error = errno;
+    return Error{system_error("cannot inspect " + path, error)};
+  }
   // Someone else's folder, or a link to one, could let another user answer our hand-over.
   if (!S_ISDIR(info.st_mode) || info.st_uid != uid)
     return Error{path + " is not a folder of this user"};
@@ -91,18 +107,24 @@ bool answered_within(int fd, std::chrono::milliseconds wait) {
 HandOverAttempt hand_over_once(const sockaddr_un& address, std::string_view frame, uid_t uid,
                                const ClaimPatience& patience) {
   Fd fd = unix_socket(0);
-  if (!fd) return {Reached::failed, system_error("cannot create a socket")};
+  if (!fd) {
+    int error = errno;
+    return {Reached::failed, system_error("cannot create a socket", error)};
+  }
   // Bounds both the connect (a running instance whose queue is full) and the send.
   timeval timeout{2, 0};
   ::setsockopt(fd.get(), SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof(timeout));
   if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
-    if (errno == ENOENT || errno == ECONNREFUSED) return {Reached::not_listening, {}};
-    return {Reached::failed, system_error("cannot reach the running instance")};
+    int error = errno;
+    if (error == ENOENT || error == ECONNREFUSED) return {Reached::not_listening, {}};
+    return {Reached::failed, system_error("cannot reach the running instance", error)};
   }
   if (!peer_is_user(fd.get(), uid))
     return {Reached::failed, "the instance socket belongs to another user"};
-  if (!send_all(fd.get(), frame))
-    return {Reached::failed, system_error("cannot hand over to the running instance")};
+  if (!send_all(fd.get(), frame)) {
+    int error = errno;
+    return {Reached::failed, system_error("cannot hand over to the running instance", error)};
+  }
   ::shutdown(fd.get(), SHUT_WR);
   if (!answered_within(fd.get(), patience.answer_wait))
     return {Reached::silent, "the running instance did not answer the hand-over"};
@@ -111,22 +133,28 @@ HandOverAttempt hand_over_once(const sockaddr_un& address, std::string_view fram
 
 LockAttempt try_lock(const Fd& lock, const std::string& path) {
   if (::flock(lock.get(), LOCK_EX | LOCK_NB) == 0) return {Locked::mine, {}};
-  if (errno == EWOULDBLOCK) return {Locked::taken, {}};
-  return {Locked::failed, system_error("cannot lock " + path)};
+  int error = errno;
+  if (error == EWOULDBLOCK) return {Locked::taken, {}};
+  return {Locked::failed, system_error("cannot lock " + path, error)};
 }
 
-InstanceClaim become_primary(Fd lock, const sockaddr_un& address, uid_t uid) {
+InstanceClaim become_primary(Fd lock, const sockaddr_un& address, uid_t uid,
+                             const ListenerCalls& calls) {
   // The lock is ours, so a socket file still here was left by an instance that ended.
   ::unlink(address.sun_path);
-  Fd listener = unix_socket(SOCK_NONBLOCK);
-  if (!listener) return unguarded(system_error("cannot create a socket"));
-  if (::bind(listener.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(sockaddr_un)) !=
-          0 ||
-      ::listen(listener.get(), static_cast<int>(HandOverListener::max_pending)) != 0)
-    return unguarded(system_error("cannot listen on " + std::string(address.sun_path)));
-  return {InstanceRole::primary,
-          PrimaryInstance{std::move(lock), HandOverListener(std::move(listener), uid)},
-          {}};
+  Fd socket = unix_socket(SOCK_NONBLOCK);
+  if (!socket) {
+    int error = errno;
+    return unguarded(system_error("cannot create a socket", error));
+  }
+  if (::bind(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(sockaddr_un)) != 0 ||
+      ::listen(socket.get(), static_cast<int>(HandOverListener::max_pending)) != 0) {
+    int error = errno;
+    return unguarded(system_error("cannot listen on " + std::string(address.sun_path), error));
+  }
+  auto listener = HandOverListener::open(std::move(socket), uid, calls);
+  if (!listener) return unguarded(listener.error().message);
+  return {InstanceRole::primary, PrimaryInstance{std::move(lock), std::move(listener).value()}, {}};
 }
 
 }  // namespace
@@ -167,41 +195,68 @@ Result<std::string> private_instance_dir(const char* xdg_runtime_dir,
   return fallback;
 }
 
-namespace {
+const ListenerCalls& ListenerCalls::system() {
+  static const ListenerCalls calls{::epoll_create1,   ::timerfd_create, ::epoll_ctl,
+                                   ::timerfd_settime, ::accept4,        ::send};
+  return calls;
+}
 
-void watch(int poller, int fd) {
+Result<HandOverListener> HandOverListener::open(Fd listen_socket, uid_t owner,
+                                                const ListenerCalls& calls) {
+  Fd poller(calls.epoll_create1(EPOLL_CLOEXEC));
+  if (!poller) {
+    int error = errno;
+    return Error{system_error("cannot watch for hand-overs (epoll_create1)", error)};
+  }
+  Fd timer(calls.timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC));
+  if (!timer) {
+    int error = errno;
+    return Error{system_error("cannot watch for hand-overs (timerfd_create)", error)};
+  }
+  HandOverListener listener(std::move(listen_socket), std::move(poller), std::move(timer), owner,
+                            calls);
+  for (int fd : {listener.listen_.get(), listener.timer_.get()}) {
+    if (!listener.watch(fd)) {
+      int error = errno;
+      return Error{system_error("cannot watch for hand-overs (epoll_ctl)", error)};
+    }
+  }
+  return listener;
+}
+
+HandOverListener::HandOverListener(Fd listen_socket, Fd poller, Fd timer, uid_t owner,
+                                   const ListenerCalls& calls)
+    : calls_(&calls),
+      listen_(std::move(listen_socket)),
+      poller_(std::move(poller)),
+      timer_(std::move(timer)),
+      owner_(owner) {}
+
+bool HandOverListener::watch(int fd) {
   epoll_event event{};
   event.events = EPOLLIN;
   event.data.fd = fd;
-  ::epoll_ctl(poller, EPOLL_CTL_ADD, fd, &event);
+  return calls_->epoll_ctl(poller_.get(), EPOLL_CTL_ADD, fd, &event) == 0;
 }
 
-void arm(int timer, std::chrono::nanoseconds delay) {
+bool HandOverListener::wake_after(std::chrono::nanoseconds delay) {
   itimerspec when{};
   // A zero it_value would disarm the timer instead of firing it at once.
   auto ns = std::max<std::int64_t>(delay.count(), 1);
   when.it_value.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
   when.it_value.tv_nsec = static_cast<long>(ns % 1'000'000'000);
-  ::timerfd_settime(timer, 0, &when, nullptr);
-}
-
-}  // namespace
-
-HandOverListener::HandOverListener(Fd listen_socket, uid_t owner)
-    : listen_(std::move(listen_socket)),
-      poller_(::epoll_create1(EPOLL_CLOEXEC)),
-      timer_(::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC)),
-      owner_(owner) {
-  watch(poller_.get(), listen_.get());
-  watch(poller_.get(), timer_.get());
+  return calls_->timerfd_settime(timer_.get(), 0, &when, nullptr) == 0;
 }
 
 void HandOverListener::pause_accepting(Clock::time_point now) {
-  ::epoll_ctl(poller_.get(), EPOLL_CTL_DEL, listen_.get(), nullptr);
+  auto backoff = hand_over_pacing::next_backoff(backoff_);
+  // Without the timer nothing would ever end the pause: listening stays on, and while the
+  // refusals last the event loop comes back at once rather than never.
+  if (!wake_after(backoff)) return;
+  if (calls_->epoll_ctl(poller_.get(), EPOLL_CTL_DEL, listen_.get(), nullptr) != 0) return;
   accepting_ = false;
-  backoff_ = hand_over_pacing::next_backoff(backoff_);
+  backoff_ = backoff;
   resume_at_ = now + backoff_;
-  arm(timer_.get(), backoff_);
 }
 
 void HandOverListener::resume_accepting_when_due(Clock::time_point now) {
@@ -209,36 +264,39 @@ void HandOverListener::resume_accepting_when_due(Clock::time_point now) {
   while (::read(timer_.get(), &expirations, sizeof(expirations)) > 0) {
   }
   if (accepting_) return;
-  if (now < resume_at_) {
-    arm(timer_.get(), resume_at_ - now);  // woken early: sleep again for the rest
+  // Woken early: sleep again for the rest, or, with no timer to wake it, resume now.
+  if (now < resume_at_ && wake_after(resume_at_ - now)) return;
+  if (watch(listen_.get())) {
+    accepting_ = true;
     return;
   }
-  watch(poller_.get(), listen_.get());
-  accepting_ = true;
+  // Still not watched: try again after a longer pause; should even the timer fail, the next
+  // wake for any reason tries again.
+  backoff_ = hand_over_pacing::next_backoff(backoff_);
+  resume_at_ = now + backoff_;
+  wake_after(backoff_);
 }
 
 void HandOverListener::drop(std::size_t index) {
-  ::epoll_ctl(poller_.get(), EPOLL_CTL_DEL, connections_[index].fd.get(), nullptr);
+  calls_->epoll_ctl(poller_.get(), EPOLL_CTL_DEL, connections_[index].fd.get(), nullptr);
   connections_.erase(connections_.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
 void HandOverListener::accept_waiting(Clock::time_point now) {
   for (;;) {
-    Fd peer(::accept4(listen_.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+    Fd peer(calls_->accept4(listen_.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
     if (!peer) {
-      if (errno == EINTR || errno == ECONNABORTED) continue;
+      int error = errno;
+      if (error == EINTR || error == ECONNABORTED) continue;
       // The peer still waits in the queue, so the socket stays readable: without a pause the
       // event loop would call again at once, for as long as descriptors stay short.
-      if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+      if (error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM)
         pause_accepting(now);
       return;  // EAGAIN: none left; anything else: try again on the next wake
     }
     backoff_ = std::chrono::milliseconds{0};
     if (!peer_is_user(peer.get(), owner_) || connections_.size() >= max_pending) continue;
-    epoll_event event{};
-    event.events = EPOLLIN;
-    event.data.fd = peer.get();
-    if (::epoll_ctl(poller_.get(), EPOLL_CTL_ADD, peer.get(), &event) != 0) continue;
+    if (!watch(peer.get())) continue;
     connections_.push_back({std::move(peer), {}, now});
   }
 }
@@ -262,9 +320,10 @@ std::vector<HandOver> HandOverListener::service(Clock::time_point now) {
     for (;;) {
       char buffer[4096];
       auto count = ::recv(connection.fd.get(), buffer, sizeof(buffer), MSG_DONTWAIT);
-      if (count < 0 && errno == EINTR) continue;
       if (count < 0) {
-        finished = errno != EAGAIN && errno != EWOULDBLOCK;
+        int error = errno;
+        if (error == EINTR) continue;
+        finished = error != EAGAIN && error != EWOULDBLOCK;
         break;
       }
       if (count == 0) {
@@ -278,11 +337,12 @@ std::vector<HandOver> HandOverListener::service(Clock::time_point now) {
         break;
       }
       if (progress == FrameProgress::complete) {
-        if (auto message = decode_hand_over(connection.received)) {
-          // The launch waits for this byte; without it, it opens a window of its own.
-          ::send(connection.fd.get(), &hand_over_answer, 1, MSG_DONTWAIT | MSG_NOSIGNAL);
+        auto message = decode_hand_over(connection.received);
+        // The launch waits for this byte; without it, it opens a window of its own, so a
+        // hand-over whose answer did not go out (the launch gave up and left) is not acted on.
+        if (message && calls_->send(connection.fd.get(), &hand_over_answer, 1,
+                                    MSG_DONTWAIT | MSG_NOSIGNAL) == 1)
           received.push_back(std::move(message).value());
-        }
         finished = true;
         break;
       }
@@ -293,7 +353,7 @@ std::vector<HandOver> HandOverListener::service(Clock::time_point now) {
 }
 
 InstanceClaim claim_instance(const std::string& dir, const HandOver& mine, uid_t uid,
-                             const ClaimPatience& patience) {
+                             const ClaimPatience& patience, const ListenerCalls& calls) {
   auto address = socket_address(dir + "/instance.sock");
   if (!address) return unguarded(address.error().message);
   auto frame = claim_frame(mine);
@@ -301,14 +361,17 @@ InstanceClaim claim_instance(const std::string& dir, const HandOver& mine, uid_t
 
   std::string lock_path = dir + "/instance.lock";
   Fd lock(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
-  if (!lock) return unguarded(system_error("cannot open " + lock_path));
+  if (!lock) {
+    int error = errno;
+    return unguarded(system_error("cannot open " + lock_path, error));
+  }
   ClaimSteps steps{[&] { return try_lock(lock, lock_path); },
                    [&] { return hand_over_once(address.value(), frame.value(), uid, patience); },
                    [](std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); }};
   auto decision = decide_claim(steps, patience);
   switch (decision.role) {
     case InstanceRole::primary:
-      return become_primary(std::move(lock), address.value(), uid);
+      return become_primary(std::move(lock), address.value(), uid, calls);
     case InstanceRole::handed_over:
       return {InstanceRole::handed_over, std::nullopt, {}};
     case InstanceRole::unguarded:

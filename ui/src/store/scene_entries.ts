@@ -39,21 +39,26 @@ function nonNegativeInteger(value: number): number {
   return Math.max(0, roundHalfUp(value));
 }
 
+/** Clamped, and -0 made 0: JSON writes -0 as 0, so a checked entry reads back as itself. */
+function within(value: number, lower: number, upper: number): number {
+  return clamp(value, lower, upper) + 0;
+}
+
 /** One checked entry, or null when the element is not an object or lacks a finite `x` or `length`. */
 export function sanitizeEntry(value: unknown): StoredSceneEntry | null {
   if (!isRecord(value)) return null;
   const { x, length, material, note, offset, voicing, bpm, angle, playing, seq, tone, subdivision } = value;
   if (!isFiniteNumber(x) || !isFiniteNumber(length)) return null;
   const entry: StoredSceneEntry = {
-    x: clamp(x, 0, 1),
-    length: clamp(length, 0.02, 0.9),
+    x: within(x, 0, 1),
+    length: within(length, 0.02, 0.9),
     material: isFiniteNumber(material) ? nonNegativeInteger(material) : 0,
   };
   if (isFiniteNumber(note)) entry.note = nonNegativeInteger(note);
-  if (isFiniteNumber(offset)) entry.offset = clamp(offset, 0, 0.99);
+  if (isFiniteNumber(offset)) entry.offset = within(offset, 0, 0.99);
   if (isFiniteNumber(voicing)) entry.voicing = nonNegativeInteger(voicing);
   if (isFiniteNumber(bpm)) entry.bpm = clampTempo(bpm);
-  if (isFiniteNumber(angle)) entry.angle = clamp(angle, -Math.PI / 2, Math.PI / 2);
+  if (isFiniteNumber(angle)) entry.angle = within(angle, -Math.PI / 2, Math.PI / 2);
   if (playing === true) entry.playing = true;
   if (isFiniteNumber(seq) && seq > 0) entry.seq = roundHalfUp(seq);
   if (isFiniteNumber(tone)) entry.tone = nonNegativeInteger(tone);

@@ -36,7 +36,8 @@ export function sanitizeScheme(value: unknown): Scheme | null {
     name: trimmed,
     presets: presetsFromList(presets),
     balls: sanitizeEntries(balls),
-    savedAt: isFiniteNumber(savedAt) ? savedAt : 0,
+    // -0 would be written as 0; adding 0 keeps a checked scheme what it reads back as.
+    savedAt: isFiniteNumber(savedAt) ? savedAt + 0 : 0,
   };
   if (isRecord(value.practice)) scheme.practice = practiceFromJson(value.practice);
   return scheme;

@@ -9,50 +9,7 @@ import { sanitizeSchemes } from '../../src/store/schemes_store.ts';
 import { storeKeys } from '../../src/store/store_keys.ts';
 import { fakeStorage } from './fake_storage.ts';
 import { checkEntries, checkSchemes, storeReaders } from './store_readers.ts';
-
-// Values that reach every branch of the checks: non-finite and negative numbers, -0, texts
-// that look like numbers, and JSON of every kind.
-const anyValue = fc.oneof(
-  fc.double(),
-  fc.integer(),
-  fc.constantFrom(true, false, null, '1', 'true', -0, 0.5, -2.5, 1e308, -1e308),
-  fc.string(),
-  fc.jsonValue({ maxDepth: 2 }),
-);
-const entryLike = fc.record(
-  {
-    x: anyValue,
-    length: anyValue,
-    material: anyValue,
-    note: anyValue,
-    offset: anyValue,
-    voicing: anyValue,
-    bpm: anyValue,
-    angle: anyValue,
-    playing: anyValue,
-    seq: anyValue,
-    extra: anyValue,
-  },
-  { requiredKeys: [] },
-);
-const entryList = fc.array(fc.oneof(entryLike, anyValue), { maxLength: 14 });
-const schemeLike = fc.record(
-  {
-    name: fc.oneof(fc.string(), fc.constantFrom(' A ', '  ', 'B'), anyValue),
-    presets: fc.oneof(fc.array(anyValue), anyValue),
-    balls: fc.oneof(entryList, anyValue),
-    savedAt: fc.oneof(fc.constantFrom(0, 1, 1), anyValue),
-  },
-  { requiredKeys: [] },
-);
-const setLike = fc.record(
-  {
-    type: fc.oneof(fc.constantFrom('builtin', 'scheme'), anyValue),
-    id: anyValue,
-    name: anyValue,
-  },
-  { requiredKeys: [] },
-);
+import { anyValue, entryList, schemeLike, setLike } from './stored_values.ts';
 
 const numberTexts = fc.oneof(
   fc.constantFrom('', ' ', ' 7.6 ', '0x10', '1e400', '-Infinity', 'NaN', '12abc', '-0', '0b11', '\n3\t'),

@@ -33,7 +33,19 @@ export function checkPresets(value: unknown): string | null {
   return null;
 }
 
-const entryOrder = ['x', 'length', 'material', 'note', 'offset', 'voicing', 'bpm', 'angle', 'playing', 'seq'];
+const entryOrder = [
+  'x',
+  'length',
+  'material',
+  'note',
+  'offset',
+  'voicing',
+  'bpm',
+  'angle',
+  'playing',
+  'seq',
+  'tone',
+];
 
 export function checkEntry(entry: StoredSceneEntry): string | null {
   const keys = Object.keys(entry);
@@ -51,6 +63,7 @@ export function checkEntry(entry: StoredSceneEntry): string | null {
   if ('angle' in entry && !within(entry.angle, -Math.PI / 2, Math.PI / 2)) return bad('angle');
   if ('playing' in entry && entry.playing !== true) return bad('playing');
   if ('seq' in entry && !isInt(entry.seq, 0, Infinity)) return bad('seq');
+  if ('tone' in entry && !isInt(entry.tone, 0, Infinity)) return bad('tone');
   return null;
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "pendalo/host/hand_over_pacing.hpp"
 #include "pendalo/host/handover.hpp"
 #include "pendalo/host/result.hpp"
 
@@ -22,7 +23,7 @@ enum class InstanceRole {
 // lock and the connection together; one that takes the hand-over but never answers is given
 // `answer_wait` before this launch opens its own window.
 struct ClaimPatience {
-  std::chrono::milliseconds answer_wait{1500};
+  std::chrono::milliseconds answer_wait = hand_over_pacing::answer_wait;
   std::chrono::milliseconds retry_pause{25};
   int attempts = 40;
 };

@@ -330,7 +330,9 @@ TEST(HandOverListener, RefusesAPeerOfAnotherUser) {
   ASSERT_EQ(::bind(socket_fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
   ::chmod(socket_path.c_str(), 0777);
   ASSERT_EQ(::listen(socket_fd.get(), 8), 0);
-  HandOverListener listener(std::move(socket_fd), ::getuid());
+  auto opened = HandOverListener::open(std::move(socket_fd), ::getuid());
+  ASSERT_TRUE(opened) << opened.error().message;
+  HandOverListener& listener = opened.value();
 
   const std::string good = encode_hand_over({{"pendalo", "from nobody"}, "/"}).value();
   int status = as_other_user([&] {
