@@ -3,6 +3,7 @@
 
 import type { StageControls } from '../stage/controls/stage_controls.ts';
 import type { MaybeStorage } from '../store/storage_access.ts';
+import { type FilePort, pageFilePort } from './file_port.ts';
 
 import type { MenuTab } from '../stage/controls/menu_handle.ts';
 
@@ -14,6 +15,8 @@ export interface MenuEnv {
   storage: MaybeStorage;
   /** The performance clock in milliseconds, read on each tap of the tap-tempo button. */
   now(): number;
+  /** Where scheme files are saved and opened; the page's own (host or browser) when absent. */
+  files?: FilePort;
 }
 
 export interface MenuSheet {
@@ -29,6 +32,7 @@ export interface MenuSheet {
   taps: number[];
   /** What had the focus when the sheet opened; it gets it back when the sheet closes. */
   opener: HTMLElement | null;
+  files: FilePort;
 }
 
 export function createMenuSheet(controls: StageControls, env: MenuEnv): MenuSheet {
@@ -43,6 +47,7 @@ export function createMenuSheet(controls: StageControls, env: MenuEnv): MenuShee
     presets: controls.getPresets(),
     taps: [],
     opener: null,
+    files: env.files ?? pageFilePort(doc),
   };
 }
 

@@ -17,6 +17,7 @@ const textsById: readonly (readonly [string, UiTextKey])[] = [
   ['tempo-add', 'addTempo'],
   ['preset-reset', 'reset'],
   ['config-save', 'save'],
+  ['file-open', 'fileOpen'],
   ['tap-tempo', 'tapTempo'],
   ['show-tempo-label', 'showTempo'],
   ['haptics-label', 'haptics'],

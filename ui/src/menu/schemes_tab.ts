@@ -9,8 +9,9 @@ import { schemeNameToSave } from '../store/scheme_names.ts';
 import { deleteScheme, loadSchemes, saveScheme, type Scheme } from '../store/schemes_store.ts';
 import { ballCount } from './sets_tab.ts';
 import { renderTemposTab } from './tempos_tab.ts';
+import { openSchemeFile, saveTextToFile, schemeFileText, takeFile, type FileHooks } from './scheme_files.ts';
 
-function openScheme(sheet: MenuSheet, scheme: Scheme): void {
+export function openScheme(sheet: MenuSheet, scheme: Scheme): void {
   sheet.presets = [...scheme.presets];
   renderTemposTab(sheet);
   sheet.controls.onLoadConfig(
@@ -30,10 +31,18 @@ function schemeCard(sheet: MenuSheet, scheme: Scheme): HTMLElement {
     renderSchemesTab(sheet);
   });
   remove.setAttribute('aria-label', uiText('labelRemoveScheme'));
+  const file = button(
+    doc,
+    'file',
+    uiText('fileSave'),
+    () => void saveTextToFile(sheet, scheme.name, schemeFileText(scheme)),
+  );
+  file.setAttribute('aria-label', uiText('labelSaveSchemeFile'));
   el.append(
     cardActions(
       doc,
       button(doc, 'open', uiText('open'), () => openScheme(sheet, scheme)),
+      file,
       remove,
     ),
   );
@@ -55,12 +64,20 @@ export function saveCurrentScheme(sheet: MenuSheet): void {
   const field = byId<HTMLInputElement>(sheet, 'config-name');
   const stored = loadSchemes(sheet.storage).map((scheme) => scheme.name);
   const name = schemeNameToSave(field?.value ?? '', uiText('schemeDefault'), stored);
-  saveScheme(sheet.storage, name, [...sheet.presets], sheet.controls.getScene());
+  const { controls } = sheet;
+  const settings = {
+    musical: controls.getMusical(),
+    measure: controls.getMeasure(),
+    accent: controls.getAccent(),
+  };
+  saveScheme(sheet.storage, name, [...sheet.presets], controls.getScene(), Date.now(), { settings });
   if (field) field.value = '';
   renderSchemesTab(sheet);
 }
 
-export function wireSchemesTab(sheet: MenuSheet): void {
+export function wireSchemesTab(sheet: MenuSheet, fileHooks: FileHooks): void {
+  byId(sheet, 'file-open')?.addEventListener('click', () => void openSchemeFile(sheet, fileHooks));
+  sheet.files.listen((file) => takeFile(sheet, file, fileHooks, true));
   byId(sheet, 'config-save')?.addEventListener('click', () => saveCurrentScheme(sheet));
   // Enter in the name field saves, as the button does; it never submits anything.
   byId(sheet, 'config-name')?.addEventListener('keydown', (event) => {

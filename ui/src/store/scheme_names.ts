@@ -14,3 +14,15 @@ export function schemeNameToSave(typed: string, word: string, storedNames: reado
   const trimmed = typed.trim();
   return trimmed === '' ? defaultSchemeName(word, storedNames) : trimmed;
 }
+
+/**
+ * The name an imported scheme or routine is stored under: its own when free, else the first of
+ * "<name> (2)", "<name> (3)" … that is free, so an import never replaces what the player keeps.
+ */
+export function freeName(name: string, takenNames: readonly string[]): string {
+  const taken = new Set(takenNames);
+  if (!taken.has(name)) return name;
+  let n = 2;
+  while (taken.has(`${name} (${n})`)) n += 1;
+  return `${name} (${n})`;
+}

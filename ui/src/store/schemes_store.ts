@@ -3,7 +3,9 @@
 // were read, so malformed records leave the store at the next change.
 
 import { presetsFromList } from './presets_store.ts';
+import { type PracticeValue, practiceFromValue } from './practice_value.ts';
 import { type StoredSceneEntry, sanitizeEntries } from './scene_entries.ts';
+import { type SchemeSettings, schemeSettingsFromValue } from './scheme_settings.ts';
 import { storeKeys } from './store_keys.ts';
 import {
   type MaybeStorage,
@@ -14,12 +16,32 @@ import {
   writeJson,
 } from './storage_access.ts';
 
-/** Fields in their stored order. `savedAt` is milliseconds since 1970-01-01 UTC. */
+/**
+ * Fields in their stored order. `savedAt` is milliseconds since 1970-01-01 UTC. `settings` and
+ * `practice` came later, with scheme files: written last and only when known, so older builds
+ * read the rest as before.
+ */
 export interface Scheme {
   name: string;
   presets: number[];
   balls: StoredSceneEntry[];
   savedAt: number;
+  settings?: SchemeSettings;
+  practice?: PracticeValue;
+}
+
+/** What a scheme may carry besides its scene and favourites. */
+export interface SchemeExtras {
+  settings?: SchemeSettings | null;
+  practice?: PracticeValue | null;
+}
+
+function withExtras(scheme: Scheme, extras: { settings?: unknown; practice?: unknown }): Scheme {
+  const settings = schemeSettingsFromValue(extras.settings);
+  const practice = practiceFromValue(extras.practice);
+  if (settings) scheme.settings = settings;
+  if (practice) scheme.practice = practice;
+  return scheme;
 }
 
 /** One checked scheme, or null when its name is not a non-blank text or its `presets` is not a list. */
@@ -29,12 +51,13 @@ export function sanitizeScheme(value: unknown): Scheme | null {
   if (typeof name !== 'string' || !Array.isArray(presets)) return null;
   const trimmed = name.trim();
   if (trimmed === '') return null;
-  return {
+  const scheme: Scheme = {
     name: trimmed,
     presets: presetsFromList(presets),
     balls: sanitizeEntries(balls),
     savedAt: isFiniteNumber(savedAt) ? savedAt : 0,
   };
+  return withExtras(scheme, value);
 }
 
 /** Checked schemes of any value, newest first; equal times keep their given order (the sort is stable). */
@@ -70,11 +93,12 @@ export function saveScheme(
   presets: readonly number[],
   balls: readonly StoredSceneEntry[],
   savedAt: number = Date.now(),
+  extras: SchemeExtras = {},
 ): Scheme[] {
   const trimmed = String(name).trim();
   const others = loadSchemes(storage).filter((scheme) => scheme.name !== trimmed);
   if (trimmed === '') return others;
-  const record = { name: trimmed, presets: [...presets], balls: [...balls], savedAt };
+  const record = withExtras({ name: trimmed, presets: [...presets], balls: [...balls], savedAt }, extras);
   const list = [record, ...others];
   writeJson(storage, storeKeys.schemes, list);
   return sanitizeSchemes(list);

@@ -1,4 +1,4 @@
-// The storage keys: the fourteen of the first release and the sound offset. Each ends in its format's version; no other version is ever read,
+// The storage keys: the fourteen of the first release, the sound offset and the routines. Each ends in its format's version; no other version is ever read,
 // so a new format takes a new suffix rather than a migration.
 
 export const storeKeys = {
@@ -17,6 +17,7 @@ export const storeKeys = {
   measure: 'metronome.measure.v1',
   accent: 'metronome.accent.v1',
   soundOffset: 'metronome.offset.v1',
+  routines: 'metronome.routines.v1',
 } as const;
 
 export type StoreKeyName = keyof typeof storeKeys;

@@ -28,6 +28,7 @@ const storedTexts: Record<string, string> = {
   [storeKeys.measure]: '7',
   [storeKeys.accent]: 'ring',
   [storeKeys.soundOffset]: '-40',
+  [storeKeys.routines]: '[{"name":"R","parts":[{"scheme":"A"}],"loop":true}]',
 };
 
 const unusable: readonly [string, () => MaybeStorage][] = [
