@@ -67,6 +67,8 @@ export function takeFile(
 ): Imported | null {
   const reading = 'text' in file ? readSchemeFile(file.text) : ({ ok: false, problem: file.error } as const);
   if (!reading.ok) {
+    // Said on the console too, with the file's path, for whoever looks into why.
+    console.warn(`scheme file not opened: ${file.name}: ${reading.problem}`);
     if (fromOutside) hooks.openOn('schemes');
     showFileStatus(sheet, uiText(problemTexts[reading.problem]));
     return null;
