@@ -10,7 +10,11 @@ namespace {
 std::size_t utf8_length(std::string_view text, std::size_t at) {
   auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
   std::uint8_t lead = byte(at);
-  std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+  std::size_t length = lead < 0x80                    ? 1
+                       : lead >= 0xC2 && lead <= 0xDF ? 2
+                       : lead >= 0xE0 && lead <= 0xEF ? 3
+                       : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                      : 0;
   if (length == 0 || at + length > text.size()) return 0;
   for (std::size_t i = 1; i < length; ++i) {
     if ((byte(at + i) & 0xC0) != 0x80) return 0;
@@ -110,8 +114,10 @@ std::string pending_answer(const std::vector<FileRead>& files) {
 
 std::string temporary_sibling(std::string_view path, std::string_view unique) {
   auto slash = path.find_last_of("/\\");
-  std::string_view folder = slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
-  return std::string(folder) + "." + std::string(file_name_of(path)) + "." + std::string(unique) + ".tmp";
+  std::string_view folder =
+      slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
+  return std::string(folder) + "." + std::string(file_name_of(path)) + "." + std::string(unique) +
+         ".tmp";
 }
 
 }  // namespace pendalo::host

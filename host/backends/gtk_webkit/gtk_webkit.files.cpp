@@ -67,8 +67,8 @@ void dialog_answered(GtkNativeDialog* dialog, gint response, gpointer data) {
 void show_dialog(PageFilesChannel& channel, WebKitScriptMessageReply* reply, JSCContext* context,
                  bool saving, const std::string& name, std::string text) {
   GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
-      nullptr, channel.window,
-      saving ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
+      nullptr, channel.window, saving ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN,
+      nullptr, nullptr);
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
   GtkFileFilter* filter = gtk_file_filter_new();
   gtk_file_filter_set_name(filter, "Pendalo (*.pendalo)");
@@ -112,8 +112,8 @@ gboolean page_asked(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
 
 void PageFilesChannelDeleter::operator()(PageFilesChannel* channel) const {
   if (channel->handler != 0) g_signal_handler_disconnect(channel->content, channel->handler);
-  webkit_user_content_manager_unregister_script_message_handler(
-      channel->content, std::string(files_channel).c_str());
+  webkit_user_content_manager_unregister_script_message_handler(channel->content,
+                                                                std::string(files_channel).c_str());
   g_object_unref(channel->content);
   delete channel;
 }
@@ -121,8 +121,8 @@ void PageFilesChannelDeleter::operator()(PageFilesChannel* channel) const {
 std::unique_ptr<PageFilesChannel, PageFilesChannelDeleter> connect_page_files(
     WebKitWebView* view, GtkWindow* window, const BackendHooks& hooks) {
   WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
-  auto* channel = new PageFilesChannel{WEBKIT_USER_CONTENT_MANAGER(g_object_ref(content)), window,
-                                       &hooks};
+  auto* channel =
+      new PageFilesChannel{WEBKIT_USER_CONTENT_MANAGER(g_object_ref(content)), window, &hooks};
   std::string name(files_channel);
   std::string signal = "script-message-with-reply-received::" + name;
   channel->handler = g_signal_connect(content, signal.c_str(), G_CALLBACK(page_asked), channel);
