@@ -183,4 +183,36 @@ describe('scheme files', () => {
       assert.deepEqual(await storedNames(page), []);
     });
   });
+
+  test('a pedal steps through the saved schemes with Page Down and Page Up, but not while typing a name', async () => {
+    const scheme = (name: string, bpm: number, savedAt: number) => ({
+      name,
+      presets: [],
+      balls: [{ x: 0.5, length: 0.3, material: 1, bpm, seq: 1 }],
+      savedAt,
+    });
+    const storage = { [keys.schemes]: [scheme('A', 60, 3), scheme('B', 70, 2), scheme('C', 80, 1)] };
+    await withPage(browser, server.url, { storage }, async (page) => {
+      const label = () => page.locator('#set-name').textContent();
+      const steps: [string, string, number][] = [
+        ['PageDown', 'A', 60],
+        ['PageDown', 'B', 70],
+        ['PageUp', 'A', 60],
+        ['PageUp', 'C', 80],
+      ];
+      for (const [key, name, bpm] of steps) {
+        await page.keyboard.press(key);
+        assert.equal(await label(), name, key);
+        assert.deepEqual(
+          (await liveBalls(page)).map((b) => [b.bpm, b.sounding]),
+          [[bpm, true]],
+        );
+      }
+      await openMenuOn(page, 'schemes');
+      await page.focus('#config-name');
+      await page.keyboard.press('PageDown');
+      assert.equal(await label(), 'C');
+      assert.equal(await menuShown(page), true);
+    });
+  });
 });

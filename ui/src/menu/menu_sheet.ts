@@ -18,7 +18,7 @@ import {
   type MenuTab,
 } from './menu_state.ts';
 import { renderSceneTab, wireSceneTab } from './scene_tab.ts';
-import { openScheme, renderSchemesTab, wireSchemesTab } from './schemes_tab.ts';
+import { openScheme, renderSchemesTab, stepSavedScheme, wireSchemesTab } from './schemes_tab.ts';
 import { renderSetsTab } from './sets_tab.ts';
 import { syncSettingsControls, tapTempo, wireSettingsTab } from './settings_tab.ts';
 import { renderKeysList } from './keys_list.ts';
@@ -91,5 +91,6 @@ export function buildMenu(controls: StageControls, env: MenuEnv): MenuHandle {
     openMenu: (tab) => openMenu(sheet, tab),
     closeMenu: () => closeMenu(sheet),
     tapTempo: () => tapTempo(sheet),
+    stepScheme: (direction) => stepSavedScheme(sheet, direction),
   };
 }

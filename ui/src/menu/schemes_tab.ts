@@ -5,7 +5,7 @@
 import { uiText } from '../texts/localisation.ts';
 import { button, card, cardActions, emptyText } from './menu_dom.ts';
 import { byId, closeMenu, type MenuSheet } from './menu_state.ts';
-import { schemeNameToSave } from '../store/scheme_names.ts';
+import { neighbourName, schemeNameToSave } from '../store/scheme_names.ts';
 import { deleteScheme, loadSchemes, saveScheme, type Scheme } from '../store/schemes_store.ts';
 import { ballCount } from './sets_tab.ts';
 import { renderTemposTab } from './tempos_tab.ts';
@@ -87,4 +87,19 @@ export function wireSchemesTab(sheet: MenuSheet, fileHooks: FileHooks): void {
     if (event.repeat) return;
     saveCurrentScheme(sheet);
   });
+}
+
+/** Plays the saved scheme after or before the one on the stage (a pedal's Page Down and Up). */
+export function stepSavedScheme(sheet: MenuSheet, direction: 1 | -1): string | null {
+  const schemes = loadSchemes(sheet.storage);
+  const current = sheet.controls.getCurrentSet();
+  const name = neighbourName(
+    schemes.map((scheme) => scheme.name),
+    current?.type === 'scheme' ? current.name : null,
+    direction,
+  );
+  const scheme = schemes.find((s) => s.name === name);
+  if (!scheme) return null;
+  openScheme(sheet, scheme);
+  return scheme.name;
 }

@@ -26,3 +26,18 @@ export function freeName(name: string, takenNames: readonly string[]): string {
   while (taken.has(`${name} (${n})`)) n += 1;
   return `${name} (${n})`;
 }
+
+/**
+ * The name `direction` steps from `current` in a list of names, wrapping round; from a name not
+ * in the list (or none), forward gives the first and backward the last. None for an empty list.
+ */
+export function neighbourName(
+  names: readonly string[],
+  current: string | null,
+  direction: 1 | -1,
+): string | null {
+  if (names.length === 0) return null;
+  const at = current === null ? -1 : names.indexOf(current);
+  if (at < 0) return direction === 1 ? names[0]! : names[names.length - 1]!;
+  return names[(at + direction + names.length) % names.length]!;
+}

@@ -14,7 +14,7 @@ import {
   type BallSummary,
   type StarterSetLike,
 } from '../scene/scene.ts';
-import type { AccentStyle, SceneEntry } from '../scene/services.ts';
+import type { AccentStyle, CurrentSet, SceneEntry } from '../scene/services.ts';
 import type { Stage } from '../scene/stage_state.ts';
 import { clampBarLength, clampSoundOffset } from '../../shared/ranges.ts';
 
@@ -28,6 +28,8 @@ export interface StageControls {
   getMeasure(): number;
   getAccent(): AccentStyle;
   getSoundOffset(): number;
+  /** Where the scene came from: a starter set, a saved scheme, or nothing. */
+  getCurrentSet(): CurrentSet | null;
   onPresets(presets: readonly number[]): void;
   onEditBall(index: number, changes: BallChanges): void;
   onLoadConfig(tempos: readonly number[], balls: readonly SceneEntry[], name: string): void;
@@ -68,6 +70,7 @@ export function createStageControls(stage: Stage, hooks: ControlHooks): StageCon
     getMeasure: () => stage.settings.measure,
     getAccent: () => stage.settings.accent,
     getSoundOffset: () => stage.settings.soundOffset,
+    getCurrentSet: () => (stage.currentSet ? { ...stage.currentSet } : null),
     onPresets(presets) {
       stage.presets = [...presets];
       persistence.storePresets([...stage.presets]);
