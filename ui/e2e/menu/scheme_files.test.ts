@@ -215,4 +215,34 @@ describe('scheme files', () => {
       assert.equal(await menuShown(page), true);
     });
   });
+
+  test('a routine file stores its schemes and is listed with its parts; saved again it holds them all', async () => {
+    const verse = { name: 'Verse', scene: [{ x: 0.5, length: 0.3, material: 1, bpm: 96 }] };
+    const chorus = { name: 'Chorus', scene: [{ x: 0.4, length: 0.2, material: 3, bpm: 120 }] };
+    const routine = {
+      name: 'Gig',
+      parts: [
+        { scheme: verse, bars: 8, tempo: 100 },
+        { scheme: chorus, minutes: 2, tempo: 90 },
+        { scheme: verse, tempo: 100 },
+      ],
+      loop: true,
+    };
+    await withPage(browser, server.url, {}, async (page) => {
+      await openMenuOn(page, 'schemes');
+      assert.equal(await page.locator('#routines-hint').isVisible(), false);
+      await openFile(page, 'Gig.pendalo', JSON.stringify({ pendalo: 1, routine }));
+      assert.equal(await status(page), 'Opened: Gig');
+      assert.deepEqual((await storedNames(page)).sort(), ['Chorus', 'Verse']);
+      assert.deepEqual(await texts(page, '#routine-grid .card-title'), ['Gig']);
+      assert.deepEqual(await texts(page, '#routine-grid .card-meta'), ['3 parts']);
+      assert.equal(await page.locator('#routines-hint').isVisible(), true);
+      const [download] = await Promise.all([
+        page.waitForEvent('download'),
+        page.click('#routine-grid button.file'),
+      ]);
+      const saved = JSON.parse(fs.readFileSync((await download.path())!, 'utf8'));
+      assert.deepEqual(saved, { pendalo: 1, routine });
+    });
+  });
 });

@@ -18,6 +18,7 @@ const textsById: readonly (readonly [string, UiTextKey])[] = [
   ['preset-reset', 'reset'],
   ['config-save', 'save'],
   ['file-open', 'fileOpen'],
+  ['routines-hint', 'routinesHeading'],
   ['tap-tempo', 'tapTempo'],
   ['show-tempo-label', 'showTempo'],
   ['haptics-label', 'haptics'],

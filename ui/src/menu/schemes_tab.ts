@@ -10,6 +10,7 @@ import { deleteScheme, loadSchemes, saveScheme, type Scheme } from '../store/sch
 import { ballCount } from './sets_tab.ts';
 import { renderTemposTab } from './tempos_tab.ts';
 import { openSchemeFile, saveTextToFile, schemeFileText, takeFile, type FileHooks } from './scheme_files.ts';
+import { renderRoutinesList } from './routines_list.ts';
 
 export function openScheme(sheet: MenuSheet, scheme: Scheme): void {
   sheet.presets = [...scheme.presets];
@@ -58,6 +59,7 @@ export function renderSchemesTab(sheet: MenuSheet): void {
       ? [emptyText(sheet.doc, uiText('noSchemes'))]
       : schemes.map((scheme) => schemeCard(sheet, scheme))),
   );
+  renderRoutinesList(sheet);
 }
 
 export function saveCurrentScheme(sheet: MenuSheet): void {

@@ -1,4 +1,4 @@
-// The texts of scheme files and of stepping through schemes, in both languages, kept apart from the main tables so
+// The texts of scheme files, routines and stepping through schemes, in both languages, kept apart from the main tables so
 // the two grow without treading on each other; ui_texts.ts spreads them into its own.
 
 export const fileTextsEn = {
@@ -17,6 +17,9 @@ export const fileTextsEn = {
   fileDiskFull: 'The disk is full; the file was not saved.',
   fileDenied: 'That folder cannot be written to; the file was not saved.',
   fileWriteFailed: 'The file could not be saved.',
+  routinesHeading: 'Routines',
+  parts: 'parts',
+  labelRemoveRoutine: 'Remove routine',
   keyPages: 'Page Down, Page Up',
   doStepScheme: 'Next or previous saved scheme',
 };
@@ -37,6 +40,9 @@ export const fileTextsEs: Record<keyof typeof fileTextsEn, string> = {
   fileDiskFull: 'El disco está lleno; el archivo no se guardó.',
   fileDenied: 'No se puede escribir en esa carpeta; el archivo no se guardó.',
   fileWriteFailed: 'No se pudo guardar el archivo.',
+  routinesHeading: 'Rutinas',
+  parts: 'partes',
+  labelRemoveRoutine: 'Borrar rutina',
   keyPages: 'Av Pág, Re Pág',
   doStepScheme: 'Esquema guardado siguiente o anterior',
 };
