@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "gtk_webkit.webview.hpp"
 #include "pendalo/host/page_files.hpp"
 
 namespace pendalo::host::gtk_webkit {
@@ -16,18 +17,6 @@ struct PageFilesChannel {
 };
 
 namespace {
-
-std::string text_property(JSCValue* object, const char* name) {
-  JSCValue* value = jsc_value_object_get_property(object, name);
-  std::string text;
-  if (value != nullptr && jsc_value_is_string(value)) {
-    gchar* chars = jsc_value_to_string(value);
-    text = chars != nullptr ? chars : "";
-    g_free(chars);
-  }
-  if (value != nullptr) g_object_unref(value);
-  return text;
-}
 
 void answer(WebKitScriptMessageReply* reply, JSCContext* context, const std::string& json) {
   JSCValue* value = jsc_value_new_string(context, json.c_str());
@@ -95,13 +84,13 @@ gboolean page_asked(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
     answer(reply, context, cancelled_answer());
     return TRUE;
   }
-  std::string op = text_property(message, "op");
+  std::string op = property_text(message, "op");
   if (op == "pending" && channel.hooks->pending_files) {
     answer(reply, context, channel.hooks->pending_files());
   } else if ((op == "save" || op == "open") && !channel.dialog_shown && channel.hooks->save_file &&
              channel.hooks->open_file) {
-    show_dialog(channel, reply, context, op == "save", text_property(message, "name"),
-                op == "save" ? text_property(message, "text") : std::string());
+    show_dialog(channel, reply, context, op == "save", property_text(message, "name"),
+                op == "save" ? property_text(message, "text") : std::string());
   } else {
     answer(reply, context, cancelled_answer());
   }
