@@ -76,7 +76,7 @@ export function takeFile(
   const imported = importSchemeFile(sheet.storage, reading.content, {
     presets: sheet.controls.getPresets(),
     schemeWord: uiText('schemeDefault'),
-    routineWord: uiText('schemeDefault'),
+    routineWord: uiText('routineDefault'),
     now: Date.now(),
   });
   hooks.refreshLists();
