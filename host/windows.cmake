@@ -13,6 +13,7 @@ add_library(pendalo_host_portable STATIC
   src/instance_claim.cpp
   src/origin.cpp
   src/page_console.cpp
+  src/page_files.cpp
   src/profile.cpp)
 target_include_directories(pendalo_host_portable PUBLIC include)
 target_compile_definitions(pendalo_host_portable PUBLIC
@@ -49,7 +50,8 @@ if(BUILD_TESTING)
     tests/unit/hand_over_pacing_test.cpp
     tests/unit/handover_test.cpp
     tests/unit/instance_claim_test.cpp
-    tests/unit/page_console_test.cpp)
+    tests/unit/page_console_test.cpp
+    tests/unit/page_files_test.cpp)
   target_link_libraries(host_portable_tests PRIVATE pendalo_host_portable gtest gtest_main
                                                     pendalo_warnings)
   add_test(NAME host.windows.portable COMMAND host_portable_tests)

@@ -22,7 +22,7 @@ packages=(
   # hearing the host itself: a private sound server with a null sink, and its recorder
   pulseaudio pulseaudio-utils gstreamer1.0-pulseaudio
   # the host's desktop files and Debian package, and their checks
-  desktop-file-utils appstream dpkg-dev lintian
+  desktop-file-utils appstream dpkg-dev lintian shared-mime-info libxml2-utils
   # the host's portable rules cross-built for Windows and tested under Wine
   g++-mingw-w64-x86-64-posix wine64
 )

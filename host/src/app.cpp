@@ -6,9 +6,11 @@
 
 #include "pendalo/host/deep_link.hpp"
 #include "pendalo/host/failure.hpp"
+#include "pendalo/host/file_access.hpp"
 #include "pendalo/host/focus_policy.hpp"
 #include "pendalo/host/origin.hpp"
 #include "pendalo/host/page_console.hpp"
+#include "pendalo/host/page_files.hpp"
 #include "pendalo/host/platform.hpp"
 
 namespace pendalo::host {
@@ -17,10 +19,38 @@ namespace {
 // The link a first start was given. It is recorded and nothing else: the page never asks.
 std::optional<std::string> current_deep_link;
 
+// Scheme files the program was given and the page has not asked for yet. Bounded, so launches
+// in a loop cannot grow it without end.
+constexpr std::size_t max_waiting_files = 64;
+
+void keep_files(std::vector<std::string>& waiting, std::vector<std::string> paths) {
+  for (auto& path : paths) {
+    if (waiting.size() < max_waiting_files) waiting.push_back(std::move(path));
+  }
+}
+
+void give_page_files(BackendHooks& hooks, std::vector<std::string>& waiting) {
+  hooks.save_file = [](const std::string& path, std::string_view text) {
+    auto error = platform::replace_file(path, text);
+    return error ? save_failed_answer(*error) : saved_answer(path);
+  };
+  hooks.open_file = [](const std::string& path) {
+    return opened_answer(platform::read_file(path, max_page_file_bytes));
+  };
+  hooks.pending_files = [&waiting] {
+    std::vector<FileRead> files;
+    for (const auto& path : waiting)
+      files.push_back(platform::read_file(path, max_page_file_bytes));
+    waiting.clear();
+    return pending_answer(files);
+  };
+}
+
 int run(const std::vector<std::string>& args) {
   current_deep_link = deep_link_from(args);
 
-  HandOver mine{args, platform::working_directory(), platform::activation_token()};
+  std::string cwd = platform::working_directory();
+  HandOver mine{hand_over_arguments(args, cwd), cwd, platform::activation_token()};
   auto instance = platform::claim_single_instance(mine);
   if (instance.role == InstanceRole::handed_over) return 0;
   if (instance.role == InstanceRole::unguarded)
@@ -31,7 +61,10 @@ int run(const std::vector<std::string>& args) {
   if (!profile) return report_failure(profile.error(), std::cerr);
 
   LaunchSpec launch = launch_spec(profile.value().data, profile.value().cache);
+  std::vector<std::string> waiting_files;
+  keep_files(waiting_files, scheme_file_paths(args, cwd));
   BackendHooks hooks;
+  give_page_files(hooks, waiting_files);
   hooks.serve = [](std::string_view uri) { return answer_request(uri, embedded_assets()); };
   hooks.allow_navigation = [](std::string_view uri) { return origin::contains(uri); };
   hooks.page_console = [](std::string_view level, std::string_view text) {
@@ -39,10 +72,16 @@ int run(const std::vector<std::string>& args) {
   };
   if (inbox) {
     hooks.wake = inbox->wake_handle();
-    hooks.on_wake = [&inbox](const WindowOps* main_window) {
-      // The arguments and directory of a second launch are not used: it only asks for the window.
-      for (const auto& second : inbox->receive(platform::Inbox::Clock::now()))
+    hooks.on_wake = [&inbox, &waiting_files](const WindowOps* main_window) {
+      // A second launch asks for the window, and hands over the scheme files it was given.
+      for (const auto& second : inbox->receive(platform::Inbox::Clock::now())) {
+        auto paths = scheme_file_paths(second.args, second.cwd);
+        bool files = !paths.empty();
+        keep_files(waiting_files, std::move(paths));
         answer_hand_over(main_window, second.activation_token);
+        if (files && main_window != nullptr && main_window->announce_files)
+          main_window->announce_files();
+      }
     };
   }
 

@@ -39,6 +39,74 @@ bool valid_authority(std::string_view authority) {
   return port.empty() || std::stoul(std::string(port)) <= 65535;
 }
 
+bool starts_with_no_case(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
+  }
+  return true;
+}
+
+int hex_value(char c) {
+  if (is_digit(c)) return c - '0';
+  char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower >= 'a' && lower <= 'f' ? lower - 'a' + 10 : -1;
+}
+
+// The path of a local file: URL, percent escapes decoded; none for another host or a broken
+// escape. "file:///C:/x" is the Windows path "C:/x".
+std::optional<std::string> path_of_file_url(std::string_view url) {
+  auto rest = url.substr(5);  // after "file:"
+  if (rest.substr(0, 2) == "//") {
+    rest.remove_prefix(2);
+    auto slash = rest.find('/');
+    auto host = rest.substr(0, slash);
+    bool local = host.empty() || (host.size() == 9 && starts_with_no_case(host, "localhost"));
+    if (!local) return std::nullopt;
+    if (slash == std::string_view::npos) return std::nullopt;
+    rest = rest.substr(slash);
+  }
+  std::string path;
+  for (std::size_t i = 0; i < rest.size(); ++i) {
+    if (rest[i] == '?' || rest[i] == '#') break;
+    if (rest[i] != '%') {
+      path += rest[i];
+      continue;
+    }
+    int high = i + 2 < rest.size() ? hex_value(rest[i + 1]) : -1;
+    int low = high >= 0 ? hex_value(rest[i + 2]) : -1;
+    if (low < 0) return std::nullopt;
+    path += static_cast<char>(high * 16 + low);
+    i += 2;
+  }
+  if (path.size() >= 3 && path[0] == '/' && is_alpha(path[1]) && path[2] == ':') path.erase(0, 1);
+  return path;
+}
+
+// A URL of some scheme ("https:", "pendalo:"): a drive letter ("C:") is one letter, a scheme more.
+bool looks_like_url(std::string_view text) {
+  auto colon = text.find(':');
+  if (colon == std::string_view::npos || colon < 2 || !is_alpha(text.front())) return false;
+  return std::all_of(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(colon), [](char c) {
+    return is_alpha(c) || is_digit(c) || c == '+' || c == '-' || c == '.';
+  });
+}
+
+bool is_absolute_path(std::string_view path) {
+  if (!path.empty() && path[0] == '/') return true;
+  if (path.size() >= 2 && path[0] == '\\' && path[1] == '\\') return true;  // a UNC share
+  return path.size() >= 3 && is_alpha(path[0]) && path[1] == ':' &&
+         (path[2] == '\\' || path[2] == '/');
+}
+
+bool names_a_scheme_file(std::string_view path) {
+  constexpr std::string_view extension = ".pendalo";
+  auto slash = path.find_last_of("/\\");
+  auto name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  return name.size() > extension.size() &&
+         starts_with_no_case(name.substr(name.size() - extension.size()), extension);
+}
+
 }  // namespace
 
 bool is_url_of_scheme(std::string_view text, std::string_view scheme) {
@@ -65,6 +133,44 @@ bool is_url_of_scheme(std::string_view text, std::string_view scheme) {
     return valid_authority(rest.substr(0, rest.find_first_of("/?#")));
   }
   return true;
+}
+
+std::optional<std::string> scheme_file_path(std::string_view arg, std::string_view cwd) {
+  std::optional<std::string> path = starts_with_no_case(arg, "file:") ? path_of_file_url(arg)
+                                    : looks_like_url(arg)             ? std::nullopt
+                                                          : std::optional<std::string>(arg);
+  if (!path || path->empty() || path->size() > max_file_path_bytes) return std::nullopt;
+  if (std::any_of(path->begin(), path->end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }))
+    return std::nullopt;
+  if (!names_a_scheme_file(*path)) return std::nullopt;
+  if (is_absolute_path(*path)) return path;
+  if (!is_absolute_path(cwd) || cwd.size() + path->size() >= max_file_path_bytes)
+    return std::nullopt;
+  bool windows = cwd.find('\\') != std::string_view::npos;
+  std::string joined(cwd);
+  if (joined.back() != '/' && joined.back() != '\\') joined += windows ? '\\' : '/';
+  return joined + *path;
+}
+
+std::vector<std::string> scheme_file_paths(const std::vector<std::string>& args,
+                                           std::string_view cwd) {
+  std::vector<std::string> paths;
+  for (std::size_t i = 1; i < args.size() && paths.size() < max_file_arguments; ++i) {
+    if (auto path = scheme_file_path(args[i], cwd)) paths.push_back(std::move(*path));
+  }
+  return paths;
+}
+
+std::vector<std::string> hand_over_arguments(const std::vector<std::string>& args,
+                                             std::string_view cwd) {
+  std::vector<std::string> out;
+  out.reserve(args.size());
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    auto path = i == 0 ? std::nullopt : scheme_file_path(args[i], cwd);
+    out.push_back(path ? std::move(*path) : args[i]);
+  }
+  return out;
 }
 
 std::optional<std::string> deep_link_from(const std::vector<std::string>& args) {

@@ -83,18 +83,6 @@ gboolean swallow_zoom_keys(GtkWidget*, GdkEventKey* event, gpointer) {
   }
 }
 
-std::string property_text(JSCValue* object, const char* name) {
-  JSCValue* value = jsc_value_object_get_property(object, name);
-  std::string text;
-  if (value != nullptr && jsc_value_is_string(value)) {
-    gchar* chars = jsc_value_to_string(value);
-    text = chars != nullptr ? chars : "";
-    g_free(chars);
-  }
-  if (value != nullptr) g_object_unref(value);
-  return text;
-}
-
 void console_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
   const auto& hooks = *static_cast<const BackendHooks*>(data);
   JSCValue* message = webkit_javascript_result_get_js_value(result);
@@ -164,6 +152,18 @@ std::string gl_renderer() {
 }
 
 }  // namespace
+
+std::string property_text(JSCValue* object, const char* name) {
+  JSCValue* value = jsc_value_object_get_property(object, name);
+  std::string text;
+  if (value != nullptr && jsc_value_is_string(value)) {
+    gchar* chars = jsc_value_to_string(value);
+    text = chars != nullptr ? chars : "";
+    g_free(chars);
+  }
+  if (value != nullptr) g_object_unref(value);
+  return text;
+}
 
 WebKitWebView* create_web_view(const LaunchSpec& launch, const BackendHooks& hooks,
                                RunState& state) {

@@ -14,6 +14,9 @@ struct RunState {
   const BackendHooks* hooks = nullptr;
 };
 
+// The text of a string property of a message the page posted; empty for anything else.
+std::string property_text(JSCValue* object, const char* name);
+
 // A web view with a persistent profile whose origin's scheme is answered by `hooks.serve`,
 // that navigates only where `hooks.allow_navigation` lets it and behaves as `launch.view`
 // says (zoom, context menu, drops, new windows, autoplay, scripts, inspector).

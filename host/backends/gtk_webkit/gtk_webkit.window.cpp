@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "gtk_webkit.files.hpp"
 #include "gtk_webkit.webview.hpp"
 
 namespace pendalo::host {
@@ -109,6 +110,8 @@ Outcome run_window(const LaunchSpec& launch, const BackendHooks& hooks) {
 
   WebKitWebView* view = gtk_webkit::create_web_view(launch, hooks, state);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  auto files = gtk_webkit::connect_page_files(view, window, hooks);
+  session.ops.announce_files = [view] { gtk_webkit::announce_page_files(view); };
   g_signal_connect(session.window, "delete-event", G_CALLBACK(end_page_before_closing), view);
   webkit_web_view_load_uri(view, std::string(launch.start_url).c_str());
   gtk_widget_show_all(session.window);

@@ -107,7 +107,65 @@ wait_exit() {  # pid, seconds; sets $status
   return 1
 }
 
+# True when the page's Web Storage holds `text` (stored as UTF-16 or UTF-8, in the database or
+# its write-ahead log).
+stored() {
+  local pattern='' c i
+  for ((i = 0; i < ${#1}; i++)); do
+    c=${1:i:1}
+    case $c in [][\\.^\$*+?\(\){}\|]) c="\\$c" ;; esac
+    pattern+="$c\\x00"
+  done
+  local files=("$HOME"/.local/share/org.pendalo.Pendalo/webview/localstorage/*)
+  LC_ALL=C grep -qaP "$pattern" "${files[@]}" 2>/dev/null || LC_ALL=C grep -qaF "$1" "${files[@]}" 2>/dev/null
+}
+
+# A scheme of one ball swinging on the left, where a fresh stage has none.
+scheme_file() {  # path, name, version
+  printf '{"pendalo":%s,"name":"%s","scene":[{"x":0.15,"length":0.3,"material":1,"bpm":60,"angle":0.5,"playing":true,"seq":1}],"settings":{"musical":false,"measure":4,"accent":"soft"}}\n' \
+    "$3" "$2" >"$1"
+}
+
 case $case_name in
+  scheme-file)
+    # A scheme file handed to the running instance by a second launch, by a relative path from
+    # another folder: the page stores it as a scheme and plays it.
+    start_xvfb
+    launch
+    first=$last_pid
+    wait_window
+    wait_stage
+    moving && fail "something already moves on the left of a fresh stage"
+    mkdir -p "$work/files"
+    scheme_file "$work/files/Left Swing.pendalo" "Left Swing" 1
+    (cd "$work/files" && "$PENDALO" "Left Swing.pendalo" >"$work/second.log" 2>&1) || fail "the second launch failed"
+    swinging=no
+    for _ in $(seq 20); do moving && { swinging=yes; break; }; sleep 0.3; done
+    [[ $swinging == yes ]] || fail "the handed-over scheme does not swing on the stage"
+    "$CLOSE_WINDOW" "$window"
+    wait_exit "$first" 20 || fail "closing the window did not end the program"
+    stored '{"name":"Left Swing","presets":' || fail "the scheme was not stored among the schemes"
+    ;;
+
+  broken-file)
+    # A file from a newer build, given on the first launch's command line: refused with a
+    # message, and nothing of it is stored.
+    start_xvfb
+    mkdir -p "$work/files"
+    scheme_file "$work/files/newer.pendalo" "From The Future" 2
+    (cd "$work/files" && "$PENDALO" newer.pendalo >"$work/pendalo.log" 2>&1) &
+    pids+=("$!")
+    first=$!
+    wait_window
+    for _ in $(seq 100); do grep -q 'scheme file not opened' "$work/pendalo.log" && break; sleep 0.2; done
+    grep -qF "page: warning: scheme file not opened: $work/files/newer.pendalo: newer" "$work/pendalo.log" ||
+      fail "the page did not refuse the newer file by its absolute path"
+    "$CLOSE_WINDOW" "$window"
+    wait_exit "$first" 20 || fail "closing the window did not end the program"
+    stored 'metronome.scene.v1' || fail "the page stored nothing at all, so the test shows nothing"
+    stored 'From The Future' && fail "something of the refused file was stored"
+    ;;
+
   window)
     start_xvfb
     launch

@@ -31,7 +31,8 @@ root=$work/root
 dpkg-deb -x "$deb" "$root" || fail "dpkg-deb cannot unpack the package"
 for file in usr/bin/pendalo "usr/share/applications/$app_id.desktop" \
   "usr/share/metainfo/$app_id.metainfo.xml" "usr/share/icons/hicolor/256x256/apps/$app_id.png" \
-  "usr/share/icons/hicolor/scalable/apps/$app_id.svg" usr/share/doc/pendalo/copyright; do
+  "usr/share/icons/hicolor/scalable/apps/$app_id.svg" "usr/share/mime/packages/$app_id.xml" \
+  usr/share/doc/pendalo/copyright; do
   [[ -f $root/$file ]] || fail "the package lacks /$file"
 done
 grep -qx 'Exec=/usr/bin/pendalo %u' "$root/usr/share/applications/$app_id.desktop" ||

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build into temporary prefixes (a plain one, one with a space, one with a '%')
 # and checks what a desktop finds there: the desktop entry and the AppStream file pass their
-# validators, and the entry starts the program by its installed path.
+# validators, the entry starts the program by its installed path, and the type of scheme files
+# is registered for it.
 #   desktop_files.sh <build folder>
 set -uo pipefail
 build=$1
@@ -28,6 +29,12 @@ for prefix in "$work/plain" "$work/with space" "$work/per%cent"; do
   [[ $exec_line == "$(expected_exec "$prefix")" ]] ||
     fail "under '$prefix' the entry says '$exec_line', not '$(expected_exec "$prefix")'"
   [[ -x $prefix/bin/pendalo ]] || fail "no program at '$prefix/bin/pendalo'"
+  mime=$prefix/share/mime/packages/$app_id.xml
+  xmllint --noout "$mime" || fail "the type file under '$prefix' is not well-formed XML"
+  update-mime-database "$prefix/share/mime" >/dev/null 2>&1 || fail "update-mime-database refuses '$mime'"
+  grep -qx 'application/x-pendalo:\*\.pendalo' "$prefix/share/mime/globs" ||
+    fail "*.pendalo is not registered as application/x-pendalo under '$prefix'"
+  grep -q '^MimeType=.*application/x-pendalo;' "$entry" || fail "the entry does not open application/x-pendalo"
   appstreamcli validate --no-net "$prefix/share/metainfo/$app_id.metainfo.xml" ||
     fail "appstreamcli refuses the AppStream file under '$prefix'"
 done

@@ -20,8 +20,10 @@ TEST(HandOverAnswer, BringsForwardOnlyAShownWindowThatIsNotInFront) {
       WindowState state{(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0};
       std::vector<std::string> raised;
       std::vector<std::string> ended;
-      WindowOps ops{[&] { return state; }, [&](std::string_view t) { raised.emplace_back(t); },
-                    [&](std::string_view t) { ended.emplace_back(t); }};
+      WindowOps ops{[&] { return state; },
+                    [&](std::string_view t) { raised.emplace_back(t); },
+                    [&](std::string_view t) { ended.emplace_back(t); },
+                    {}};
       answer_hand_over(&ops, token);
       bool forward = state.visible && !state.minimised && !state.foreground;
       // A window that stays where it is still ends the launcher's startup sequence.

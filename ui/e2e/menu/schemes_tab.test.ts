@@ -114,7 +114,7 @@ describe('the Schemes tab', () => {
     };
     await withPage(browser, server.url, { storage: { [keys.schemes]: [scheme] } }, async (page) => {
       await openMenuOn(page, 'schemes');
-      assert.deepEqual(await texts(page, '#config-grid .card >> nth=0 >> button'), ['Open', '×']);
+      assert.deepEqual(await texts(page, '#config-grid .card >> nth=0 >> button'), ['Open', 'File', '×']);
       assert.equal(await page.getAttribute('#config-grid button.remove', 'aria-label'), 'Remove scheme');
       await openScheme(page, 'Evening');
       assert.equal(await menuShown(page), false);

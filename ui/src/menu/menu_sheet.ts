@@ -18,7 +18,7 @@ import {
   type MenuTab,
 } from './menu_state.ts';
 import { renderSceneTab, wireSceneTab } from './scene_tab.ts';
-import { renderSchemesTab, wireSchemesTab } from './schemes_tab.ts';
+import { openScheme, renderSchemesTab, stepSavedScheme, wireSchemesTab } from './schemes_tab.ts';
 import { renderSetsTab } from './sets_tab.ts';
 import { syncSettingsControls, tapTempo, wireSettingsTab } from './settings_tab.ts';
 import { renderKeysList } from './keys_list.ts';
@@ -81,7 +81,11 @@ export function buildMenu(controls: StageControls, env: MenuEnv): MenuHandle {
   wireOpeners(sheet);
   wireSceneTab(sheet);
   wireTemposTab(sheet);
-  wireSchemesTab(sheet);
+  wireSchemesTab(sheet, {
+    playScheme: (scheme) => openScheme(sheet, scheme),
+    openOn: (tab) => openMenu(sheet, tab),
+    refreshLists: () => renderSchemesTab(sheet),
+  });
   wireSettingsTab(sheet, () => refreshMenu(sheet));
   wireMenuFocus(sheet);
   return {
@@ -90,5 +94,6 @@ export function buildMenu(controls: StageControls, env: MenuEnv): MenuHandle {
     openMenu: (tab) => openMenu(sheet, tab),
     closeMenu: () => closeMenu(sheet),
     tapTempo: () => tapTempo(sheet),
+    stepScheme: (direction) => stepSavedScheme(sheet, direction),
   };
 }

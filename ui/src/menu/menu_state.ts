@@ -3,6 +3,7 @@
 
 import type { StageControls } from '../stage/controls/stage_controls.ts';
 import type { MaybeStorage } from '../store/storage_access.ts';
+import { type FilePort, pageFilePort } from './file_port.ts';
 
 import type { MenuTab } from '../stage/controls/menu_handle.ts';
 import { watchQuietChoices, type ChoiceTimers, type QuietChoices } from './quiet_choices.ts';
@@ -17,6 +18,8 @@ export interface MenuEnv {
   now(): number;
   /** Looks at the open sheet's lists for choices made without an event. */
   timers: ChoiceTimers;
+  /** Where scheme files are saved and opened; the page's own (host or browser) when absent. */
+  files?: FilePort;
 }
 
 export interface MenuSheet {
@@ -34,6 +37,7 @@ export interface MenuSheet {
   opener: HTMLElement | null;
   /** Its lists, watched while it is open for choices made through assistive tools. */
   choices: QuietChoices;
+  files: FilePort;
 }
 
 export function createMenuSheet(controls: StageControls, env: MenuEnv): MenuSheet {
@@ -49,6 +53,7 @@ export function createMenuSheet(controls: StageControls, env: MenuEnv): MenuShee
     taps: [],
     opener: null,
     choices: watchQuietChoices(overlay, env.timers),
+    files: env.files ?? pageFilePort(doc),
   };
 }
 

@@ -17,6 +17,8 @@ const textsById: readonly (readonly [string, UiTextKey])[] = [
   ['tempo-add', 'addTempo'],
   ['preset-reset', 'reset'],
   ['config-save', 'save'],
+  ['file-open', 'fileOpen'],
+  ['routines-hint', 'routinesHeading'],
   ['tap-tempo', 'tapTempo'],
   ['show-tempo-label', 'showTempo'],
   ['haptics-label', 'haptics'],

@@ -5,12 +5,14 @@
 import { uiText } from '../texts/localisation.ts';
 import { button, card, cardActions, emptyText } from './menu_dom.ts';
 import { byId, closeMenu, type MenuSheet } from './menu_state.ts';
-import { schemeNameToSave } from '../store/scheme_names.ts';
+import { neighbourName, schemeNameToSave } from '../store/scheme_names.ts';
 import { deleteScheme, loadSchemes, saveScheme, type Scheme } from '../store/schemes_store.ts';
 import { ballCount } from './sets_tab.ts';
 import { renderTemposTab } from './tempos_tab.ts';
+import { openSchemeFile, saveTextToFile, schemeFileText, takeFile, type FileHooks } from './scheme_files.ts';
+import { renderRoutinesList } from './routines_list.ts';
 
-function openScheme(sheet: MenuSheet, scheme: Scheme): void {
+export function openScheme(sheet: MenuSheet, scheme: Scheme): void {
   sheet.presets = [...scheme.presets];
   renderTemposTab(sheet);
   // A scheme saved with practice settings brings them back before its balls start.
@@ -32,10 +34,18 @@ function schemeCard(sheet: MenuSheet, scheme: Scheme): HTMLElement {
     renderSchemesTab(sheet);
   });
   remove.setAttribute('aria-label', uiText('labelRemoveScheme'));
+  const file = button(
+    doc,
+    'file',
+    uiText('fileSave'),
+    () => void saveTextToFile(sheet, scheme.name, schemeFileText(scheme)),
+  );
+  file.setAttribute('aria-label', uiText('labelSaveSchemeFile'));
   el.append(
     cardActions(
       doc,
       button(doc, 'open', uiText('open'), () => openScheme(sheet, scheme)),
+      file,
       remove,
     ),
   );
@@ -51,25 +61,30 @@ export function renderSchemesTab(sheet: MenuSheet): void {
       ? [emptyText(sheet.doc, uiText('noSchemes'))]
       : schemes.map((scheme) => schemeCard(sheet, scheme))),
   );
+  renderRoutinesList(sheet);
 }
 
 export function saveCurrentScheme(sheet: MenuSheet): void {
   const field = byId<HTMLInputElement>(sheet, 'config-name');
   const stored = loadSchemes(sheet.storage).map((scheme) => scheme.name);
   const name = schemeNameToSave(field?.value ?? '', uiText('schemeDefault'), stored);
-  saveScheme(
-    sheet.storage,
-    name,
-    [...sheet.presets],
-    sheet.controls.getScene(),
-    Date.now(),
-    sheet.controls.getPractice(),
-  );
+  const { controls } = sheet;
+  const settings = {
+    musical: controls.getMusical(),
+    measure: controls.getMeasure(),
+    accent: controls.getAccent(),
+  };
+  saveScheme(sheet.storage, name, [...sheet.presets], controls.getScene(), Date.now(), {
+    settings,
+    practice: controls.getPractice(),
+  });
   if (field) field.value = '';
   renderSchemesTab(sheet);
 }
 
-export function wireSchemesTab(sheet: MenuSheet): void {
+export function wireSchemesTab(sheet: MenuSheet, fileHooks: FileHooks): void {
+  byId(sheet, 'file-open')?.addEventListener('click', () => void openSchemeFile(sheet, fileHooks));
+  sheet.files.listen((file) => takeFile(sheet, file, fileHooks, true));
   byId(sheet, 'config-save')?.addEventListener('click', () => saveCurrentScheme(sheet));
   // Enter in the name field saves, as the button does; it never submits anything.
   byId(sheet, 'config-name')?.addEventListener('keydown', (event) => {
@@ -79,4 +94,19 @@ export function wireSchemesTab(sheet: MenuSheet): void {
     if (event.repeat) return;
     saveCurrentScheme(sheet);
   });
+}
+
+/** Plays the saved scheme after or before the one on the stage (a pedal's Page Down and Up). */
+export function stepSavedScheme(sheet: MenuSheet, direction: 1 | -1): string | null {
+  const schemes = loadSchemes(sheet.storage);
+  const current = sheet.controls.getCurrentSet();
+  const name = neighbourName(
+    schemes.map((scheme) => scheme.name),
+    current?.type === 'scheme' ? current.name : null,
+    direction,
+  );
+  const scheme = schemes.find((s) => s.name === name);
+  if (!scheme) return null;
+  openScheme(sheet, scheme);
+  return scheme.name;
 }

@@ -14,3 +14,30 @@ export function schemeNameToSave(typed: string, word: string, storedNames: reado
   const trimmed = typed.trim();
   return trimmed === '' ? defaultSchemeName(word, storedNames) : trimmed;
 }
+
+/**
+ * The name an imported scheme or routine is stored under: its own when free, else the first of
+ * "<name> (2)", "<name> (3)" … that is free, so an import never replaces what the player keeps.
+ */
+export function freeName(name: string, takenNames: readonly string[]): string {
+  const taken = new Set(takenNames);
+  if (!taken.has(name)) return name;
+  let n = 2;
+  while (taken.has(`${name} (${n})`)) n += 1;
+  return `${name} (${n})`;
+}
+
+/**
+ * The name `direction` steps from `current` in a list of names, wrapping round; from a name not
+ * in the list (or none), forward gives the first and backward the last. None for an empty list.
+ */
+export function neighbourName(
+  names: readonly string[],
+  current: string | null,
+  direction: 1 | -1,
+): string | null {
+  if (names.length === 0) return null;
+  const at = current === null ? -1 : names.indexOf(current);
+  if (at < 0) return direction === 1 ? names[0]! : names[names.length - 1]!;
+  return names[(at + direction + names.length) % names.length]!;
+}

@@ -2,9 +2,10 @@
 // afresh whenever it is needed, and every save or delete writes back only the records that
 // were read, so malformed records leave the store at the next change.
 
-import { practiceFromJson, type PracticeSettings } from './practice_store.ts';
 import { presetsFromList } from './presets_store.ts';
+import { type PracticeValue, practiceFromValue } from './practice_value.ts';
 import { type StoredSceneEntry, sanitizeEntries } from './scene_entries.ts';
+import { type SchemeSettings, schemeSettingsFromValue } from './scheme_settings.ts';
 import { storeKeys } from './store_keys.ts';
 import {
   type MaybeStorage,
@@ -15,14 +16,32 @@ import {
   writeJson,
 } from './storage_access.ts';
 
-/** Fields in their stored order. `savedAt` is milliseconds since 1970-01-01 UTC. `practice` is
- *  kept only when stored as an object; builds before it ignore the field. */
+/**
+ * Fields in their stored order. `savedAt` is milliseconds since 1970-01-01 UTC. `settings` and
+ * `practice` came later, with scheme files: written last and only when known, so older builds
+ * read the rest as before.
+ */
 export interface Scheme {
   name: string;
   presets: number[];
   balls: StoredSceneEntry[];
   savedAt: number;
-  practice?: PracticeSettings;
+  settings?: SchemeSettings;
+  practice?: PracticeValue;
+}
+
+/** What a scheme may carry besides its scene and favourites. */
+export interface SchemeExtras {
+  settings?: SchemeSettings | null;
+  practice?: PracticeValue | null;
+}
+
+function withExtras(scheme: Scheme, extras: { settings?: unknown; practice?: unknown }): Scheme {
+  const settings = schemeSettingsFromValue(extras.settings);
+  const practice = practiceFromValue(extras.practice);
+  if (settings) scheme.settings = settings;
+  if (practice) scheme.practice = practice;
+  return scheme;
 }
 
 /** One checked scheme, or null when its name is not a non-blank text or its `presets` is not a list. */
@@ -39,8 +58,7 @@ export function sanitizeScheme(value: unknown): Scheme | null {
     // -0 would be written as 0; adding 0 keeps a checked scheme what it reads back as.
     savedAt: isFiniteNumber(savedAt) ? savedAt + 0 : 0,
   };
-  if (isRecord(value.practice)) scheme.practice = practiceFromJson(value.practice);
-  return scheme;
+  return withExtras(scheme, value);
 }
 
 /** Checked schemes of any value, newest first; equal times keep their given order (the sort is stable). */
@@ -76,13 +94,12 @@ export function saveScheme(
   presets: readonly number[],
   balls: readonly StoredSceneEntry[],
   savedAt: number = Date.now(),
-  practice?: PracticeSettings,
+  extras: SchemeExtras = {},
 ): Scheme[] {
   const trimmed = String(name).trim();
   const others = loadSchemes(storage).filter((scheme) => scheme.name !== trimmed);
   if (trimmed === '') return others;
-  const record: Scheme = { name: trimmed, presets: [...presets], balls: [...balls], savedAt };
-  if (practice) record.practice = practiceFromJson(practice);
+  const record = withExtras({ name: trimmed, presets: [...presets], balls: [...balls], savedAt }, extras);
   const list = [record, ...others];
   writeJson(storage, storeKeys.schemes, list);
   return sanitizeSchemes(list);

@@ -1,4 +1,5 @@
-// The storage keys: the fourteen of the first release, the sound offset and the practice settings. Each ends in its format's version; no other version is ever read,
+// The storage keys: the fourteen of the first release, the sound offset, the practice settings
+// and the routines. Each ends in its format's version; no other version is ever read,
 // so a new format takes a new suffix rather than a migration.
 
 export const storeKeys = {
@@ -18,6 +19,7 @@ export const storeKeys = {
   accent: 'metronome.accent.v1',
   soundOffset: 'metronome.offset.v1',
   practice: 'metronome.practice.v1',
+  routines: 'metronome.routines.v1',
 } as const;
 
 export type StoreKeyName = keyof typeof storeKeys;

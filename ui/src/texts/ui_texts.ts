@@ -3,12 +3,14 @@
 // joins them with one space.
 
 import { credits } from './credits.ts';
+import { fileTextsEn, fileTextsEs } from './file_texts.ts';
 
 export type Language = 'en' | 'es';
 
 export const languages: readonly Language[] = ['en', 'es'];
 
 const en = {
+  ...fileTextsEn,
   hint: 'touch a ball and pull to set the tempo; drag down to delete',
   mute: 'Mute',
   pause: 'Pause',
@@ -154,6 +156,7 @@ export type UiTextKey = keyof typeof en;
 
 // Typed against the English table so a key missing from Spanish fails the type check.
 const es: Record<UiTextKey, string> = {
+  ...fileTextsEs,
   hint: 'toca una bola y arrastra para fijar el tempo; arrastra hacia abajo para borrar',
   mute: 'Silencio',
   pause: 'Pausa',

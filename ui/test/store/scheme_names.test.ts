@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { schemeNameToSave } from '../../src/store/scheme_names.ts';
+import { neighbourName, schemeNameToSave } from '../../src/store/scheme_names.ts';
 
 const cases: [string, string, string, string[], string][] = [
   ['an empty name numbers itself after the stored count', '', 'Scheme', ['A', 'B', 'C'], 'Scheme 4'],
@@ -34,3 +34,20 @@ const cases: [string, string, string, string[], string][] = [
 for (const [name, typed, word, stored, expected] of cases) {
   test(name, () => assert.equal(schemeNameToSave(typed, word, stored), expected));
 }
+
+test('stepping through saved names wraps round and starts at an end from anywhere else', () => {
+  const names = ['C', 'B', 'A'];
+  const cases: [string | null, 1 | -1, string | null][] = [
+    ['C', 1, 'B'],
+    ['A', 1, 'C'],
+    ['C', -1, 'A'],
+    ['B', -1, 'C'],
+    [null, 1, 'C'],
+    [null, -1, 'A'],
+    ['gone', 1, 'C'],
+  ];
+  for (const [current, direction, expected] of cases) {
+    assert.equal(neighbourName(names, current, direction), expected, `${current} ${direction}`);
+  }
+  assert.equal(neighbourName([], 'A', 1), null);
+});

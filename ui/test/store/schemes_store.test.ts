@@ -90,7 +90,7 @@ test('a blank name stores nothing; deleting removes every scheme of exactly that
 test('a scheme carries its practice settings; without them, or from an older build, it has none', () => {
   const storage = fakeStorage();
   const practice = { ...practiceOff(), countIn: 1 };
-  const list = saveScheme(storage, 'Drill', [60], [], 5, practice);
+  const list = saveScheme(storage, 'Drill', [60], [], 5, { practice });
   assert.deepEqual(list[0]!.practice, practice);
   assert.deepEqual(loadSchemes(storage)[0]!.practice, practice);
   assert.equal('practice' in saveScheme(storage, 'Plain', [], [], 6)[0]!, false);

@@ -30,6 +30,7 @@ const storedTexts: Record<string, string> = {
   [storeKeys.accent]: 'ring',
   [storeKeys.soundOffset]: '-40',
   [storeKeys.practice]: '{"countIn":1}',
+  [storeKeys.routines]: '[{"name":"R","parts":[{"scheme":"A"}],"loop":true}]',
 };
 
 const unusable: readonly [string, () => MaybeStorage][] = [

@@ -6,6 +6,7 @@ import { defaultPresets, loadPresets } from '../../src/store/presets_store.ts';
 import { loadStoredScene } from '../../src/store/scene_store.ts';
 import type { StoredSceneEntry } from '../../src/store/scene_entries.ts';
 import { loadSchemes, type Scheme } from '../../src/store/schemes_store.ts';
+import { loadRoutines, type Routine } from '../../src/store/routines_store.ts';
 import { loadAccent, loadFlag, loadNumberSetting } from '../../src/store/settings_store.ts';
 import { loadStoredLanguage } from '../../src/store/language_store.ts';
 import { loadPractice, practiceOff } from '../../src/store/practice_store.ts';
@@ -81,8 +82,17 @@ export function checkSchemes(value: unknown): string | null {
   let previous = Infinity;
   for (const scheme of value as Scheme[]) {
     const fields = Object.keys(scheme).join();
-    if (fields !== 'name,presets,balls,savedAt' && fields !== 'name,presets,balls,savedAt,practice')
-      return 'scheme fields';
+    if (!/^name,presets,balls,savedAt(,settings)?(,practice)?$/.test(fields)) return 'scheme fields';
+    if (scheme.settings) {
+      const { musical, measure, accent } = scheme.settings;
+      if (
+        typeof musical !== 'boolean' ||
+        !isInt(measure, 1, 12) ||
+        !['ring', 'soft', 'off'].includes(accent)
+      ) {
+        return `scheme settings ${JSON.stringify(scheme.settings)}`;
+      }
+    }
     if (scheme.practice && checkPractice(scheme.practice)) return checkPractice(scheme.practice);
     if (typeof scheme.name !== 'string' || scheme.name === '' || scheme.name !== scheme.name.trim()) {
       return `scheme name ${JSON.stringify(scheme.name)}`;
@@ -116,6 +126,26 @@ export function checkPractice(value: unknown): string | null {
   return null;
 }
 
+export function checkRoutines(value: unknown): string | null {
+  if (!Array.isArray(value)) return 'routines not a list';
+  for (const routine of value as Routine[]) {
+    if (Object.keys(routine).join() !== 'name,parts,loop') return 'routine fields';
+    if (routine.name === '' || routine.name !== routine.name.trim()) return 'routine name';
+    if (typeof routine.loop !== 'boolean') return 'routine loop';
+    for (const part of routine.parts) {
+      if (typeof part.scheme !== 'string' || part.scheme === '') return 'part scheme';
+      if (!isInt(part.tempo, 50, 150)) return `part tempo ${part.tempo}`;
+      const { length } = part;
+      const ok =
+        length.kind === 'open' ||
+        (length.kind === 'bars' && isInt(length.bars, 1, 999)) ||
+        (length.kind === 'minutes' && isInt(length.minutes, 1, 600));
+      if (!ok) return `part length ${JSON.stringify(length)}`;
+    }
+  }
+  return null;
+}
+
 const oneOf = (allowed: readonly unknown[]) => (value: unknown) =>
   allowed.includes(value) ? null : `${String(value)} not one of ${allowed.join()}`;
 const intIn = (lo: number, hi: number) => (value: unknown) =>
@@ -124,6 +154,7 @@ const intIn = (lo: number, hi: number) => (value: unknown) =>
 export const storeReaders: readonly StoreReader[] = [
   { key: storeKeys.presets, read: loadPresets, fallback: [...defaultPresets], check: checkPresets },
   { key: storeKeys.schemes, read: loadSchemes, fallback: [], check: checkSchemes },
+  { key: storeKeys.routines, read: loadRoutines, fallback: [], check: checkRoutines },
   {
     key: storeKeys.scene,
     read: loadStoredScene,

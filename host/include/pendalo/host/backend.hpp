@@ -29,6 +29,8 @@ struct WindowOps {
   std::function<void(std::string_view activation_token)> bring_forward;
   // Ends the launcher's startup sequence of `activation_token` without touching the window.
   std::function<void(std::string_view activation_token)> end_startup;
+  // Tells the page that files were handed to the program; it asks for them (`pending_files`).
+  std::function<void()> announce_files;
 };
 
 struct LaunchSpec {
@@ -51,6 +53,12 @@ struct BackendHooks {
   std::function<bool(std::string_view uri)> allow_navigation;
   // Every message the page posts on the console channel, as the level and text it gave.
   std::function<void(std::string_view level, std::string_view text)> page_console;
+  // The page's files channel (page_files.hpp). `save_file` writes what the page gave to the path
+  // the save dialog chose, `open_file` reads the one the open dialog chose, and `pending_files`
+  // hands the page the files the program was given; each returns the answer for the page.
+  std::function<std::string(const std::string& path, std::string_view text)> save_file;
+  std::function<std::string(const std::string& path)> open_file;
+  std::function<std::string()> pending_files;
   // Watched on the event loop when present; `on_wake` runs on the main thread whenever it is
   // ready, with the window of label "main" or null when there is none.
   std::optional<WakeHandle> wake;

@@ -12,4 +12,6 @@ export interface MenuHandle {
   closeMenu(): void;
   /** One tap of the tap-tempo button; the tempo it applied to every ball, if any. */
   tapTempo(): number | null;
+  /** Plays the saved scheme after (1) or before (-1) the current one; its name, or null for none. */
+  stepScheme?(direction: 1 | -1): string | null;
 }

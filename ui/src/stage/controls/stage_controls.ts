@@ -14,7 +14,7 @@ import {
   type BallSummary,
   type StarterSetLike,
 } from '../scene/scene.ts';
-import type { AccentStyle, SceneEntry } from '../scene/services.ts';
+import type { AccentStyle, CurrentSet, SceneEntry } from '../scene/services.ts';
 import type { Stage } from '../scene/stage_state.ts';
 import { resetPracticeRun } from '../scene/practice_run.ts';
 import { clampBarLength, clampSoundOffset } from '../../shared/ranges.ts';
@@ -31,6 +31,8 @@ export interface StageControls {
   getAccent(): AccentStyle;
   getSoundOffset(): number;
   getPractice(): PracticeSettings;
+  /** Where the scene came from: a starter set, a saved scheme, or nothing. */
+  getCurrentSet(): CurrentSet | null;
   onPresets(presets: readonly number[]): void;
   onEditBall(index: number, changes: BallChanges): void;
   onLoadConfig(tempos: readonly number[], balls: readonly SceneEntry[], name: string): void;
@@ -74,6 +76,7 @@ export function createStageControls(stage: Stage, hooks: ControlHooks): StageCon
     getAccent: () => stage.settings.accent,
     getSoundOffset: () => stage.settings.soundOffset,
     getPractice: () => practiceFromJson(stage.settings.practice),
+    getCurrentSet: () => (stage.currentSet ? { ...stage.currentSet } : null),
     onPresets(presets) {
       stage.presets = [...presets];
       persistence.storePresets([...stage.presets]);

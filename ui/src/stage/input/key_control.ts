@@ -159,6 +159,11 @@ export function wireKeys(deps: KeyControlDeps): KeyControl {
       say('saidLocked');
       return true;
     }
+    if (action.kind === 'step') {
+      const name = deps.menu()?.stepScheme?.(action.direction) ?? null;
+      if (name !== null) announcer.say(name);
+      return name !== null;
+    }
     if (action.kind === 'add') {
       const added = addRestingBall(stage);
       if (!added) {

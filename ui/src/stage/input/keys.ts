@@ -42,7 +42,8 @@ export type KeyAction =
   | { kind: 'swing' }
   | { kind: 'subdivision'; step: number }
   | { kind: 'accent' }
-  | { kind: 'remove' };
+  | { kind: 'remove' }
+  | { kind: 'step'; direction: 1 | -1 };
 
 /** Tempo steps of the arrow keys, without and with Shift. */
 export const TEMPO_STEP = 1;
@@ -94,6 +95,9 @@ export function keyAction(press: KeyPress, menuOpen: boolean): KeyAction | null 
     if (action) return action;
   }
   if (press.repeat) return null;
+  // A page-turner pedal sends these; they step wherever the focus is, a field aside.
+  if (press.key === 'PageDown') return { kind: 'step', direction: 1 };
+  if (press.key === 'PageUp') return { kind: 'step', direction: -1 };
   if (press.key === ' ') return usesSpace.includes(press.target) ? null : { kind: 'pause' };
   if (press.target === 'choice' || press.key.length !== 1) return null;
   const action = letters[press.key.toLowerCase()];
@@ -171,6 +175,7 @@ export const keyGuide: Readonly<Record<'anywhere' | 'onBall', readonly KeyGuideR
     { keys: { same: 'N' }, does: 'doAdd' },
     { keys: { text: 'keyEsc' }, does: 'doClose' },
     { keys: { text: 'keyTab' }, does: 'doNextBall' },
+    { keys: { text: 'keyPages' }, does: 'doStepScheme' },
   ],
   onBall: [
     { keys: { same: '← →' }, does: 'doTempo' },

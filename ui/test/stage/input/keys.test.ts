@@ -29,6 +29,10 @@ describe('the key map', () => {
       ['Delete', 'other', null],
       ['s', 'other', null],
       ['a', 'other', null],
+      ['PageDown', 'other', 'step'],
+      ['PageUp', 'slider', 'step'],
+      ['PageDown', 'choice', 'step'],
+      ['PageUp', 'ball', 'step'],
     ];
     for (const [key, target, kind] of cases) {
       assert.equal(keyAction(press(key, target), false)?.kind ?? null, kind, `${key} on ${target}`);
@@ -57,8 +61,26 @@ describe('the key map', () => {
     }
   });
 
+  test("a pedal's Page Down and Page Up step forward and back, but not held down", () => {
+    assert.deepEqual(keyAction(press('PageDown', 'other'), true), { kind: 'step', direction: 1 });
+    assert.deepEqual(keyAction(press('PageUp', 'button'), false), { kind: 'step', direction: -1 });
+    assert.equal(keyAction(press('PageDown', 'other', { repeat: true }), false), null);
+  });
+
   test('typing in a field does nothing but Esc; a focused control keeps the keys it uses', () => {
-    for (const key of [' ', 'm', 'l', 'v', 't', 'n', 'ArrowRight', 'Enter', 'Backspace', 'Delete']) {
+    for (const key of [
+      ' ',
+      'm',
+      'l',
+      'v',
+      't',
+      'n',
+      'ArrowRight',
+      'Enter',
+      'Backspace',
+      'Delete',
+      'PageDown',
+    ]) {
       assert.equal(keyAction(press(key, 'typing'), false), null, key);
     }
     assert.equal(keyAction(press('Escape', 'typing'), true)?.kind, 'close');

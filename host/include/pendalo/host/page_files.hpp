@@ -1,0 +1,55 @@
+#pragma once
+// The page's scheme files, as the host reads and writes them for it. The page reaches them only
+// through one message channel: it asks to save a text (the host shows the system's save dialog
+// and writes the file), to open one (the open dialog, then the host reads it), or for the files
+// the program was handed (its command line, a later launch). Every answer is a JSON text the
+// page checks; a file's text goes to the page as it is, and the page's own reader judges it.
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pendalo::host {
+
+// The channel's name, window.webkit.messageHandlers.<name> on WebKit, and the event raised in
+// the page when a later launch hands files over.
+inline constexpr std::string_view files_channel = "pendaloFiles";
+inline constexpr std::string_view files_event = "pendalo-files";
+inline constexpr std::string_view scheme_file_extension = ".pendalo";
+
+// A scheme or routine file is small; anything larger is refused before it is read whole.
+inline constexpr std::size_t max_page_file_bytes = 1024 * 1024;
+
+// Why a file could not be read or written, in the page's words ("tooLarge", "full", …).
+enum class FileFailure { too_large, unreadable, disk_full, denied, other };
+std::string_view failure_code(FileFailure failure);
+
+struct FileError {
+  FileFailure failure;
+  std::string detail;  // the system's own words, for the page's console
+};
+
+// A file as read: its text, or why not.
+struct FileRead {
+  std::string path;
+  bool ok = false;
+  std::string text;
+  FileError error{FileFailure::unreadable, {}};
+};
+
+// Answers on the channel.
+std::string saved_answer(std::string_view path);
+std::string save_failed_answer(const FileError& error);
+std::string cancelled_answer();
+std::string opened_answer(const FileRead& file);
+std::string pending_answer(const std::vector<FileRead>& files);
+
+// A JSON string literal of `text`. Bytes that are not UTF-8 become U+FFFD, so the answer is
+// always valid JSON whatever a file holds.
+std::string json_string(std::string_view text);
+
+// The temporary file a write goes to before it is renamed over `path`: in the same folder (a
+// rename within one file system is atomic), hidden, and told apart by `unique`.
+std::string temporary_sibling(std::string_view path, std::string_view unique);
+
+}  // namespace pendalo::host

@@ -1,0 +1,105 @@
+#include "pendalo/host/file_access.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace pendalo::host::platform {
+namespace {
+
+FileError write_error(int code) {
+  FileFailure failure = FileFailure::other;
+  if (code == ENOSPC || code == EDQUOT || code == EFBIG) failure = FileFailure::disk_full;
+  if (code == EACCES || code == EPERM || code == EROFS) failure = FileFailure::denied;
+  return FileError{failure, std::strerror(code)};
+}
+
+FileRead read_failure(const std::string& path, FileFailure failure, std::string detail) {
+  FileRead file;
+  file.path = path;
+  file.error = FileError{failure, std::move(detail)};
+  return file;
+}
+
+// Writes everything, across short writes and interruptions; the errno of a failure.
+int write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return 0;
+}
+
+}  // namespace
+
+FileRead read_file(const std::string& path, std::size_t max_bytes) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return read_failure(path, FileFailure::unreadable, std::strerror(errno));
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return read_failure(path, FileFailure::unreadable, "not a regular file");
+  }
+  if (static_cast<std::size_t>(info.st_size) > max_bytes) {
+    ::close(fd);
+    return read_failure(path, FileFailure::too_large, "larger than the limit");
+  }
+  // The size can change while reading: read at most one byte past the limit to notice.
+  std::string text(max_bytes + 1, '\0');
+  std::size_t got = 0;
+  while (got < text.size()) {
+    ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      int code = errno;
+      ::close(fd);
+      return read_failure(path, FileFailure::unreadable, std::strerror(code));
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  if (got > max_bytes) return read_failure(path, FileFailure::too_large, "larger than the limit");
+  text.resize(got);
+  FileRead file;
+  file.path = path;
+  file.ok = true;
+  file.text = std::move(text);
+  return file;
+}
+
+std::optional<FileError> replace_file(const std::string& path, std::string_view bytes) {
+  std::string temp = temporary_sibling(path, "XXXXXX");
+  temp.resize(temp.size() - 4);  // mkstemp wants the X's last; ".tmp" is not needed
+  int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return write_error(errno);
+  // A replaced file keeps its permissions; a new one gets what the user's umask allows.
+  struct stat existing {};
+  mode_t mode;
+  if (::stat(path.c_str(), &existing) == 0) {
+    mode = existing.st_mode & 07777;
+  } else {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  int code = ::fchmod(fd, mode) == 0 ? 0 : errno;
+  if (code == 0) code = write_all(fd, bytes);
+  if (code == 0 && ::fsync(fd) != 0) code = errno;
+  if (::close(fd) != 0 && code == 0) code = errno;
+  if (code == 0 && ::rename(temp.c_str(), path.c_str()) != 0) code = errno;
+  if (code != 0) {
+    ::unlink(temp.c_str());
+    return write_error(code);
+  }
+  return std::nullopt;
+}
+
+}  // namespace pendalo::host::platform
