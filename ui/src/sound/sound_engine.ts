@@ -58,6 +58,17 @@ export interface SoundEngineOptions {
   output?: RestableOutput | null;
   /** Quiet ms before the output rests; Infinity never. */
   restAfterMs?: number;
+  /** Recordings, noise and renderings made once and shared by many engines at one sample rate:
+   *  an export renders a long track in chunks, a context and an engine each, and every chunk
+   *  must strike the very same renderings. */
+  shared?: SharedSound;
+}
+
+/** What engines at one sample rate can share; see SoundEngineOptions.shared. */
+export interface SharedSound {
+  readonly recordings: Recordings;
+  readonly noise: AudioBuffer;
+  readonly rendered: RenderedBeats;
 }
 
 /** An output that can be put to rest and woken: a live AudioContext. */
@@ -158,21 +169,24 @@ export class SoundEngine implements VoiceBus {
     this.master.gain.value = MASTER_LEVEL;
     this.bus = connectMaster(this.master);
     this.strikes = new StrikeBuses(this.master);
-    this.noise = createNoise(this.ctx, options.random);
+    this.noise = options.shared?.noise ?? createNoise(this.ctx, options.random);
     this.frameClock = options.frameClock ?? (() => performance.now());
     this.output = options.output !== undefined ? options.output : liveContext(this.ctx);
     this.restAfterMs = options.restAfterMs ?? rest.REST_AFTER_MS;
     this.outputRest = rest.awakeOutput(this.frameClock());
-    this.rendered = new RenderedBeats(
-      (notes) =>
-        renderBeat({ noise: this.noise, buffers: this.buffers, sampleRate: this.ctx.sampleRate }, notes),
-      RENDERED_BYTES,
-      options.defer,
-    );
+    this.rendered =
+      options.shared?.rendered ??
+      new RenderedBeats(
+        (notes) =>
+          renderBeat({ noise: this.noise, buffers: this.buffers, sampleRate: this.ctx.sampleRate }, notes),
+        RENDERED_BYTES,
+        options.defer,
+      );
     this.ticker = options.ticker ?? intervalTicker(TICK_MS);
     this.keepTime();
     this.ctx.addEventListener('statechange', this.onStateChange);
-    this.samplesLoaded = this.loadSamples();
+    if (options.shared) this.buffers = options.shared.recordings;
+    this.samplesLoaded = options.shared ? Promise.resolve() : this.loadSamples();
   }
 
   /** Stops the scheduler and lets the context go; an engine that made its context closes it. */
