@@ -13,7 +13,10 @@ export interface HostExportJob {
   sampleRate: number;
 }
 
-export type PostToHost = (kind: 'chunk' | 'done' | 'error', text: string) => void;
+export type PostToHost = (kind: 'chunk' | 'done' | 'error' | 'alive', text: string) => void;
+
+/** The host gives up on a page silent for a minute; a chunk on a busy machine can take longer. */
+const ALIVE_MS = 5000;
 
 /** Frames per message: about a second, so no message is large. */
 const PIECE_FRAMES = 48000;
@@ -47,6 +50,7 @@ export function hostExportJob(value: unknown): HostExportJob | null {
 }
 
 export async function runHostExport(job: HostExportJob, post: PostToHost): Promise<void> {
+  const alive = setInterval(() => post('alive', ''), ALIVE_MS);
   try {
     const scene = sceneFromSchemeText(job.scheme);
     if (!scene.ok) return post('error', scene.message);
@@ -63,5 +67,7 @@ export async function runHostExport(job: HostExportJob, post: PostToHost): Promi
     post('done', '');
   } catch (error) {
     post('error', `the track could not be rendered: ${String(error)}`);
+  } finally {
+    clearInterval(alive);
   }
 }

@@ -33,8 +33,8 @@ class ExportSession {
 
   ExportSession(SoundFileWriter writer, Clock::time_point now);
 
-  // One message: "chunk" with its samples, "done", or "error" with the page's reason. Gives
-  // true once the session is over.
+  // One message: "chunk" with its samples, "done", "error" with the page's reason, or anything
+  // else (the page's "alive") only as a sign of life. Gives true once the session is over.
   bool receive(std::string_view kind, std::string_view text, Clock::time_point now);
   // Gives true once the session is over, ending it when the page has been silent too long.
   bool check(Clock::time_point now);
