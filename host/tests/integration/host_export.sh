@@ -80,6 +80,7 @@ case $case_name in
       "--export $out/a.wav --from $s --seconds 0"
       "--export $out/a.wav --from $s --seconds -1"
       "--export $out/a.wav --from $s --bars abc"
+      "--export $out/a.wav --from $s --seconds 100000"
       "--export $out/a.mp3 --from $s"
       "--export $out/nowhere/a.wav --from $s"
       "--export $out --from $s"

@@ -12,7 +12,7 @@ import { voiceLength } from '../sound/voices.ts';
 import type { StageLayout } from '../stage/scene/layout.ts';
 import type { Stage } from '../stage/scene/stage_state.ts';
 import { chunkPort } from './chunk_port.ts';
-import type { ExportRequest } from './export_request.ts';
+import { LONGEST_EXPORT_SECONDS, type ExportRequest } from './export_request.ts';
 import { closeStage, defaultLayout, leadBar, playScene } from './offline_stage.ts';
 import { chunkEngine, renderingsMade, shareSound } from './shared_sound.ts';
 
@@ -81,6 +81,8 @@ export async function planExport(
     const seconds = 'seconds' in request.length ? request.length.seconds : request.length.bars * bar;
     const frames = Math.round(seconds * sampleRate);
     if (!(frames > 0)) return { ok: false, message: 'the length must be a positive number' };
+    if (seconds > LONGEST_EXPORT_SECONDS)
+      return { ok: false, message: 'the track would be longer than 4 hours' };
     const preRoll = quanta(Math.ceil((longestVoice(stage, engine) + LIMITER_SETTLE) * sampleRate));
     await renderingsMade(shared);
     return { ok: true, plan: { request, layout, shared, sampleRate, frames, preRoll } };
