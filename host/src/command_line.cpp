@@ -62,7 +62,8 @@ Result<Command> parse_export(const std::vector<std::string>& args) {
       job.sample_rate = *rate;
     } else if (name == "--bits") {
       auto bits = whole(value);
-      if (!bits || (*bits != 16 && *bits != 24)) return Error{"unknown bit depth " + value + " (16 or 24)"};
+      if (!bits || (*bits != 16 && *bits != 24))
+        return Error{"unknown bit depth " + value + " (16 or 24)"};
       job.bits = *bits;
     } else {
       return Error{"unknown option " + name};

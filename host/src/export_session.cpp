@@ -134,7 +134,8 @@ void ExportSession::finish(Outcome outcome) {
 
 Result<std::string> read_scheme_file(const std::string& path) {
   std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) return Error{"cannot read " + path + ": not a file"};
+  if (!std::filesystem::is_regular_file(path, error))
+    return Error{"cannot read " + path + ": not a file"};
   std::ifstream in(path, std::ios::binary);
   if (!in) return Error{"cannot read " + path};
   std::string text;

@@ -40,7 +40,8 @@ SoundFileWriter::~SoundFileWriter() { abandon(); }
 
 Result<SoundFileWriter> SoundFileWriter::open(const fs::path& target, const SoundFormat& format) {
   auto temporary = temporary_beside(target);
-  if (!temporary) return Error{"cannot write " + target.string() + ": " + temporary.error().message};
+  if (!temporary)
+    return Error{"cannot write " + target.string() + ": " + temporary.error().message};
   auto state = std::make_unique<State>();
   state->temporary = temporary.value();
   state->target = target;

@@ -44,7 +44,11 @@ TEST(CommandLine, ReadsAnExportJob) {
        std::nullopt,
        96000,
        16},
-      {{"--export", "out dir/a.wav", "--from", "-.pendalo", "--rate", "44100"}, 60, std::nullopt, 44100, 24},
+      {{"--export", "out dir/a.wav", "--from", "-.pendalo", "--rate", "44100"},
+       60,
+       std::nullopt,
+       44100,
+       24},
   };
   for (const auto& c : cases) {
     auto parsed = parse_command_line(with_program(c.args));

@@ -18,9 +18,10 @@ namespace {
 class SoundFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("pendalo-sound-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-               "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    folder_ =
+        fs::temp_directory_path() /
+        ("pendalo-sound-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+         "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(folder_);
     fs::create_directories(folder_);
   }
@@ -28,7 +29,8 @@ class SoundFileTest : public ::testing::Test {
   // Every name in the folder: a temporary file left behind shows here.
   std::vector<std::string> names() const {
     std::vector<std::string> found;
-    for (const auto& entry : fs::directory_iterator(folder_)) found.push_back(entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(folder_))
+      found.push_back(entry.path().filename());
     std::sort(found.begin(), found.end());
     return found;
   }
@@ -83,14 +85,16 @@ TEST_F(SoundFileTest, WritesEachContainerRateAndDepthAsAsked) {
     std::vector<float> back(frames.size());
     read.readf(back.data(), c.rate);
     float worst = 0;
-    for (std::size_t i = 0; i < back.size(); ++i) worst = std::max(worst, std::abs(back[i] - frames[i]));
+    for (std::size_t i = 0; i < back.size(); ++i)
+      worst = std::max(worst, std::abs(back[i] - frames[i]));
     EXPECT_LT(worst, c.bits == 16 ? 1.0f / 32768 * 1.01f : 1.0f / 8388608 * 1.01f) << c.name;
   }
   EXPECT_EQ(names(), (std::vector<std::string>{"a.wav", "b.WAV", "c.flac", "d.Flac"}));
 }
 
 TEST_F(SoundFileTest, ClipsRatherThanWrapsPastFullScale) {
-  auto writer = SoundFileWriter::open(folder_ / "loud.wav", sound_format("loud.wav", 48000, 16, 2).value());
+  auto writer =
+      SoundFileWriter::open(folder_ / "loud.wav", sound_format("loud.wav", 48000, 16, 2).value());
   ASSERT_TRUE(writer);
   const float loud[] = {1.5f, -1.5f};
   ASSERT_TRUE(writer.value().write(loud, 1));
@@ -143,7 +147,8 @@ TEST_F(SoundFileTest, RefusesWhatCannotBeWritten) {
   for (const auto& path : refused) {
     auto writer = SoundFileWriter::open(path, format);
     ASSERT_FALSE(writer) << path;
-    EXPECT_NE(writer.error().message.find(path.string()), std::string::npos) << writer.error().message;
+    EXPECT_NE(writer.error().message.find(path.string()), std::string::npos)
+        << writer.error().message;
   }
   fs::permissions(folder_ / "locked", fs::perms::owner_all);
   EXPECT_EQ(names(), (std::vector<std::string>{"locked", "sub.wav"}));
@@ -196,7 +201,8 @@ TEST(ExportJobScript, HandsThePageTheFileTextIntact) {
   job.bars = 8;
   job.sample_rate = 44100;
   std::string script = export_job_script(job, "{\"name\":\"a\\\"b\"}\n\x01\xe2\x80\xa8");
-  EXPECT_EQ(script,
-            "window.pendaloExportJob = Object.freeze({\"scheme\":\"{\\\"name\\\":\\\"a\\\\\\\"b\\\"}"
-            "\\u000a\\u0001\\u2028\",\"length\":{\"bars\":8},\"sampleRate\":44100});");
+  EXPECT_EQ(
+      script,
+      "window.pendaloExportJob = Object.freeze({\"scheme\":\"{\\\"name\\\":\\\"a\\\\\\\"b\\\"}"
+      "\\u000a\\u0001\\u2028\",\"length\":{\"bars\":8},\"sampleRate\":44100});");
 }

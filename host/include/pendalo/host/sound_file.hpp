@@ -13,7 +13,8 @@ namespace pendalo::host {
 class SoundFileWriter {
  public:
   // Opens a temporary file beside `target`; nothing appears under `target` until commit.
-  static Result<SoundFileWriter> open(const std::filesystem::path& target, const SoundFormat& format);
+  static Result<SoundFileWriter> open(const std::filesystem::path& target,
+                                      const SoundFormat& format);
 
   SoundFileWriter(SoundFileWriter&&) noexcept;
   SoundFileWriter& operator=(SoundFileWriter&&) noexcept;
