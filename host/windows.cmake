@@ -14,7 +14,10 @@ add_library(pendalo_host_portable STATIC
   src/origin.cpp
   src/page_console.cpp
   src/page_files.cpp
-  src/profile.cpp)
+  src/profile.cpp
+  src/atomic_file.cpp
+  src/command_line.cpp
+  src/sound_format.cpp)
 target_include_directories(pendalo_host_portable PUBLIC include)
 target_compile_definitions(pendalo_host_portable PUBLIC
   PENDALO_VERSION="${PROJECT_VERSION}" PENDALO_APP_ID="${PENDALO_APP_ID}")

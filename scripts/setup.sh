@@ -14,7 +14,7 @@ packages=(
   # the page and its browser tests
   nodejs npm chromium
   # the host and its integration tests
-  libgtk-3-dev libwebkit2gtk-4.1-dev libegl-dev libbrotli-dev xvfb xauth xdotool x11-utils imagemagick librsvg2-common bc
+  libgtk-3-dev libwebkit2gtk-4.1-dev libegl-dev libbrotli-dev libsndfile1-dev xvfb xauth xdotool x11-utils imagemagick librsvg2-common bc
   # listening checks on the recordings
   sox
   # the host on the desktop's accessibility bus, as a screen reader meets it

@@ -4,7 +4,9 @@
 #include <iostream>
 #include <optional>
 
+#include "pendalo/host/command_line.hpp"
 #include "pendalo/host/deep_link.hpp"
+#include "pendalo/host/export_session.hpp"
 #include "pendalo/host/failure.hpp"
 #include "pendalo/host/file_access.hpp"
 #include "pendalo/host/focus_policy.hpp"
@@ -46,8 +48,51 @@ void give_page_files(BackendHooks& hooks, std::vector<std::string>& waiting) {
   };
 }
 
+// Renders the scheme file in an unseen view and writes what the page posts. No hand-over: a
+// running window is left alone, and this view keeps no storage of its own.
+int run_export(const ExportJob& job) {
+  auto refuse = [](const Error& error) {
+    std::cerr << "pendalo: " << error.message << '\n';
+    return 1;
+  };
+  auto scheme = read_scheme_file(job.from);
+  if (!scheme) return refuse(scheme.error());
+  auto format = sound_format(job.out, job.sample_rate, job.bits, 2);
+  if (!format) return refuse(format.error());
+  auto writer = SoundFileWriter::open(job.out, format.value());
+  if (!writer) return refuse(writer.error());
+  ExportSession session(std::move(writer.value()), ExportSession::Clock::now());
+
+  LaunchSpec launch = launch_spec("", "");
+  launch.shown = false;
+  launch.page_script = export_job_script(job, scheme.value());
+  launch.message_channel = export_channel;
+  BackendHooks hooks;
+  hooks.serve = [](std::string_view uri) { return answer_request(uri, embedded_assets()); };
+  hooks.allow_navigation = [](std::string_view uri) { return origin::contains(uri); };
+  hooks.page_message = [&session](std::string_view kind, std::string_view text) {
+    return session.receive(kind, text, ExportSession::Clock::now());
+  };
+  hooks.heartbeat = [&session] { return session.check(ExportSession::Clock::now()); };
+  auto status = run_window(launch, hooks);
+  if (!status) session.fail(status.error().message);
+  session.fail("the export ended before the track was complete");
+  if (!session.result()) return refuse(session.result().error());
+  return 0;
+}
+
 int run(const std::vector<std::string>& args) {
-  current_deep_link = deep_link_from(args);
+  auto command = parse_command_line(args);
+  if (!command) {
+    std::cerr << "pendalo: " << command.error().message << " (see pendalo --help)\n";
+    return 2;
+  }
+  if (command.value().kind == CommandKind::help) {
+    std::cout << help_text() << std::flush;
+    return 0;
+  }
+  if (command.value().kind == CommandKind::export_file) return run_export(command.value().job);
+  current_deep_link = command.value().deep_link;
 
   std::string cwd = platform::working_directory();
   HandOver mine{hand_over_arguments(args, cwd), cwd, platform::activation_token()};

@@ -7,28 +7,46 @@ import { SoundEngine } from './sound/index.ts';
 import { startPage } from './stage/boot.ts';
 import { pageTexts, storeReads, storeWrites } from './page_ports.ts';
 import { exposeForTests } from './test_seam.ts';
+import { hostExportJob, runHostExport } from './export/host_export.ts';
 
-const storage = pageStorage();
-const page = startPage({
-  window,
-  document,
-  reads: storeReads(storage),
-  persistence: storeWrites(storage),
-  texts: pageTexts,
-  createEngine: () => new SoundEngine(),
-  loadCore: () => initCore(),
-  buildMenu: (controls) =>
-    buildMenu(controls, {
-      document,
-      storage,
-      now: () => performance.now(),
-      timers: {
-        setInterval: (run, ms) => window.setInterval(run, ms),
-        clearInterval: (id) => window.clearInterval(id as number),
-      },
-    }),
-});
+/** The host hands a job to a page it opens only to render a track: that page shows no stage. */
+function exportMode(): boolean {
+  const job = hostExportJob((window as any).pendaloExportJob);
+  const channel = (window as any).webkit?.messageHandlers?.pendaloExport;
+  if (!job || !channel) return false;
+  void initCore().then(
+    () => runHostExport(job, (kind, text) => channel.postMessage({ kind, text })),
+    (error: unknown) =>
+      channel.postMessage({ kind: 'error', text: `the page could not start: ${String(error)}` }),
+  );
+  return true;
+}
 
-exposeForTests('core', coreBinding);
-exposeForTests('page', page);
-exposeForTests('ready', page ? page.ready : Promise.resolve(false));
+if (!exportMode()) startApp();
+
+function startApp(): void {
+  const storage = pageStorage();
+  const page = startPage({
+    window,
+    document,
+    reads: storeReads(storage),
+    persistence: storeWrites(storage),
+    texts: pageTexts,
+    createEngine: () => new SoundEngine(),
+    loadCore: () => initCore(),
+    buildMenu: (controls) =>
+      buildMenu(controls, {
+        document,
+        storage,
+        now: () => performance.now(),
+        timers: {
+          setInterval: (run, ms) => window.setInterval(run, ms),
+          clearInterval: (id) => window.clearInterval(id as number),
+        },
+      }),
+  });
+
+  exposeForTests('core', coreBinding);
+  exposeForTests('page', page);
+  exposeForTests('ready', page ? page.ready : Promise.resolve(false));
+}

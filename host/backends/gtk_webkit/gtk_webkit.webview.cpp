@@ -90,6 +90,36 @@ void console_message(WebKitUserContentManager*, WebKitJavascriptResult* result, 
   hooks.page_console(property_text(message, "level"), property_text(message, "text"));
 }
 
+void page_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+  const auto& hooks = *static_cast<const BackendHooks*>(data);
+  JSCValue* message = webkit_javascript_result_get_js_value(result);
+  if (message == nullptr || !jsc_value_is_object(message) || !hooks.page_message) return;
+  if (hooks.page_message(property_text(message, "kind"), property_text(message, "text")) &&
+      gtk_main_level() > 0)
+    gtk_main_quit();
+}
+
+void add_script(WebKitUserContentManager* content, const std::string& source) {
+  WebKitUserScript* script =
+      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+}
+
+// The page's own channel and script, for a view that works unseen.
+void page_channel(WebKitUserContentManager* content, const LaunchSpec& launch,
+                  const BackendHooks& hooks) {
+  if (!launch.message_channel.empty()) {
+    std::string channel(launch.message_channel);
+    std::string signal = "script-message-received::" + channel;
+    g_signal_connect(content, signal.c_str(), G_CALLBACK(page_message),
+                     const_cast<BackendHooks*>(&hooks));
+    webkit_user_content_manager_register_script_message_handler(content, channel.c_str());
+  }
+  if (!launch.page_script.empty()) add_script(content, launch.page_script);
+}
+
 WebKitUserContentManager* console_forwarding(const LaunchSpec& launch, const BackendHooks& hooks) {
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   if (launch.console_script.empty() || launch.console_channel.empty()) return content;
@@ -98,11 +128,7 @@ WebKitUserContentManager* console_forwarding(const LaunchSpec& launch, const Bac
   g_signal_connect(content, signal.c_str(), G_CALLBACK(console_message),
                    const_cast<BackendHooks*>(&hooks));
   webkit_user_content_manager_register_script_message_handler(content, channel.c_str());
-  WebKitUserScript* script = webkit_user_script_new(
-      std::string(launch.console_script).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(content, script);
-  webkit_user_script_unref(script);
+  add_script(content, std::string(launch.console_script));
   return content;
 }
 
@@ -167,9 +193,12 @@ std::string property_text(JSCValue* object, const char* name) {
 
 WebKitWebView* create_web_view(const LaunchSpec& launch, const BackendHooks& hooks,
                                RunState& state) {
+  // A view that works unseen keeps nothing: it must not share a running window's storage.
   WebKitWebsiteDataManager* data =
-      webkit_website_data_manager_new("base-data-directory", launch.data_dir.c_str(),
-                                      "base-cache-directory", launch.cache_dir.c_str(), nullptr);
+      launch.data_dir.empty() ? webkit_website_data_manager_new_ephemeral()
+                              : webkit_website_data_manager_new(
+                                    "base-data-directory", launch.data_dir.c_str(),
+                                    "base-cache-directory", launch.cache_dir.c_str(), nullptr);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
   std::string scheme(launch.origin_scheme);
@@ -185,6 +214,7 @@ WebKitWebView* create_web_view(const LaunchSpec& launch, const BackendHooks& hoo
       "autoplay", rules.autoplay ? WEBKIT_AUTOPLAY_ALLOW : WEBKIT_AUTOPLAY_ALLOW_WITHOUT_SOUND,
       nullptr);
   WebKitUserContentManager* content = console_forwarding(launch, hooks);
+  page_channel(content, launch, hooks);
   auto* view =
       WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "website-policies",
                                    policies, "user-content-manager", content, nullptr));

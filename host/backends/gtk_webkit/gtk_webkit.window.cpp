@@ -82,7 +82,8 @@ Outcome run_window(const LaunchSpec& launch, const BackendHooks& hooks) {
 
   RunState state{{}, &launch, &hooks};
   Session session{&hooks, nullptr, {}};
-  session.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  // An unseen view still needs a window to live in, with a size: one drawn off screen.
+  session.window = launch.shown ? gtk_window_new(GTK_WINDOW_TOPLEVEL) : gtk_offscreen_window_new();
   if (session.window == nullptr) return Error{"cannot create the window"};
   GtkWindow* window = GTK_WINDOW(session.window);
   gtk_widget_set_name(session.window, std::string(launch.window.label).c_str());
@@ -115,8 +116,20 @@ Outcome run_window(const LaunchSpec& launch, const BackendHooks& hooks) {
   g_signal_connect(session.window, "delete-event", G_CALLBACK(end_page_before_closing), view);
   webkit_web_view_load_uri(view, std::string(launch.start_url).c_str());
   gtk_widget_show_all(session.window);
-  gtk_window_present(window);
-  gtk_widget_grab_focus(GTK_WIDGET(view));
+  if (launch.shown) {
+    gtk_window_present(window);
+    gtk_widget_grab_focus(GTK_WIDGET(view));
+  }
+  guint heartbeat_source = hooks.heartbeat
+                               ? g_timeout_add_seconds(
+                                     1,
+                                     +[](gpointer data) -> gboolean {
+                                       const auto& h = *static_cast<const BackendHooks*>(data);
+                                       if (h.heartbeat() && gtk_main_level() > 0) gtk_main_quit();
+                                       return G_SOURCE_CONTINUE;
+                                     },
+                                     const_cast<BackendHooks*>(&hooks))
+                               : 0;
 
   // On POSIX the wake handle is a descriptor that turns readable.
   guint wake_source =
@@ -124,6 +137,7 @@ Outcome run_window(const LaunchSpec& launch, const BackendHooks& hooks) {
                  : 0;
   gtk_main();
   if (wake_source != 0) g_source_remove(wake_source);
+  if (heartbeat_source != 0) g_source_remove(heartbeat_source);
   if (session.window != nullptr) gtk_widget_destroy(session.window);
   if (!state.failure.empty()) return Error{state.failure};
   return success();

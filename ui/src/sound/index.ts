@@ -7,6 +7,7 @@ export {
   TICK_MS,
   type BeatSchedule,
   type SoundEngineOptions,
+  type SharedSound,
 } from './sound_engine.ts';
 export type { AccentStyle, SoundTone } from './sound_types.ts';
 export {

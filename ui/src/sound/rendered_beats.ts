@@ -193,6 +193,11 @@ export class RenderedBeats {
     }
   }
 
+  /** True while renderings are queued or under way. */
+  get busy(): boolean {
+    return this.working;
+  }
+
   /** Bytes held by the renderings ready. */
   size(): number {
     return this.bytes;

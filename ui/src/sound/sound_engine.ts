@@ -59,6 +59,17 @@ export interface SoundEngineOptions {
   output?: RestableOutput | null;
   /** Quiet ms before the output rests; Infinity never. */
   restAfterMs?: number;
+  /** Recordings, noise and renderings made once and shared by many engines at one sample rate:
+   *  an export renders a long track in chunks, a context and an engine each, and every chunk
+   *  must strike the very same renderings. */
+  shared?: SharedSound;
+}
+
+/** What engines at one sample rate can share; see SoundEngineOptions.shared. */
+export interface SharedSound {
+  readonly recordings: Recordings;
+  readonly noise: AudioBuffer;
+  readonly rendered: RenderedBeats;
 }
 
 /** An output that can be put to rest and woken: a live AudioContext. */
@@ -124,6 +135,7 @@ export class SoundEngine implements VoiceBus {
   readonly samplesLoaded: Promise<void>;
   /** The registry, in insertion order, keyed by the schedule object itself. */
   private readonly registry = new Map<BeatSchedule, SoundTone>();
+  private readonly sharesRenderings: boolean;
   private recordings: Recordings = NO_RECORDINGS;
   private isMuted = false;
   private isPaused = false;
@@ -157,21 +169,25 @@ export class SoundEngine implements VoiceBus {
     this.master.gain.value = MASTER_LEVEL;
     this.bus = connectMaster(this.master);
     this.strikes = new StrikeBuses(this.master);
-    this.noise = createNoise(this.ctx, options.random);
+    this.noise = options.shared?.noise ?? createNoise(this.ctx, options.random);
     this.frameClock = options.frameClock ?? (() => performance.now());
     this.output = options.output !== undefined ? options.output : liveContext(this.ctx);
     this.restAfterMs = options.restAfterMs ?? rest.REST_AFTER_MS;
     this.outputRest = rest.awakeOutput(this.frameClock());
-    this.rendered = new RenderedBeats(
-      (notes) =>
-        renderBeat({ noise: this.noise, buffers: this.recordings, sampleRate: this.ctx.sampleRate }, notes),
-      RENDERED_BYTES,
-      options.defer,
-    );
+    this.sharesRenderings = options.shared !== undefined;
+    this.rendered =
+      options.shared?.rendered ??
+      new RenderedBeats(
+        (notes) =>
+          renderBeat({ noise: this.noise, buffers: this.recordings, sampleRate: this.ctx.sampleRate }, notes),
+        RENDERED_BYTES,
+        options.defer,
+      );
     this.ticker = options.ticker ?? intervalTicker(TICK_MS);
     this.keepTime();
     this.ctx.addEventListener('statechange', this.onStateChange);
-    this.samplesLoaded = this.loadSamples();
+    if (options.shared) this.recordings = options.shared.recordings;
+    this.samplesLoaded = options.shared ? Promise.resolve() : this.loadSamples();
   }
 
   /** Stops the scheduler, drops the renderings still queued (nobody will strike them) and lets
@@ -183,7 +199,8 @@ export class SoundEngine implements VoiceBus {
     this.ctx.removeEventListener('statechange', this.onStateChange);
     this.registry.clear();
     this.held.clear();
-    this.rendered.clear();
+    // Renderings shared with other engines (an export's chunks) are theirs to keep.
+    if (!this.sharesRenderings) this.rendered.clear();
     const live = liveContext(this.ctx);
     if (this.ownsContext && live) void live.close().catch(() => undefined);
   }

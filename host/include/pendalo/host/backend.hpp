@@ -44,6 +44,13 @@ struct LaunchSpec {
   // Run in the page's own world before its scripts; posts to `console_channel`.
   std::string_view console_script;
   std::string_view console_channel;
+  // False for a view that works unseen (an export from the command line): its window is never
+  // shown, and with an empty `data_dir` it keeps nothing on disk.
+  bool shown = true;
+  // Also run before the page's scripts, after the console script, when not empty.
+  std::string page_script;
+  // The channel whose {kind, text} messages reach `BackendHooks::page_message`, when not empty.
+  std::string_view message_channel;
 };
 
 struct BackendHooks {
@@ -63,6 +70,10 @@ struct BackendHooks {
   // ready, with the window of label "main" or null when there is none.
   std::optional<WakeHandle> wake;
   std::function<void(const WindowOps* main_window)> on_wake;
+  // Every message the page posts on the message channel; true ends the event loop.
+  std::function<bool(std::string_view kind, std::string_view text)> page_message;
+  // Called every second when present; true ends the event loop.
+  std::function<bool()> heartbeat;
 };
 
 // What the program hands its backend: the window and view settings, the page origin, the

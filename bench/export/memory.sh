@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Peak resident size of the host and its web processes while the command line exports a
+# twelve-ball scene, beside the same processes with the window at rest, and the export's speed.
+#   memory.sh <pendalo executable> [minutes...]     (default: 10 60)
+# Figures to read, never pass/fail. Needs Xvfb.
+set -uo pipefail
+PENDALO=${1:?pendalo executable}
+shift
+minutes=("${@:-10 60}")
+[[ $# -eq 0 ]] && minutes=(10 60)
+
+work=$(mktemp -d /tmp/pendalo-export-bench-XXXXXX)
+export HOME=$work/home XDG_RUNTIME_DIR=$work/run
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+export ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}" NO_AT_BRIDGE=1
+xvfb_pid=
+cleanup() { [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null; wait 2>/dev/null; rm -rf "$work"; }
+trap cleanup EXIT
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+xvfb_pid=$!
+for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
+export DISPLAY=:$(head -1 "$work/display")
+
+python3 - "$work/scheme.pendalo" <<'PY'
+import json, sys
+balls = [{"x": (i + 0.5) / 12, "length": 0.3, "material": i % 12, "bpm": 60 + i * 17.5,
+          "playing": True, "seq": i + 1, "tone": i % 6} for i in range(12)]
+json.dump({"pendalo": 1, "name": "twelve", "scene": balls,
+           "settings": {"musical": True, "measure": 4, "accent": "soft"}}, open(sys.argv[1], "w"))
+PY
+
+# Resident kB of a process and every process below it (WebKit's web and network processes).
+rss_of() { awk '/^VmRSS/ {print $2; found = 1} END {if (!found) print 0}' /proc/"$1"/status 2>/dev/null || echo 0; }
+tree_rss() {
+  local total child
+  total=$(rss_of "$1")
+  for child in $(pgrep -P "$1"); do total=$((total + $(tree_rss "$child"))); done
+  echo "$total"
+}
+
+"$PENDALO" >/dev/null 2>&1 &
+window=$!
+sleep 15
+rest=$(tree_rss "$window")
+kill "$window"; wait "$window" 2>/dev/null
+echo "window at rest (host + web processes): $((rest / 1024)) MB"
+
+for m in "${minutes[@]}"; do
+  start=$(date +%s.%N)
+  "$PENDALO" --export "$work/out.flac" --from "$work/scheme.pendalo" --seconds $((m * 60)) --rate 48000 \
+    >"$work/export.log" 2>&1 &
+  pid=$!
+  peak=0
+  host_peak=0
+  while kill -0 "$pid" 2>/dev/null; do
+    now=$(tree_rss "$pid")
+    host=$(rss_of "$pid")
+    ((now > peak)) && peak=$now
+    ((host > host_peak)) && host_peak=$host
+    sleep 0.5
+  done
+  wait "$pid"
+  status=$?
+  took=$(echo "$(date +%s.%N) - $start" | bc)
+  echo "export of ${m} min, 12 balls, 48 kHz FLAC: exit $status, peak $((peak / 1024)) MB" \
+    "($(((peak - rest) / 1024)) MB over the window at rest; the host alone at most $((host_peak / 1024)) MB)," \
+    "$(echo "scale=1; $m * 60 / $took" | bc)x real time" \
+    "with start-up, load $(cut -d' ' -f1 /proc/loadavg)"
+  rm -f "$work/out.flac"
+done

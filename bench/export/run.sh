@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# The export's figures: speed, exactness and peak in headless Chromium (needs dist/), then the
+# command line's memory and speed with the real executable (EXPORT_MINUTES, default "10 60").
+set -uo pipefail
+cd "$(dirname "$0")/../.."
+node --import tsx bench/export/speed.ts
+# shellcheck disable=SC2086
+bash bench/export/memory.sh build/release/host/pendalo ${EXPORT_MINUTES:-10 60}

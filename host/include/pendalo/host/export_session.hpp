@@ -1,0 +1,59 @@
+#pragma once
+// The host's side of an export from the command line. The page renders the track in an unshown
+// view and posts it on one message channel, piece by piece, as base64 of little-endian 32-bit
+// float frames, channels interleaved; each piece is written as it comes, so neither side ever
+// holds the whole track. The file gets its name only when the page says the track is done.
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pendalo/host/command_line.hpp"
+#include "pendalo/host/result.hpp"
+#include "pendalo/host/sound_file.hpp"
+
+namespace pendalo::host {
+
+// The channel's name, window.webkit.messageHandlers.<name> on WebKit.
+inline constexpr std::string_view export_channel = "pendaloExport";
+
+// Run in the page's own world before its scripts: hands the page the job and the scheme file's
+// text (as `window.pendaloExportJob`), which turns the page into its export mode.
+std::string export_job_script(const ExportJob& job, std::string_view scheme_text);
+
+// Bytes of base64 text, or nothing when the text is not base64.
+std::optional<std::vector<unsigned char>> decode_base64(std::string_view text);
+
+class ExportSession {
+ public:
+  using Clock = std::chrono::steady_clock;
+  // A page that posts nothing for this long has failed to start or stalled.
+  static constexpr std::chrono::seconds silence_limit{60};
+
+  ExportSession(SoundFileWriter writer, Clock::time_point now);
+
+  // One message: "chunk" with its samples, "done", "error" with the page's reason, or anything
+  // else (the page's "alive") only as a sign of life. Gives true once the session is over.
+  bool receive(std::string_view kind, std::string_view text, Clock::time_point now);
+  // Gives true once the session is over, ending it when the page has been silent too long.
+  bool check(Clock::time_point now);
+  // Ends it at once (the window was closed, the view failed).
+  void fail(std::string reason);
+
+  bool over() const { return result_.has_value(); }
+  // The committed file, or why there is none; only once over.
+  const Outcome& result() const { return *result_; }
+
+ private:
+  void finish(Outcome outcome);
+  std::optional<SoundFileWriter> writer_;
+  std::optional<Outcome> result_;
+  Clock::time_point last_heard_;
+};
+
+// Reads the scheme file for an export: at most `max_scheme_bytes`.
+inline constexpr std::size_t max_scheme_bytes = 1 << 20;
+Result<std::string> read_scheme_file(const std::string& path);
+
+}  // namespace pendalo::host

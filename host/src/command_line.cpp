@@ -1,0 +1,111 @@
+#include "pendalo/host/command_line.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+#include "pendalo/host/deep_link.hpp"
+#include "pendalo/host/sound_format.hpp"
+
+namespace pendalo::host {
+namespace {
+
+bool is_option(std::string_view arg) { return arg.size() > 2 && arg.substr(0, 2) == "--"; }
+
+// A whole argument as a finite number, or nothing.
+std::optional<double> number(const std::string& text) {
+  if (text.empty() || text.size() > 64) return std::nullopt;
+  char* end = nullptr;
+  double value = std::strtod(text.c_str(), &end);
+  if (end != text.c_str() + text.size() || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+std::optional<int> whole(const std::string& text) {
+  int value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+Result<Command> parse_export(const std::vector<std::string>& args) {
+  Command command;
+  command.kind = CommandKind::export_file;
+  ExportJob& job = command.job;
+  bool has_out = false;
+  bool has_from = false;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string& name = args[i];
+    if (!is_option(name)) return Error{"unexpected argument " + name};
+    if (name == "--help") return Error{"--help takes no other arguments"};
+    if (i + 1 >= args.size()) return Error{name + " needs a value"};
+    const std::string& value = args[++i];
+    if (name == "--export") {
+      if (has_out) return Error{"--export is given twice"};
+      if (auto container = container_for(value); !container) return container.error();
+      job.out = value;
+      has_out = true;
+    } else if (name == "--from") {
+      if (has_from) return Error{"--from is given twice"};
+      if (value.empty()) return Error{"--from needs a file"};
+      job.from = value;
+      has_from = true;
+    } else if (name == "--seconds" || name == "--bars") {
+      if (job.seconds || job.bars) return Error{"give one length: --seconds or --bars, once"};
+      auto amount = number(value);
+      if (!amount || *amount <= 0) return Error{name + " must be a positive number, not " + value};
+      (name == "--seconds" ? job.seconds : job.bars) = *amount;
+    } else if (name == "--rate") {
+      auto rate = whole(value);
+      if (!rate || (*rate != 44100 && *rate != 48000 && *rate != 96000))
+        return Error{"unknown sample rate " + value + " (44100, 48000 or 96000)"};
+      job.sample_rate = *rate;
+    } else if (name == "--bits") {
+      auto bits = whole(value);
+      if (!bits || (*bits != 16 && *bits != 24))
+        return Error{"unknown bit depth " + value + " (16 or 24)"};
+      job.bits = *bits;
+    } else {
+      return Error{"unknown option " + name};
+    }
+  }
+  if (!has_out) return Error{"--export needs an output file"};
+  if (!has_from) return Error{"--export needs --from FILE.pendalo"};
+  if (!job.seconds && !job.bars) job.seconds = default_export_seconds;
+  return command;
+}
+
+}  // namespace
+
+Result<Command> parse_command_line(const std::vector<std::string>& args) {
+  bool any_option = false;
+  for (std::size_t i = 1; i < args.size(); ++i) any_option = any_option || is_option(args[i]);
+  if (!any_option) {
+    Command command;
+    command.deep_link = deep_link_from(args);
+    return command;
+  }
+  if (args.size() == 2 && args[1] == "--help") {
+    Command command;
+    command.kind = CommandKind::help;
+    return command;
+  }
+  return parse_export(args);
+}
+
+std::string_view help_text() {
+  return "Usage: pendalo [pendalo:LINK | FILE.pendalo ...]\n"
+         "       pendalo --export OUT.wav|OUT.flac --from FILE.pendalo [--seconds S | --bars N]\n"
+         "               [--rate 44100|48000|96000] [--bits 16|24]\n"
+         "\n"
+         "  --help             show this help and exit\n"
+         "  --export OUT       render a scheme file to OUT (.wav or .flac) without a window,\n"
+         "                     beat 0 of every swinging ball on the first sample\n"
+         "  --from FILE        the scheme file to render\n"
+         "  --seconds S        length in seconds (60 if no length is given)\n"
+         "  --bars N           length in bars of the lead ball (the swinging ball first added)\n"
+         "  --rate HZ          sample rate: 44100, 48000 (default) or 96000\n"
+         "  --bits N           bit depth: 16 or 24 (default)\n";
+}
+
+}  // namespace pendalo::host

@@ -1,0 +1,39 @@
+#include "pendalo/host/sound_format.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+namespace pendalo::host {
+namespace {
+
+bool ends_with_case_blind(std::string_view text, std::string_view end) {
+  if (text.size() < end.size()) return false;
+  return std::equal(end.begin(), end.end(), text.end() - static_cast<std::ptrdiff_t>(end.size()),
+                    [](char a, char b) {
+                      return std::tolower(static_cast<unsigned char>(a)) ==
+                             std::tolower(static_cast<unsigned char>(b));
+                    });
+}
+
+}  // namespace
+
+Result<SoundContainer> container_for(std::string_view path) {
+  if (ends_with_case_blind(path, ".wav")) return SoundContainer::wav;
+  if (ends_with_case_blind(path, ".flac")) return SoundContainer::flac;
+  return Error{"the file name must end in .wav or .flac: " + std::string(path)};
+}
+
+Result<SoundFormat> sound_format(std::string_view path, int sample_rate, int bits, int channels) {
+  auto container = container_for(path);
+  if (!container) return container.error();
+  if (sample_rate != 44100 && sample_rate != 48000 && sample_rate != 96000)
+    return Error{"unknown sample rate " + std::to_string(sample_rate) + " (44100, 48000 or 96000)"};
+  if (bits != 16 && bits != 24)
+    return Error{"unknown bit depth " + std::to_string(bits) + " (16 or 24)"};
+  if (channels < 1 || channels > 2)
+    return Error{"unsupported channel count " + std::to_string(channels)};
+  return SoundFormat{container.value(), sample_rate, bits, channels};
+}
+
+}  // namespace pendalo::host

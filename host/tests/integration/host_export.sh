@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# The command line's export, on the real executable: a scheme file rendered to a WAV by the
+# page in an unseen view (judged by its onsets against the schedule), and bad input refused
+# with one line and no file. Own Xvfb, HOME and runtime folder.
+#   host_export.sh <case> <pendalo executable>      case: wav | bad-input
+# Exit 0 passed, 1 failed, 77 skipped.
+set -uo pipefail
+
+case_name=$1
+PENDALO=$2
+here=$(cd "$(dirname "$0")" && pwd)
+
+work=$(mktemp -d /tmp/pendalo-export-XXXXXX)
+export HOME=$work/home XDG_RUNTIME_DIR=$work/run
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+unset XDG_DATA_HOME XDG_CACHE_HOME XDG_CONFIG_HOME WAYLAND_DISPLAY
+export ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+export NO_AT_BRIDGE=1
+
+xvfb_pid=
+window_pid=
+cleanup() {
+  [[ -n $window_pid ]] && kill -9 "$window_pid" 2>/dev/null
+  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; for log in "$work"/*.log; do [[ -f $log ]] && { echo "--- $log"; tail -20 "$log"; }; done; exit 1; }
+
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
+[[ -s $work/display ]] || fail "Xvfb did not start"
+export DISPLAY=:$(head -1 "$work/display")
+
+# One Organ ball at 120 bpm on the lowest tone, four beats to the bar; a second ball rests.
+cat >"$work/scheme.pendalo" <<'JSON'
+{"pendalo": 1, "name": "click", "scene": [
+  {"x": 0.5, "length": 0.3, "material": 5, "bpm": 120, "playing": true, "seq": 1, "tone": 0},
+  {"x": 0.7, "length": 0.3, "material": 5, "bpm": 200, "seq": 2, "tone": 9}],
+ "settings": {"musical": false, "measure": 4, "accent": "soft"}}
+JSON
+out=$work/out
+
+case $case_name in
+  wav)
+    mkdir -p "$out"
+    # A window already running must not be handed the export.
+    "$PENDALO" >"$work/window.log" 2>&1 &
+    window_pid=$!
+    sleep 2
+    start=$(date +%s.%N)
+    "$PENDALO" --export "$out/click.wav" --from "$work/scheme.pendalo" --bars 2 --rate 48000 --bits 24 \
+      >"$work/export.log" 2>&1
+    status=$?
+    [[ $status -eq 0 ]] || fail "the export exited $status"
+    echo "export took $(echo "$(date +%s.%N) - $start" | bc) s"
+    kill -0 "$window_pid" 2>/dev/null || fail "the running window went away"
+    [[ $(ls -A "$out") == click.wav ]] || fail "the folder holds $(ls -A "$out")"
+    python3 "$here/judge_export.py" "$out/click.wav" 48000 24 8 0.5 || fail "the file is not the schedule"
+    ;;
+  bad-input)
+    mkdir -p "$out/locked"
+    chmod 500 "$out/locked"
+    printf '{"pendalo": 1, "scene": [' >"$work/cut.pendalo"
+    printf '{"pendalo": 9, "scene": []}' >"$work/newer.pendalo"
+    printf '{"pendalo": 1, "scene": [{"x": 0.5, "length": 0.3, "material": 5, "bpm": 120}]}' >"$work/still.pendalo"
+    head -c 1100000 /dev/zero | tr '\0' ' ' >"$work/huge.pendalo"
+    s=$work/scheme.pendalo
+    cases=(
+      "--export $out/a.wav --from $work/missing.pendalo"
+      "--export $out/a.wav --from $work/cut.pendalo"
+      "--export $out/a.wav --from $work/newer.pendalo"
+      "--export $out/a.wav --from $work/still.pendalo"
+      "--export $out/a.wav --from $work/huge.pendalo"
+      "--export $out/a.wav --from $work"
+      "--export $out/a.wav --from $s --rate 22050"
+      "--export $out/a.wav --from $s --bits 8"
+      "--export $out/a.wav --from $s --seconds 0"
+      "--export $out/a.wav --from $s --seconds -1"
+      "--export $out/a.wav --from $s --bars abc"
+      "--export $out/a.wav --from $s --seconds 100000"
+      "--export $out/a.mp3 --from $s"
+      "--export $out/nowhere/a.wav --from $s"
+      "--export $out --from $s"
+    )
+    # Root writes into a read-only folder anyway.
+    [[ $(id -u) -ne 0 ]] && cases+=("--export $out/locked/a.wav --from $s")
+    for args in "${cases[@]}"; do
+      # shellcheck disable=SC2086
+      timeout 120 "$PENDALO" $args >"$work/stdout.txt" 2>"$work/stderr.txt"
+      status=$?
+      [[ $status -ne 0 && $status -ne 124 ]] || fail "pendalo $args exited $status"
+      lines=$(wc -l <"$work/stderr.txt")
+      [[ $lines -eq 1 ]] || fail "pendalo $args wrote $lines lines: $(cat "$work/stderr.txt")"
+      echo "refused: $args -> $(cat "$work/stderr.txt")"
+    done
+    left=$(find "$out" -mindepth 1 -not -name locked)
+    [[ -z $left ]] || fail "files were left: $left"
+    "$PENDALO" --help | grep -q -- '--export OUT' || fail "--help does not list --export"
+    ;;
+  *)
+    fail "unknown case $case_name"
+    ;;
+esac
+echo "PASS: $case_name"

@@ -1,0 +1,48 @@
+// What an export renders, as a plain record: a scene (its stored entries and the settings that
+// shape its sound), a length, and the sample rate of the file. A scene comes from the stage, a
+// saved scheme or a scheme file; it is rendered as the stage would play it after loading it.
+
+import type { AccentStyle } from '../sound/sound_types.ts';
+import type { StoredSceneEntry } from '../store/scene_entries.ts';
+
+export interface ExportSettings {
+  musical: boolean;
+  /** Beats per bar in musical mode, 1..12. */
+  measure: number;
+  accent: AccentStyle;
+}
+
+export interface ExportScene {
+  /** Only entries marked `playing` swing, as after a start of the page. */
+  entries: readonly StoredSceneEntry[];
+  settings: ExportSettings;
+}
+
+/** Seconds of the file, or whole bars of the lead ball (the swinging ball of lowest `seq`). */
+export type ExportLength = { readonly seconds: number } | { readonly bars: number };
+
+export interface ExportRequest {
+  scene: ExportScene;
+  length: ExportLength;
+  sampleRate: number;
+}
+
+/** The rates a file may have. */
+export const EXPORT_RATES: readonly number[] = [44100, 48000, 96000];
+
+/** The longest track made: a length past it is refused rather than rendered for hours. */
+export const LONGEST_EXPORT_SECONDS = 4 * 3600;
+
+export type Checked<T> = { ok: true; value: T } | { ok: false; message: string };
+
+/** The request as it can be rendered, or why not. */
+export function checkRequest(request: ExportRequest): Checked<ExportRequest> {
+  if (!EXPORT_RATES.includes(request.sampleRate))
+    return { ok: false, message: `unknown sample rate ${request.sampleRate} (44100, 48000 or 96000)` };
+  const amount = 'seconds' in request.length ? request.length.seconds : request.length.bars;
+  if (!(Number.isFinite(amount) && amount > 0))
+    return { ok: false, message: 'the length must be a positive number' };
+  if (!request.scene.entries.some((e) => e.playing === true))
+    return { ok: false, message: 'no ball swings in this scene' };
+  return { ok: true, value: request };
+}

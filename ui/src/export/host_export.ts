@@ -1,0 +1,73 @@
+// The page's export mode inside the host: the host hands over a job (the scheme file's text, the
+// length, the rate) and the page renders the track chunk by chunk, posting each piece to the
+// host on its message channel as base64 of 32-bit float frames, channels interleaved. The
+// host writes each piece as it comes; nothing holds the whole track.
+
+import { checkRequest, type ExportLength, type ExportRequest } from './export_request.ts';
+import { planExport, renderTrack } from './scene_render.ts';
+import { sceneFromSchemeText } from './scheme_text.ts';
+
+export interface HostExportJob {
+  scheme: string;
+  length: ExportLength;
+  sampleRate: number;
+}
+
+export type PostToHost = (kind: 'chunk' | 'done' | 'error' | 'alive', text: string) => void;
+
+/** The host gives up on a page silent for a minute; a chunk on a busy machine can take longer. */
+const ALIVE_MS = 5000;
+
+/** Frames per message: about a second, so no message is large. */
+const PIECE_FRAMES = 48000;
+
+/** Interleaved 32-bit floats of frames [from, to) as base64 (little-endian, as the page's memory). */
+export function framesAsBase64(channels: readonly Float32Array[], from: number, to: number): string {
+  const n = channels.length;
+  const interleaved = new Float32Array((to - from) * n);
+  for (let c = 0; c < n; c++) {
+    const data = channels[c]!;
+    for (let k = from; k < to; k++) interleaved[(k - from) * n + c] = data[k]!;
+  }
+  const bytes = new Uint8Array(interleaved.buffer);
+  let binary = '';
+  for (let i = 0; i < bytes.length; i += 0x8000)
+    binary += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+  return btoa(binary);
+}
+
+/** The job read from what the host handed over, or null when it is no job. */
+export function hostExportJob(value: unknown): HostExportJob | null {
+  if (typeof value !== 'object' || value === null) return null;
+  const job = value as Record<string, unknown>;
+  const length = job.length as Record<string, unknown> | null;
+  if (typeof job.scheme !== 'string' || typeof job.sampleRate !== 'number' || !length) return null;
+  if (typeof length.bars === 'number')
+    return { scheme: job.scheme, sampleRate: job.sampleRate, length: { bars: length.bars } };
+  if (typeof length.seconds === 'number')
+    return { scheme: job.scheme, sampleRate: job.sampleRate, length: { seconds: length.seconds } };
+  return null;
+}
+
+export async function runHostExport(job: HostExportJob, post: PostToHost): Promise<void> {
+  const alive = setInterval(() => post('alive', ''), ALIVE_MS);
+  try {
+    const scene = sceneFromSchemeText(job.scheme);
+    if (!scene.ok) return post('error', scene.message);
+    const request: ExportRequest = { scene: scene.value, length: job.length, sampleRate: job.sampleRate };
+    const checked = checkRequest(request);
+    if (!checked.ok) return post('error', checked.message);
+    const planned = await planExport(checked.value);
+    if (!planned.ok) return post('error', planned.message);
+    for await (const chunk of renderTrack(planned.plan)) {
+      const frames = chunk.channels[0]!.length;
+      for (let from = 0; from < frames; from += PIECE_FRAMES)
+        post('chunk', framesAsBase64(chunk.channels, from, Math.min(frames, from + PIECE_FRAMES)));
+    }
+    post('done', '');
+  } catch (error) {
+    post('error', `the track could not be rendered: ${String(error)}`);
+  } finally {
+    clearInterval(alive);
+  }
+}
