@@ -1,36 +1,26 @@
-// A scheme file's text as an export reads it: `{"pendalo": 1, "name": …, "scene": [entries as
-// stored], "settings": {"musical", "measure", "accent"}}`. Entries are checked as stored ones
-// are; a newer `pendalo` number is refused. Until the page reads scheme files for itself, this
-// is the export's own reader, behind one function taking the text.
+// A scheme file's text as an export reads it: the page's own reader of `.pendalo` files, so a
+// track is rendered from exactly what opening the file would put on the stage. A file that the
+// reader refuses is refused here with its reason, in the one line the command line prints.
 
-import { clampBarLength } from '../shared/ranges.ts';
-import { sanitizeEntries } from '../store/scene_entries.ts';
-import { accentFromText } from '../store/settings_store.ts';
-import { isRecord, parseJson } from '../store/storage_access.ts';
+import { readSchemeFile, type SchemeFileProblem } from '../store/scheme_file.ts';
+import { schemeSettingsFromValue } from '../store/scheme_settings.ts';
 import type { Checked, ExportScene } from './export_request.ts';
 
-/** The newest file format this build reads. */
-export const SCHEME_FILE_VERSION = 1;
+const refusals: Record<SchemeFileProblem, string> = {
+  tooLarge: 'the file is larger than 1 MB',
+  notJson: 'the file is not a scheme file',
+  notPendalo: 'the file is not a scheme file',
+  newer: 'the file was written by a newer Pendalo',
+  empty: 'the file holds no scene',
+};
 
 export function sceneFromSchemeText(text: string): Checked<ExportScene> {
-  const parsed = parseJson(text);
-  if (!parsed || !isRecord(parsed.value)) return { ok: false, message: 'the file is not a scheme file' };
-  const file = parsed.value;
-  if (typeof file.pendalo !== 'number' || !Number.isFinite(file.pendalo))
-    return { ok: false, message: 'the file is not a scheme file' };
-  if (file.pendalo > SCHEME_FILE_VERSION)
-    return { ok: false, message: 'the file was written by a newer Pendalo' };
-  if (!Array.isArray(file.scene)) return { ok: false, message: 'the file holds no scene' };
-  const settings = isRecord(file.settings) ? file.settings : {};
-  return {
-    ok: true,
-    value: {
-      entries: sanitizeEntries(file.scene),
-      settings: {
-        musical: settings.musical === true,
-        measure: settings.measure === undefined ? 4 : clampBarLength(settings.measure),
-        accent: accentFromText(settings.accent),
-      },
-    },
-  };
+  const reading = readSchemeFile(text);
+  if (!reading.ok) return { ok: false, message: refusals[reading.problem] };
+  if (reading.content.kind !== 'scheme') {
+    return { ok: false, message: 'the file holds a routine; only schemes can be exported yet' };
+  }
+  const { scene, settings } = reading.content.scheme;
+  // A file without settings sounds with the stored settings' defaults.
+  return { ok: true, value: { entries: scene, settings: settings ?? schemeSettingsFromValue({})! } };
 }
