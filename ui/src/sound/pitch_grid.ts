@@ -63,7 +63,8 @@ export function toneToLength(tone: number, minLength: number, maxLength: number)
   if (!(maxLength > minLength)) return maxLength;
   const top = maxLength ** 1.5;
   const p = top - (k / TONE_MAX) * (top - minLength ** 1.5);
-  return p ** (2 / 3);
+  // The subtraction loses a few bits on a long range: the ends must stay inside it.
+  return clamp(p ** (2 / 3), minLength, maxLength);
 }
 
 export function toneToFrequency(tone: number): number {
