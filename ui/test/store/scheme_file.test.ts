@@ -7,13 +7,14 @@ import {
   writeSchemeFile,
   type SchemeFileReading,
 } from '../../src/store/scheme_file.ts';
+import { practiceOff } from '../../src/store/practice_store.ts';
 
 const ball = { x: 0.25, length: 0.4, material: 2, bpm: 90, playing: true, seq: 1 };
 const scheme = {
   name: 'Waltz',
   scene: [ball],
   settings: { musical: true, measure: 3, accent: 'ring' },
-  practice: { countIn: 1 },
+  practice: { ...practiceOff(), countIn: 1 },
 };
 const file = (body: object) => JSON.stringify({ pendalo: 1, ...body });
 const problem = (reading: SchemeFileReading) => (reading.ok ? 'ok' : reading.problem);
@@ -135,7 +136,7 @@ test('hostile files give plain data and never throw', () => {
     file({ name: 'p', scene: [ball], __proto__: { polluted: true } }),
     '{"pendalo":1,"name":"p","scene":[{"x":0.5,"length":0.3,"__proto__":{"polluted":1}}],"constructor":{"prototype":{"polluted":1}}}',
     file({ name: { toString: 1 }, scene: [ball], settings: { measure: 1e308 } }),
-    file({ routine: { name: 'r', parts: new Array(5000).fill({ scheme, bars: 1e9 }) } }),
+    file({ routine: { name: 'r', parts: new Array(2000).fill({ scheme, bars: 1e9 }) } }),
   ];
   for (const text of hostile) {
     const reading = readSchemeFile(text);

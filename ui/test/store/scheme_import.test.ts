@@ -6,6 +6,7 @@ import { loadRoutines, saveRoutine } from '../../src/store/routines_store.ts';
 import { loadSchemes } from '../../src/store/schemes_store.ts';
 import { storeKeys } from '../../src/store/store_keys.ts';
 import { fakeStorage } from './fake_storage.ts';
+import { practiceOff } from '../../src/store/practice_store.ts';
 
 const ball = { x: 0.5, length: 0.3, material: 1, bpm: 100 };
 const settings = { musical: true, measure: 3, accent: 'off' };
@@ -19,7 +20,12 @@ function content(body: object): SchemeFileContent {
 
 test('an imported scheme is stored beside a namesake as "(2)", "(3)", with the settings it came with', () => {
   const storage = fakeStorage();
-  const file = content({ name: 'Waltz', scene: [ball], settings, practice: { countIn: 2 } });
+  const file = content({
+    name: 'Waltz',
+    scene: [ball],
+    settings,
+    practice: { ...practiceOff(), countIn: 2 },
+  });
   const names = [1, 2, 3].map(() => {
     const imported = importSchemeFile(storage, file, context);
     assert.equal(imported.kind, 'scheme');
@@ -34,7 +40,7 @@ test('an imported scheme is stored beside a namesake as "(2)", "(3)", with the s
     balls: [ball],
     savedAt: 1000,
     settings,
-    practice: { countIn: 2 },
+    practice: { ...practiceOff(), countIn: 2 },
   });
   const unnamed = importSchemeFile(storage, content({ scene: [] }), context);
   assert.equal(unnamed.kind === 'scheme' && unnamed.scheme.name, 'Scheme 4');
