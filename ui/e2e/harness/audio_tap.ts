@@ -90,7 +90,8 @@ export async function tapOutput(ctx: BaseAudioContext, node: AudioNode): Promise
   const chunks: { at: number; data: Float32Array }[] = [];
   const gaps: [number, number][] = [];
   let first = 0;
-  let flushed: (() => void) | undefined;
+  // Reads may overlap (several checks awaited together): each waits for the next flush.
+  let flushed: (() => void)[] = [];
   const started = new Promise<void>((resolve) => {
     tap.port.onmessage = (event: MessageEvent) => {
       const message = event.data;
@@ -100,7 +101,11 @@ export async function tapOutput(ctx: BaseAudioContext, node: AudioNode): Promise
       }
       if (message.data) chunks.push(message);
       if (message.gap) gaps.push(message.gap);
-      if (message.flushed) flushed?.();
+      if (message.flushed) {
+        const waiting = flushed;
+        flushed = [];
+        for (const resolve of waiting) resolve();
+      }
     };
   });
   node.connect(tap);
@@ -109,10 +114,9 @@ export async function tapOutput(ctx: BaseAudioContext, node: AudioNode): Promise
   return {
     async read() {
       await new Promise<void>((resolve) => {
-        flushed = resolve;
+        flushed.push(resolve);
         tap.port.postMessage('flush');
       });
-      flushed = undefined;
       const length = chunks.reduce((end, c) => Math.max(end, c.at + c.data.length), 0);
       const samples = new Float32Array(length);
       for (const c of chunks) samples.set(c.data, c.at);

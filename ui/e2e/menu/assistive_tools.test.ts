@@ -68,6 +68,7 @@ describe('assistive tools', () => {
           ['combobox', 'Instrument', 'Bell'],
           ['combobox', 'Chord', 'Single'],
           ['spinbutton', 'Entry', '0'],
+          ['combobox', 'Subdivision', 'None'],
         ],
       );
       await page.click('#tab-settings');

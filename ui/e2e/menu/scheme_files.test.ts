@@ -26,7 +26,19 @@ const evening = {
 };
 const storedNames = async (page: Page) =>
   ((await storedJson(page, keys.schemes)) ?? []).map((s: any) => s.name);
-const status = (page: Page) => page.locator('#file-status').textContent();
+/**
+ * The status line once it says `expected`, or what it says after a while: a file is read
+ * asynchronously, so the line changes some time after the picker closes.
+ */
+async function statusOnceSaid(page: Page, expected: string): Promise<string | null> {
+  const line = page.locator('#file-status');
+  await page
+    .waitForFunction((text) => document.getElementById('file-status')?.textContent === text, expected, {
+      timeout: 5000,
+    })
+    .catch(() => undefined);
+  return line.textContent();
+}
 
 /** Chooses `contents` in the page's file picker after pressing "Open file…". */
 async function openFile(page: Page, name: string, contents: string | Buffer): Promise<void> {
@@ -78,7 +90,7 @@ describe('scheme files', () => {
         scene: evening.balls,
         settings: evening.settings,
       });
-      assert.equal(await status(page), 'Saved: Evening.pendalo');
+      assert.equal(await statusOnceSaid(page, 'Saved: Evening.pendalo'), 'Saved: Evening.pendalo');
 
       await openFile(page, 'Evening.pendalo', text);
       assert.equal(await menuShown(page), false);
@@ -131,7 +143,7 @@ describe('scheme files', () => {
       await openMenuOn(page, 'schemes');
       for (const [name, contents, message] of cases) {
         await openFile(page, name, contents);
-        assert.equal(await status(page), message, name);
+        assert.equal(await statusOnceSaid(page, message), message, name);
       }
       assert.deepEqual(await storedNames(page), []);
       assert.deepEqual(await storedJson(page, keys.scene), scene);
@@ -139,10 +151,8 @@ describe('scheme files', () => {
       await page.selectOption('#lang-select', 'es');
       await page.click('#tab-schemes');
       await openFile(page, 'newer.pendalo', cases[0]![1]);
-      assert.equal(
-        await status(page),
-        'Este archivo viene de un Pendalo más nuevo; actualice Pendalo para abrirlo.',
-      );
+      const newer = 'Este archivo viene de un Pendalo más nuevo; actualice Pendalo para abrirlo.';
+      assert.equal(await statusOnceSaid(page, newer), newer);
       assert.deepEqual(await texts(page, '#file-open'), ['Abrir archivo…']);
     });
   });
@@ -165,7 +175,10 @@ describe('scheme files', () => {
       await openMenuOn(page, 'schemes');
       await page.click('#config-grid button.file');
       await page.waitForFunction(() => document.querySelector('#file-status')?.textContent !== '');
-      assert.equal(await status(page), 'The disk is full; the file was not saved.');
+      assert.equal(
+        await statusOnceSaid(page, 'The disk is full; the file was not saved.'),
+        'The disk is full; the file was not saved.',
+      );
       const asked = await page.evaluate(() => (window as any).__asked.map((m: any) => [m.op, m.name]));
       assert.deepEqual(asked, [
         ['pending', undefined],
@@ -179,7 +192,10 @@ describe('scheme files', () => {
     await withPage(browser, server.url, { initScripts: [host] }, async (page) => {
       await page.waitForFunction(() => document.querySelector('#file-status')?.textContent !== '');
       assert.deepEqual([await menuShown(page), await activeTab(page)], [true, 'schemes']);
-      assert.equal(await status(page), 'This file is larger than 1 MB; nothing was opened.');
+      assert.equal(
+        await statusOnceSaid(page, 'This file is larger than 1 MB; nothing was opened.'),
+        'This file is larger than 1 MB; nothing was opened.',
+      );
       assert.deepEqual(await storedNames(page), []);
     });
   });
@@ -232,7 +248,7 @@ describe('scheme files', () => {
       await openMenuOn(page, 'schemes');
       assert.equal(await page.locator('#routines-hint').isVisible(), false);
       await openFile(page, 'Gig.pendalo', JSON.stringify({ pendalo: 1, routine }));
-      assert.equal(await status(page), 'Opened: Gig');
+      assert.equal(await statusOnceSaid(page, 'Opened: Gig'), 'Opened: Gig');
       assert.deepEqual((await storedNames(page)).sort(), ['Chorus', 'Verse']);
       assert.deepEqual(await texts(page, '#routine-grid .card-title'), ['Gig']);
       assert.deepEqual(await texts(page, '#routine-grid .card-meta'), ['3 parts']);

@@ -17,6 +17,7 @@ import {
   type Route,
 } from '../harness/index.ts';
 import type { Measured } from './pages/engine_page.ts';
+import { MATERIAL_COUNT } from '../../src/sound/materials.ts';
 
 const ENTRY = fileURLToPath(new URL('./pages/engine_page.ts', import.meta.url));
 
@@ -164,7 +165,7 @@ describe('the sound engine, live', () => {
     }, failures);
     assert.deepEqual(
       run.early,
-      new Array(12).fill(null),
+      new Array(MATERIAL_COUNT).fill(null),
       'nothing is swapped in before every recording has settled',
     );
     const present = run.late.map((r: unknown) => r !== null);
@@ -181,9 +182,10 @@ describe('the sound engine, live', () => {
       true,
       true,
       false,
+      false,
     ]);
     const seconds = run.late.map((r: { seconds: number } | null) => (r ? +r.seconds.toFixed(2) : null));
-    assert.deepEqual(seconds, [0.21, null, null, 0.85, null, null, null, null, 1.5, 0.08, 2.62, null]);
+    assert.deepEqual(seconds, [0.21, null, null, 0.85, null, null, null, null, 1.5, 0.08, 2.62, null, null]);
     assert.deepEqual(
       run.bell,
       { oscillators: 4, noise: 1, recordings: 0 },
