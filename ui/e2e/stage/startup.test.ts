@@ -59,7 +59,8 @@ describe('the page at start', () => {
         [
           [true, 0, 0, 4],
           [false, 2, 3, 7],
-          [false, 11, 0, 9],
+          // 99 clamps to the last material, the Click.
+          [false, 12, 0, 9],
         ],
       );
       // Pushed to the right edge, then back until its level rest position is on the stage.
@@ -73,7 +74,7 @@ describe('the page at start', () => {
       const lines = (await o.page.locator('#ball-info').textContent())!.split('\n');
       assert.match(lines[0]!, /^ 1  90 BPM [A-G]\d {3}Wood$/);
       assert.match(lines[1]!, /^ 2  60 BPM [A-G]\d {3}Glass Major$/);
-      assert.match(lines[2]!, /^ 3 300 BPM C7 {3}Gong$/);
+      assert.match(lines[2]!, /^ 3 300 BPM C7 {3}Click$/);
       // The hint fades out through a transition: wait for its end rather than race it.
       await o.page.waitForFunction(() => getComputedStyle(document.getElementById('hint')!).opacity === '0');
       assert.deepEqual(o.errors, []);
