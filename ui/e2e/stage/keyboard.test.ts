@@ -212,6 +212,10 @@ describe('playing without a mouse', () => {
     ['m', 'Sound off', 'Sonido apagado'],
     ['m', 'Sound on', 'Sonido activado'],
     ['v', 'Chord for new balls, Octave', 'Acorde de las bolas nuevas, Octava'],
+    ['c', 'Count-in, 1 bar', 'Cuenta previa, 1 compás'],
+    ['r', 'Tempo trainer, on', 'Entrenador de tempo, activado'],
+    ['r', 'Tempo trainer, off', 'Entrenador de tempo, desactivado'],
+    ['g', 'Gap trainer, on', 'Silencios, activado'],
     ['l', 'Stage locked', 'Escenario bloqueado'],
     ['ArrowRight', 'Stage locked', 'Escenario bloqueado'],
     ['l', 'Stage unlocked', 'Escenario desbloqueado'],
@@ -276,6 +280,27 @@ describe('playing without a mouse', () => {
         ],
       );
       assert.equal(await said(page), 'All balls, 120 BPM');
+    } finally {
+      await o.close();
+    }
+  });
+
+  test('C, R and G store the practice settings the menu then shows', async () => {
+    const o = await openStage(browser, server.url);
+    try {
+      const { page } = o;
+      await press(page, 'c', 2);
+      await press(page, 'r');
+      await press(page, 'g', 2);
+      const practice = JSON.parse((await stored(page, 'metronome.practice.v1'))!);
+      assert.equal(practice.countIn, 2);
+      assert.equal(practice.trainer.on, true);
+      assert.equal(practice.gap.on, false);
+      await page.click('#menu-toggle');
+      await page.click('#tab-settings');
+      assert.equal(await page.inputValue('#count-in-select'), '2');
+      assert.equal(await page.isChecked('#trainer-on'), true);
+      assert.equal(await page.isChecked('#gap-on'), false);
     } finally {
       await o.close();
     }

@@ -110,6 +110,13 @@ function bootSteps(parts: PageParts, deps: PageDeps): [string, () => void][] {
           picker: () => wired.picker,
           afterLock: parts.refreshInfo,
           requestFrame: frames.requestFrame,
+          practice: {
+            get: () => controls.getPractice(),
+            change(settings) {
+              controls.onPracticeChange(settings);
+              wired.menu?.refreshMenu();
+            },
+          },
         });
       },
     ],

@@ -150,6 +150,11 @@ const en = {
   keySubdivision: 'S, Shift + S',
   doSubdivision: 'Subdivision one step up or down',
   doAccent: 'Next accent for the beat just played',
+  doCountIn: 'Count-in off, 1 bar or 2 bars',
+  doTrainer: 'Tempo trainer on or off',
+  doGap: 'Gap trainer on or off',
+  saidOn: 'on',
+  saidOff: 'off',
 };
 
 export type UiTextKey = keyof typeof en;
@@ -296,6 +301,11 @@ const es: Record<UiTextKey, string> = {
   keySubdivision: 'S, Mayús + S',
   doSubdivision: 'Subdivisión un paso arriba o abajo',
   doAccent: 'Siguiente acento del pulso que acaba de sonar',
+  doCountIn: 'Cuenta previa: no, 1 compás o 2 compases',
+  doTrainer: 'Activar o desactivar el entrenador de tempo',
+  doGap: 'Activar o desactivar los silencios',
+  saidOn: 'activado',
+  saidOff: 'desactivado',
 };
 
 export const uiTexts: Readonly<Record<Language, Readonly<Record<UiTextKey, string>>>> = { en, es };

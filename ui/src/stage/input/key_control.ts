@@ -21,6 +21,8 @@ import type { PageElements } from '../controls/page_elements.ts';
 import { togglePause } from '../controls/pause.ts';
 import type { Picker } from '../controls/picker.ts';
 import { resumeAudio } from './pointer.ts';
+import { practiceWords, togglePractice } from './practice_keys.ts';
+import type { PracticeSettings } from '../../store/practice_store.ts';
 import {
   ballName,
   ballSays,
@@ -43,6 +45,8 @@ export interface KeyControlDeps {
   afterLock(): void;
   /** The stage's picture changed (a ball, its ring or the focus moved). */
   requestFrame(): void;
+  /** The practice settings, changed as the menu changes them (stored, and the menu shown anew). */
+  practice: { get(): PracticeSettings; change(settings: PracticeSettings): void };
 }
 
 export interface KeyControl {
@@ -149,6 +153,12 @@ export function wireKeys(deps: KeyControlDeps): KeyControl {
           const applied = stage.scene[0]?.bpm ?? bpm;
           announcer.say(`${stage.texts.ui('allBalls')}, ${tempoWords(stage, applied)}`);
         }
+        return true;
+      }
+      case 'practice': {
+        deps.practice.change(togglePractice(deps.practice.get(), action.tool));
+        const [tool, state] = practiceWords(deps.practice.get(), action.tool);
+        announcer.say(`${stage.texts.ui(tool)}, ${stage.texts.ui(state)}`);
         return true;
       }
       default:

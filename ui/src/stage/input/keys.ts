@@ -29,6 +29,9 @@ export interface KeyPress {
   target: KeyTarget;
 }
 
+/** The practice tools a key switches: the count-in's bars, the tempo trainer, the gap trainer. */
+export type PracticeTool = 'countIn' | 'trainer' | 'gap';
+
 export type KeyAction =
   | { kind: 'pause' }
   | { kind: 'mute' }
@@ -42,6 +45,7 @@ export type KeyAction =
   | { kind: 'swing' }
   | { kind: 'subdivision'; step: number }
   | { kind: 'accent' }
+  | { kind: 'practice'; tool: PracticeTool }
   | { kind: 'remove' }
   | { kind: 'step'; direction: 1 | -1 };
 
@@ -82,6 +86,9 @@ const letters: Readonly<Record<string, KeyAction>> = {
   v: { kind: 'voicing' },
   t: { kind: 'tap' },
   n: { kind: 'add' },
+  c: { kind: 'practice', tool: 'countIn' },
+  r: { kind: 'practice', tool: 'trainer' },
+  g: { kind: 'practice', tool: 'gap' },
 };
 
 const usesSpace: readonly KeyTarget[] = ['button', 'check', 'tab', 'choice'];
@@ -173,6 +180,9 @@ export const keyGuide: Readonly<Record<'anywhere' | 'onBall', readonly KeyGuideR
     { keys: { same: 'V' }, does: 'doVoicing' },
     { keys: { same: 'T' }, does: 'doTap' },
     { keys: { same: 'N' }, does: 'doAdd' },
+    { keys: { same: 'C' }, does: 'doCountIn' },
+    { keys: { same: 'R' }, does: 'doTrainer' },
+    { keys: { same: 'G' }, does: 'doGap' },
     { keys: { text: 'keyEsc' }, does: 'doClose' },
     { keys: { text: 'keyTab' }, does: 'doNextBall' },
     { keys: { text: 'keyPages' }, does: 'doStepScheme' },

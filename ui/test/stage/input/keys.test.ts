@@ -13,7 +13,7 @@ const press = (key: string, target: KeyTarget, over: Partial<KeyPress> = {}): Ke
 });
 
 describe('the key map', () => {
-  test('anywhere on the page: Space, M, L, V, T, N and Esc, letters in either case', () => {
+  test('anywhere on the page: Space, M, L, V, T, N, the practice keys C, R, G and Esc, letters in either case', () => {
     const cases: [string, KeyTarget, string | null][] = [
       [' ', 'other', 'pause'],
       ['m', 'other', 'mute'],
@@ -22,6 +22,10 @@ describe('the key map', () => {
       ['v', 'slider', 'voicing'],
       ['t', 'tab', 'tap'],
       ['n', 'other', 'add'],
+      ['C', 'other', 'practice'],
+      ['r', 'button', 'practice'],
+      ['g', 'ball', 'practice'],
+      ['c', 'choice', null],
       ['Escape', 'other', 'close'],
       ['x', 'other', null],
       ['ArrowLeft', 'other', null],
