@@ -84,10 +84,24 @@ int main(int argc, char** argv) {
             WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, NULL,
             NULL));
   }
+  /* BARE_PROBE=<file> runs a measuring script of the bench's own before the page's scripts; it
+   * reports by setting the page's title, which is printed as for BARE_FPS. */
+  const char* probe = g_getenv("BARE_PROBE");
+  if (probe != NULL) {
+    char* source = NULL;
+    if (!g_file_get_contents(probe, &source, NULL, NULL)) {
+      g_printerr("bare_webkit: cannot read %s\n", probe);
+      return 2;
+    }
+    webkit_user_content_manager_add_script(
+        content, webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, NULL, NULL));
+    g_free(source);
+  }
   GtkWidget* view =
       GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "website-policies",
                               policies, "user-content-manager", content, NULL));
-  if (g_getenv("BARE_FPS") != NULL) {
+  if (g_getenv("BARE_FPS") != NULL || probe != NULL) {
     g_signal_connect(view, "notify::title", G_CALLBACK(print_title), NULL);
   }
   /* BARE_ACCELERATION=never|always tries the web view's compositing modes on the same page. */

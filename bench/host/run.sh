@@ -7,6 +7,7 @@
 #      to the first frame.
 #  P8  CPU per second at rest and in motion beside plain pages (cost.sh; BEFORE_DIST=<folder>
 #      adds a host built on another page build, in the same run).
+#      The page's own clocks in WebKitGTK: a stored pause and late frames (page_in_webkit.sh).
 # Needs dist/ (bash scripts/build.sh).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -140,3 +141,6 @@ echo "  = $(echo "scale=2; 100 * $decode_median / $first" | bc) % of the ${first
 echo
 # P8, the cost at rest and in motion, on a screen of its own.
 bash bench/host/cost.sh
+echo
+# The page's clocks where the host runs it: a stored pause and frames whose callbacks start late.
+bash bench/host/page_in_webkit.sh
