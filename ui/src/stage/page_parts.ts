@@ -125,6 +125,8 @@ function storedStage(deps: PageDeps, els: PageElements): Stage {
     currentMaterial,
     currentVoicing,
     settings,
+    // Each run leaves out other beats, in this session and the next.
+    newSeed: () => Math.floor(Math.random() * 0x7fffffff),
   });
   return stage;
 }

@@ -118,6 +118,7 @@ export function makeStage(
     settings?: Partial<StageSettings>;
     currentVoicing?: number;
     currentMaterial?: number;
+    newSeed?: () => number;
   } = {},
 ): TestStage {
   const engine = new FakeEngine();
@@ -142,6 +143,7 @@ export function makeStage(
     settings: options.settings,
     currentVoicing: options.currentVoicing,
     currentMaterial: options.currentMaterial,
+    newSeed: options.newSeed,
   });
   stage.booted = true;
   return { stage, engine, store, chrome };

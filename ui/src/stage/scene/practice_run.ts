@@ -19,7 +19,7 @@ import {
 import { clampTempo } from '../../shared/ranges.ts';
 import type { Ball } from './ball.ts';
 import { ClickSchedule, PlannedSchedule, plannedMotion } from './planned_swing.ts';
-import { createPracticeRun, nextSeed } from './practice_state.ts';
+import { createPracticeRun } from './practice_state.ts';
 import type { BallMotion, BallSchedule, SoundTone } from './services.ts';
 import { beatsPerBar, type Stage } from './stage_state.ts';
 
@@ -166,7 +166,7 @@ export function afterStop(stage: Stage): void {
   if (stage.scene.some((b) => b.sounding)) return;
   const run = stage.practiceRun;
   run.trainer = null;
-  run.seed = nextSeed();
+  run.seed = stage.newSeed();
   run.endAt = null;
 }
 
@@ -174,7 +174,7 @@ export function afterStop(stage: Stage): void {
 export function resetPracticeRun(stage: Stage): void {
   endCountIn(stage);
   const timer = stage.practiceRun.timer;
-  stage.practiceRun = { ...createPracticeRun(), timer };
+  stage.practiceRun = { ...createPracticeRun(stage.newSeed()), timer };
 }
 
 /**

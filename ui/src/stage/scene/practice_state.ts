@@ -25,17 +25,11 @@ export interface PracticeRun {
   endAt: number | null;
 }
 
-let seeds = 1;
-
-/** A fresh seed for the gap trainer's random share. */
-export function nextSeed(): number {
-  return seeds++;
-}
-
-export function createPracticeRun(): PracticeRun {
+/** A run's state before anything plays; `seed` draws the gap trainer's random share. */
+export function createPracticeRun(seed: number): PracticeRun {
   return {
     trainer: null,
-    seed: nextSeed(),
+    seed,
     timer: IDLE_TIMER,
     countIn: null,
     holdUntil: -Infinity,

@@ -53,6 +53,8 @@ export interface Stage {
   persistence: StagePersistence;
   texts: StageTexts;
   chrome: StageChrome;
+  /** A new seed for each run's random gaps: handed in, so a test or an export can repeat one. */
+  newSeed(): number;
 }
 
 export interface StageInit {
@@ -65,9 +67,18 @@ export interface StageInit {
   currentVoicing?: number;
   settings?: Partial<StageSettings>;
   presets?: number[];
+  /** Seeds for the gap trainer's random share; by default 1, 2, 3, … */
+  newSeed?: () => number;
+}
+
+/** Seeds counted up from 1: the same run every time, as a test or an export wants. */
+function countedSeeds(): () => number {
+  let next = 1;
+  return () => next++;
 }
 
 export function createStage(init: StageInit): Stage {
+  const newSeed = init.newSeed ?? countedSeeds();
   return {
     layout: init.layout,
     scene: [],
@@ -93,12 +104,13 @@ export function createStage(init: StageInit): Stage {
       practice: practiceOff(),
       ...init.settings,
     },
-    practiceRun: createPracticeRun(),
+    practiceRun: createPracticeRun(newSeed()),
     presets: init.presets ?? [],
     engine: init.engine,
     persistence: init.persistence,
     texts: init.texts,
     chrome: init.chrome,
+    newSeed,
   };
 }
 

@@ -16,10 +16,10 @@ function near(a: readonly number[], b: readonly number[]): void {
 }
 
 /** A stage with these practice settings and resting balls at the given tempos. */
-function practising(change: (p: PracticeSettings) => void, tempos: number[] = [120]) {
+function practising(change: (p: PracticeSettings) => void, tempos: number[] = [120], newSeed?: () => number) {
   const practice = practiceOff();
   change(practice);
-  const t = makeStage({ settings: { practice } });
+  const t = makeStage({ settings: { practice }, newSeed });
   loadScene(
     t.stage,
     tempos.map((bpm, i) => ({ x: 0.2 + 0.2 * i, length: 0.4, material: 3, bpm, angle: 0.5 })),
@@ -135,6 +135,29 @@ describe('gap trainer on the stage', () => {
     assert.ok(fastHeard.every((t) => Math.floor((t - 10.06 + 1e-9) / 2) % 2 === 0));
     for (let t = 10.1; t < 16; t += 0.25)
       assert.equal(restingAt(stage, fast!, t), Math.floor((t - 10.06) / 2) % 2 === 1, `t ${t}`);
+  });
+
+  test('beats left out at random follow the seeds handed in, and every new run draws again', () => {
+    const runs = (newSeed: () => number) => {
+      const { stage } = practising(
+        (p) => (p.gap = { on: true, play: 1, mute: 0, random: 50 }),
+        [120],
+        newSeed,
+      );
+      const ball = stage.scene[0]!;
+      return [0, 1].map(() => {
+        startSounding(stage, ball);
+        const beats = strikes(ball.schedule!, 40).map(([t]) => Math.round((t - ball.start) * 2));
+        stopSounding(stage, ball);
+        return beats;
+      });
+    };
+    const [one, again] = runs(() => 5);
+    assert.ok(one!.length > 20 && one!.length < 60, `${one!.length} of 60 beats sound`);
+    assert.deepEqual(again, one, 'the same seed leaves out the same beats');
+    let next = 1;
+    const [first, second] = runs(() => next++);
+    assert.notDeepEqual(second, first, 'a new run, other beats');
   });
 });
 
