@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 
 #include "pendalo/host/windows/instance_guard.hpp"
 #include "pendalo/host/windows/wide_text.hpp"
@@ -19,6 +20,7 @@ struct Connection {
   bool answering = false;  // the frame is in; the answer byte is on its way
   char buffer[4096];
   std::string received;
+  std::optional<HandOver> answered;  // acted on once its answer has gone out
   HandOverListener::Clock::time_point opened{};
 };
 
@@ -139,8 +141,16 @@ bool HandOverListener::State::step(Connection& connection, std::vector<HandOver>
     DWORD count = 0;
     bool ok = ::GetOverlappedResult(connection.pipe.get(), &connection.io, &count, FALSE) != 0;
     connection.busy = false;
-    if (connection.answering || !ok) {
-      finished = true;  // answered, or the client left before a complete frame
+    if (connection.answering) {
+      // The launch waits for the answer byte; without it, it opens a window of its own, so a
+      // hand-over whose answer did not go out (the launch gave up and left) is not acted on.
+      if (ok && count == 1 && connection.answered)
+        received.push_back(std::move(*connection.answered));
+      finished = true;
+      return true;
+    }
+    if (!ok) {
+      finished = true;  // the client left before a complete frame
       return true;
     }
     connection.received.append(connection.buffer, count);
@@ -155,9 +165,9 @@ bool HandOverListener::State::step(Connection& connection, std::vector<HandOver>
         finished = true;
         return true;
       }
-      received.push_back(std::move(message).value());
-      // The launch waits for this byte; without it, it opens a window of its own. Closing the
-      // handle afterwards, unlike disconnecting, leaves the byte for the client to read.
+      // Closing the handle afterwards, unlike disconnecting, leaves the byte for the client to
+      // read. Overlapped, a write that completes at once still reports through `io`.
+      connection.answered = std::move(message).value();
       connection.answering = true;
       if (::WriteFile(connection.pipe.get(), &hand_over_answer, 1, nullptr, &connection.io) != 0 ||
           ::GetLastError() == ERROR_IO_PENDING) {

@@ -203,6 +203,30 @@ TEST(WindowsInstanceGuard, AFrameOfAnEarlierReleaseIsTakenAndAnswered) {
   EXPECT_EQ(received[0].activation_token, "");
 }
 
+// A launch that gave up before its answer opens a window of its own: the running instance must
+// not act on its hand-over as well.
+TEST(WindowsInstanceGuard, AHandOverWhoseLaunchLeftBeforeTheAnswerIsNotActedOn) {
+  GuardDir dir;
+  auto pipe = unique_pipe_name();
+  auto first = claim_in(dir, pipe);
+  ASSERT_EQ(first.role, InstanceRole::primary) << first.reason;
+  {
+    RawClient gone(pipe);
+    ASSERT_TRUE(gone);
+    ASSERT_TRUE(gone.send(old_frame({"pendalo.exe", "gone"}, "C:\\")));
+  }
+  EXPECT_TRUE(service_until_received(first.primary->listener, {}, 10).empty());
+
+  RawClient client(pipe);
+  ASSERT_TRUE(client);
+  ASSERT_TRUE(client.send(old_frame({"pendalo.exe", "stayed"}, "C:\\")));
+  client.start_reading();
+  auto received = service_until_received(first.primary->listener);
+  EXPECT_EQ(client.answer(2000ms), static_cast<unsigned char>(hand_over_answer));
+  ASSERT_EQ(received.size(), 1u);
+  EXPECT_EQ(received[0].args[1], "stayed");
+}
+
 TEST(WindowsInstanceGuard, BadFramesAreDroppedUnansweredAndTheListenerGoesOn) {
   GuardDir dir;
   auto pipe = unique_pipe_name();
