@@ -205,4 +205,7 @@ TEST(ExportJobScript, HandsThePageTheFileTextIntact) {
       script,
       "window.pendaloExportJob = Object.freeze({\"scheme\":\"{\\\"name\\\":\\\"a\\\\\\\"b\\\"}"
       "\\u000a\\u0001\\u2028\",\"length\":{\"bars\":8},\"sampleRate\":44100});");
+  // No length given: the page knows a scheme's default and that a routine renders whole.
+  job.bars.reset();
+  EXPECT_NE(export_job_script(job, "").find("\"length\":{},"), std::string::npos);
 }
