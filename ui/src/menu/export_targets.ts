@@ -108,7 +108,12 @@ export function hostExportPort(channel: HostChannel): ExportPort {
   return {
     formats: ['wav16', 'wav24', 'flac'],
     async begin(fileName, format, sampleRate) {
-      const answer = await ask(channel, { op: 'exportBegin', name: fileName, format, rate: sampleRate });
+      const answer = await ask(channel, {
+        op: 'exportBegin',
+        name: fileName,
+        format,
+        rate: String(sampleRate),
+      });
       if (answer.cancelled === true) return { ok: false, cancelled: true };
       if (answer.ok !== true) return { ok: false, cancelled: false, error: errorOf(answer) };
       const name = typeof answer.name === 'string' ? answer.name : fileName;
