@@ -58,7 +58,8 @@ std::string PageExport::begin(std::string_view path, std::string_view format_nam
 std::string PageExport::answer_after_step() {
   if (!session_) return failed("no export is running");
   if (!session_->over()) return "{\"ok\":true}";
-  std::string answer = session_->result() ? saved_answer(path_) : failed(session_->result().error().message);
+  std::string answer =
+      session_->result() ? saved_answer(path_) : failed(session_->result().error().message);
   session_.reset();
   return answer;
 }

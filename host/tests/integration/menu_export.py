@@ -11,13 +11,13 @@ Exit 0 passed, 1 failed, 77 skipped. Run with Debian's /usr/bin/python3 (AT-SPI 
 """
 
 import os
-import shutil
 import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from accessibility_bus import BUS_LAUNCHER, START_S, Failed, Reader, Session, check, skip  # noqa: E402
+import accessibility_bus  # noqa: E402
+from accessibility_bus import START_S, check  # noqa: E402
 
 SCHEME = ('{"pendalo": 1, "name": "click", "scene": [{"x": 0.5, "length": 0.3, "material": 5, "bpm": 120,'
           ' "playing": true, "seq": 1, "tone": 0}], "settings": {"musical": false, "measure": 4, "accent": "soft"}}')
@@ -57,46 +57,5 @@ def run(session, reader):
     check(result.returncode == 0, f"the file is the scene's schedule: {result.stdout}{result.stderr}")
 
 
-def main():
-    if len(sys.argv) != 2:
-        print(__doc__)
-        return 2
-    for tool in ("Xvfb", "dbus-daemon"):
-        if shutil.which(tool) is None:
-            skip(f"{tool} is not installed")
-    if not os.access(BUS_LAUNCHER, os.X_OK):
-        skip("at-spi2-core is not installed")
-    try:
-        import gi
-        gi.require_version("Atspi", "2.0")
-    except (ImportError, ValueError) as error:
-        skip(f"the AT-SPI bindings are missing ({error})")
-
-    session = Session(sys.argv[1])
-    try:
-        session.start_display()
-        session.start_buses()
-        from gi.repository import Atspi, GLib
-
-        if Atspi.init() not in (0, 1):
-            skip("the AT-SPI client could not start")
-        Atspi.set_timeout(10000, 30000)
-        reader = Reader(Atspi, GLib)
-        try:
-            reader.pump(0.5)
-            Atspi.get_desktop(0).get_child_count()
-        except Exception as error:
-            skip(f"the accessibility bus did not answer ({error})")
-        run(session, reader)
-    except Failed as failure:
-        print(f"FAIL: {failure}")
-        session.logs()
-        return 1
-    finally:
-        session.close()
-    print("PASS: menu export")
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(accessibility_bus.main(run, "menu export"))

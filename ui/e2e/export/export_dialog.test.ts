@@ -1,7 +1,7 @@
 // The menu's Export… box in a plain browser (no host): it renders in the page and downloads a
 // WAV. A stored routine renders whole with the progress bar moving, and the file's onsets are
-// the routine's schedule; Cancel stops a long render and downloads nothing; and a swinging scene
-// keeps every live beat on time while an export renders beside it.
+// the routine's schedule; Cancel stops a long render and downloads nothing. (The live stage's
+// timing beside an export is a figure: bench/export/live_beside.ts.)
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';

@@ -4,6 +4,7 @@
 // plain browser the page makes the WAV itself and downloads it when complete (no FLAC there).
 
 import { framesAsBase64 } from '../export/host_export.ts';
+import { downloadBlob } from './file_port.ts';
 import type { TrackSink } from '../export/export_run.ts';
 import { pcmBytes, wavHeader } from '../export/wav_bytes.ts';
 import { EXPORT_CHANNELS } from '../export/scene_render.ts';
@@ -62,17 +63,8 @@ export function browserExportPort(doc: Document): ExportPort {
         },
         async finish() {
           const header = wavHeader(frames, EXPORT_CHANNELS, sampleRate, bits);
-          const url = URL.createObjectURL(new Blob([header, ...pieces] as BlobPart[], { type: 'audio/wav' }));
+          downloadBlob(doc, new Blob([header, ...pieces] as BlobPart[], { type: 'audio/wav' }), fileName);
           pieces = [];
-          const link = doc.createElement('a');
-          link.href = url;
-          link.download = fileName;
-          link.hidden = true;
-          doc.body.append(link);
-          link.click();
-          link.remove();
-          // The download has taken the data by the next task.
-          setTimeout(() => URL.revokeObjectURL(url), 0);
           return { ok: true, name: fileName };
         },
         async abandon() {
