@@ -12,6 +12,7 @@
 #include "pendalo/host/focus_policy.hpp"
 #include "pendalo/host/origin.hpp"
 #include "pendalo/host/page_console.hpp"
+#include "pendalo/host/page_export.hpp"
 #include "pendalo/host/page_files.hpp"
 #include "pendalo/host/platform.hpp"
 
@@ -31,7 +32,17 @@ void keep_files(std::vector<std::string>& waiting, std::vector<std::string> path
   }
 }
 
-void give_page_files(BackendHooks& hooks, std::vector<std::string>& waiting) {
+void give_page_files(BackendHooks& hooks, std::vector<std::string>& waiting,
+                     PageExport& exporting) {
+  hooks.export_begin = [&exporting](const std::string& path, std::string_view format,
+                                    std::string_view rate) {
+    return exporting.begin(path, format, rate, PageExport::Clock::now());
+  };
+  hooks.export_step = [&exporting](std::string_view step, std::string_view data) {
+    if (step == "chunk") return exporting.chunk(data, PageExport::Clock::now());
+    if (step == "done") return exporting.done(PageExport::Clock::now());
+    return exporting.cancel();
+  };
   hooks.save_file = [](const std::string& path, std::string_view text) {
     auto error = platform::replace_file(path, text);
     return error ? save_failed_answer(*error) : saved_answer(path);
@@ -109,7 +120,10 @@ int run(const std::vector<std::string>& args) {
   std::vector<std::string> waiting_files;
   keep_files(waiting_files, scheme_file_paths(args, cwd));
   BackendHooks hooks;
-  give_page_files(hooks, waiting_files);
+  // Lives until the window has closed: an export cut short by the closing is dropped then, and
+  // its temporary file with it.
+  PageExport exporting;
+  give_page_files(hooks, waiting_files, exporting);
   hooks.serve = [](std::string_view uri) { return answer_request(uri, embedded_assets()); };
   hooks.allow_navigation = [](std::string_view uri) { return origin::contains(uri); };
   hooks.page_console = [](std::string_view level, std::string_view text) {

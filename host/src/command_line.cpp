@@ -71,7 +71,6 @@ Result<Command> parse_export(const std::vector<std::string>& args) {
   }
   if (!has_out) return Error{"--export needs an output file"};
   if (!has_from) return Error{"--export needs --from FILE.pendalo"};
-  if (!job.seconds && !job.bars) job.seconds = default_export_seconds;
   return command;
 }
 
@@ -99,11 +98,12 @@ std::string_view help_text() {
          "               [--rate 44100|48000|96000] [--bits 16|24]\n"
          "\n"
          "  --help             show this help and exit\n"
-         "  --export OUT       render a scheme file to OUT (.wav or .flac) without a window,\n"
-         "                     beat 0 of every swinging ball on the first sample\n"
-         "  --from FILE        the scheme file to render\n"
-         "  --seconds S        length in seconds (60 if no length is given)\n"
-         "  --bars N           length in bars of the lead ball (the swinging ball first added)\n"
+         "  --export OUT       render a scheme or routine file to OUT (.wav or .flac) without a\n"
+         "                     window, beat 0 of every swinging ball on the first sample\n"
+         "  --from FILE        the scheme or routine file to render (a routine renders whole)\n"
+         "  --seconds S        length of a scheme in seconds (60 if no length is given)\n"
+         "  --bars N           length of a scheme in bars of the lead ball (the swinging ball\n"
+         "                     first added); for a routine, what each open part lasts\n"
          "  --rate HZ          sample rate: 44100, 48000 (default) or 96000\n"
          "  --bits N           bit depth: 16 or 24 (default)\n";
 }

@@ -50,8 +50,10 @@ std::string number_text(double value) {
 }  // namespace
 
 std::string export_job_script(const ExportJob& job, std::string_view scheme_text) {
-  std::string length = job.bars ? "{\"bars\":" + number_text(*job.bars) + "}"
-                                : "{\"seconds\":" + number_text(job.seconds.value_or(0)) + "}";
+  // An empty length leaves it to the page: a minute of a scheme, a routine whole.
+  std::string length = job.bars      ? "{\"bars\":" + number_text(*job.bars) + "}"
+                       : job.seconds ? "{\"seconds\":" + number_text(*job.seconds) + "}"
+                                     : "{}";
   return "window.pendaloExportJob = Object.freeze({\"scheme\":" + json_string(scheme_text) +
          ",\"length\":" + length + ",\"sampleRate\":" + std::to_string(job.sample_rate) + "});";
 }

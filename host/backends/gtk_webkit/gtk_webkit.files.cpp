@@ -1,6 +1,7 @@
 #include "gtk_webkit.files.hpp"
 
 #include <string>
+#include <utility>
 
 #include "gtk_webkit.webview.hpp"
 #include "pendalo/host/page_files.hpp"
@@ -24,53 +25,99 @@ void answer(WebKitScriptMessageReply* reply, JSCContext* context, const std::str
   g_object_unref(value);
 }
 
+enum class Asked { save, open, export_file };
+
 // A request waiting for its dialog.
 struct Pending {
   PageFilesChannel* channel;
   WebKitScriptMessageReply* reply;
   JSCContext* context;
-  std::string text;  // what a save writes
-  bool saving;
+  Asked asked;
+  std::string text;    // what a save writes
+  std::string format;  // an export's format and rate
+  std::string rate;
 };
+
+// What the page asked for, done with the chosen path.
+std::string act_on(const Pending& pending, const std::string& path) {
+  const BackendHooks& hooks = *pending.channel->hooks;
+  switch (pending.asked) {
+    case Asked::save:
+      return hooks.save_file(path, pending.text);
+    case Asked::open:
+      return hooks.open_file(path);
+    case Asked::export_file:
+      break;
+  }
+  return hooks.export_begin(path, pending.format, pending.rate);
+}
+
+void finish_pending(Pending* pending, const std::string& json) {
+  answer(pending->reply, pending->context, json);
+  pending->channel->dialog_shown = false;
+  webkit_script_message_reply_unref(pending->reply);
+  g_object_unref(pending->context);
+  delete pending;
+}
 
 void dialog_answered(GtkNativeDialog* dialog, gint response, gpointer data) {
   auto* pending = static_cast<Pending*>(data);
-  const BackendHooks& hooks = *pending->channel->hooks;
   std::string json = cancelled_answer();
   if (response == GTK_RESPONSE_ACCEPT) {
     gchar* chosen = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog));
     if (chosen != nullptr) {
       std::string path = chosen;
       g_free(chosen);
-      json = pending->saving ? hooks.save_file(path, pending->text) : hooks.open_file(path);
+      json = act_on(*pending, path);
     }
   }
-  answer(pending->reply, pending->context, json);
-  pending->channel->dialog_shown = false;
-  webkit_script_message_reply_unref(pending->reply);
-  g_object_unref(pending->context);
-  delete pending;
+  finish_pending(pending, json);
   g_object_unref(dialog);
 }
 
+// The filter a dialog shows: scheme files, or the export's sound format.
+GtkFileFilter* filter_for(const Pending& pending) {
+  GtkFileFilter* filter = gtk_file_filter_new();
+  if (pending.asked != Asked::export_file) {
+    gtk_file_filter_set_name(filter, "Pendalo (*.pendalo)");
+    gtk_file_filter_add_pattern(filter, "*.pendalo");
+    gtk_file_filter_add_mime_type(filter, "application/x-pendalo");
+  } else if (pending.format == "flac") {
+    gtk_file_filter_set_name(filter, "FLAC (*.flac)");
+    gtk_file_filter_add_pattern(filter, "*.flac");
+    gtk_file_filter_add_pattern(filter, "*.FLAC");
+  } else {
+    gtk_file_filter_set_name(filter, "WAV (*.wav)");
+    gtk_file_filter_add_pattern(filter, "*.wav");
+    gtk_file_filter_add_pattern(filter, "*.WAV");
+  }
+  return filter;
+}
+
+// For the window's tests only: a save or export dialog answered with this path, never shown.
+const char* test_save_answer() { return g_getenv("PENDALO_TEST_SAVE_AS"); }
+
 void show_dialog(PageFilesChannel& channel, WebKitScriptMessageReply* reply, JSCContext* context,
-                 bool saving, const std::string& name, std::string text) {
+                 const std::string& name, Pending request) {
+  bool saving = request.asked != Asked::open;
+  auto* pending = new Pending(std::move(request));
+  pending->channel = &channel;
+  pending->reply = webkit_script_message_reply_ref(reply);
+  pending->context = JSC_CONTEXT(g_object_ref(context));
+  channel.dialog_shown = true;
+  if (const char* path = test_save_answer(); saving && path != nullptr && *path != '\0') {
+    finish_pending(pending, act_on(*pending, path));
+    return;
+  }
   GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
       nullptr, channel.window, saving ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN,
       nullptr, nullptr);
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
-  GtkFileFilter* filter = gtk_file_filter_new();
-  gtk_file_filter_set_name(filter, "Pendalo (*.pendalo)");
-  gtk_file_filter_add_pattern(filter, "*.pendalo");
-  gtk_file_filter_add_mime_type(filter, "application/x-pendalo");
-  gtk_file_chooser_add_filter(chooser, filter);  // takes the filter
+  gtk_file_chooser_add_filter(chooser, filter_for(*pending));  // takes the filter
   if (saving) {
     gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
     gtk_file_chooser_set_current_name(chooser, name.c_str());
   }
-  channel.dialog_shown = true;
-  auto* pending = new Pending{&channel, webkit_script_message_reply_ref(reply),
-                              JSC_CONTEXT(g_object_ref(context)), std::move(text), saving};
   g_signal_connect(dialog, "response", G_CALLBACK(dialog_answered), pending);
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
@@ -89,8 +136,21 @@ gboolean page_asked(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
     answer(reply, context, channel.hooks->pending_files());
   } else if ((op == "save" || op == "open") && !channel.dialog_shown && channel.hooks->save_file &&
              channel.hooks->open_file) {
-    show_dialog(channel, reply, context, op == "save", property_text(message, "name"),
-                op == "save" ? property_text(message, "text") : std::string());
+    Pending request{};
+    request.asked = op == "save" ? Asked::save : Asked::open;
+    if (op == "save") request.text = property_text(message, "text");
+    show_dialog(channel, reply, context, property_text(message, "name"), std::move(request));
+  } else if (op == "exportBegin" && !channel.dialog_shown && channel.hooks->export_begin) {
+    Pending request{};
+    request.asked = Asked::export_file;
+    request.format = property_text(message, "format");
+    request.rate = property_text(message, "rate");
+    show_dialog(channel, reply, context, property_text(message, "name"), std::move(request));
+  } else if ((op == "exportChunk" || op == "exportDone" || op == "exportCancel") &&
+             channel.hooks->export_step) {
+    std::string step = op == "exportChunk" ? "chunk" : op == "exportDone" ? "done" : "cancel";
+    std::string piece = op == "exportChunk" ? property_text(message, "data") : std::string();
+    answer(reply, context, channel.hooks->export_step(step, piece));
   } else {
     answer(reply, context, cancelled_answer());
   }

@@ -330,7 +330,9 @@ def run(session, reader, Atspi):
     check(ball.get_name() == "Bola 1, 4 BPM, La6, Campana, en reposo", f"the focused ball's name is current: {ball.get_name()}")
 
 
-def main():
+def main(body=None, title="accessibility bus"):
+    """Runs `body(session, reader)` (by default the host started and the reader's walk above) on a
+    private display and accessibility bus; another test of the window through the bus passes its own."""
     if len(sys.argv) != 2:
         print(__doc__)
         return 2
@@ -361,15 +363,18 @@ def main():
             Atspi.get_desktop(0).get_child_count()
         except Exception as error:
             skip(f"the accessibility bus did not answer ({error})")
-        session.start_host()
-        run(session, reader, Atspi)
+        if body is None:
+            session.start_host()
+            run(session, reader, Atspi)
+        else:
+            body(session, reader)
     except Failed as failure:
         print(f"FAIL: {failure}")
         session.logs()
         return 1
     finally:
         session.close()
-    print("PASS: accessibility bus")
+    print(f"PASS: {title}")
     return 0
 
 

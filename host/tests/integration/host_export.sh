@@ -2,7 +2,7 @@
 # The command line's export, on the real executable: a scheme file rendered to a WAV by the
 # page in an unseen view (judged by its onsets against the schedule), and bad input refused
 # with one line and no file. Own Xvfb, HOME and runtime folder.
-#   host_export.sh <case> <pendalo executable>      case: wav | bad-input
+#   host_export.sh <case> <pendalo executable>      case: wav | routine | bad-input
 # Exit 0 passed, 1 failed, 77 skipped.
 set -uo pipefail
 
@@ -41,6 +41,15 @@ cat >"$work/scheme.pendalo" <<'JSON'
   {"x": 0.7, "length": 0.3, "material": 5, "bpm": 200, "seq": 2, "tone": 9}],
  "settings": {"musical": false, "measure": 4, "accent": "soft"}}
 JSON
+# The same click as a routine: two bars at its tempo; one bar at 150 % after a bar of count-in
+# (the part's own practice setting); an open part at 50 % for the bars given on the command line.
+click='"name": "click", "scene": [{"x": 0.5, "length": 0.3, "material": 5, "bpm": 120, "playing": true, "seq": 1, "tone": 0}], "settings": {"musical": false, "measure": 4, "accent": "soft"}'
+cat >"$work/routine.pendalo" <<JSON
+{"pendalo": 1, "routine": {"name": "set", "loop": true, "parts": [
+  {"scheme": {$click}, "bars": 2},
+  {"scheme": {$click, "practice": {"countIn": 1}}, "bars": 1, "tempo": 150},
+  {"scheme": {$click}, "tempo": 50}]}}
+JSON
 out=$work/out
 
 case $case_name in
@@ -59,6 +68,15 @@ case $case_name in
     kill -0 "$window_pid" 2>/dev/null || fail "the running window went away"
     [[ $(ls -A "$out") == click.wav ]] || fail "the folder holds $(ls -A "$out")"
     python3 "$here/judge_export.py" "$out/click.wav" 48000 24 8 0.5 || fail "the file is not the schedule"
+    ;;
+  routine)
+    mkdir -p "$out"
+    "$PENDALO" --export "$out/set.wav" --from "$work/routine.pendalo" --bars 1 --rate 48000 --bits 16 \
+      >"$work/export.log" 2>&1 || fail "the routine's export exited $?"
+    [[ $(ls -A "$out") == set.wav ]] || fail "the folder holds $(ls -A "$out")"
+    # 8 beats of 0.5 s; 4 clicks and 4 beats of 1/3 s; 4 beats of 1 s.
+    python3 "$here/judge_export.py" "$out/set.wav" 48000 16 8 0.5 8 0.333333333333 4 1 ||
+      fail "the file is not the routine's schedule"
     ;;
   bad-input)
     mkdir -p "$out/locked"
@@ -84,6 +102,8 @@ case $case_name in
       "--export $out/a.mp3 --from $s"
       "--export $out/nowhere/a.wav --from $s"
       "--export $out --from $s"
+      "--export $out/a.wav --from $work/routine.pendalo"
+      "--export $out/a.wav --from $work/routine.pendalo --seconds 10"
     )
     # Root writes into a read-only folder anyway.
     [[ $(id -u) -ne 0 ]] && cases+=("--export $out/locked/a.wav --from $s")

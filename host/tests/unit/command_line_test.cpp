@@ -36,7 +36,7 @@ TEST(CommandLine, ReadsAnExportJob) {
     int bits;
   };
   const Case cases[] = {
-      {{"--export", "a.wav", "--from", "s.pendalo"}, 60, std::nullopt, 48000, 24},
+      {{"--export", "a.wav", "--from", "s.pendalo"}, std::nullopt, std::nullopt, 48000, 24},
       {{"--from", "s.pendalo", "--export", "a.FLAC", "--bars", "8"}, std::nullopt, 8, 48000, 24},
       {{"--export", "a.wav", "--from", "s.pendalo", "--seconds", "2.5", "--rate", "96000", "--bits",
         "16"},
@@ -45,7 +45,7 @@ TEST(CommandLine, ReadsAnExportJob) {
        96000,
        16},
       {{"--export", "out dir/a.wav", "--from", "-.pendalo", "--rate", "44100"},
-       60,
+       std::nullopt,
        std::nullopt,
        44100,
        24},

@@ -5,9 +5,11 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 #include <vector>
 
 #include "pendalo/host/export_session.hpp"
+#include "pendalo/host/page_export.hpp"
 #include "pendalo/host/sound_file.hpp"
 
 using namespace pendalo::host;
@@ -205,4 +207,63 @@ TEST(ExportJobScript, HandsThePageTheFileTextIntact) {
       script,
       "window.pendaloExportJob = Object.freeze({\"scheme\":\"{\\\"name\\\":\\\"a\\\\\\\"b\\\"}"
       "\\u000a\\u0001\\u2028\",\"length\":{\"bars\":8},\"sampleRate\":44100});");
+  // No length given: the page knows a scheme's default and that a routine renders whole.
+  job.bars.reset();
+  EXPECT_NE(export_job_script(job, "").find("\"length\":{},"), std::string::npos);
+}
+
+TEST(PageExportFormat, TheExtensionFollowsTheFormat) {
+  struct Case {
+    const char* format;
+    const char* path;
+    const char* written;
+  };
+  const Case cases[] = {
+      {"wav16", "/m/track", "/m/track.wav"},
+      {"wav24", "/m/track.WAV", "/m/track.WAV"},
+      {"flac", "/m/track.wav", "/m/track.wav.flac"},
+      {"flac", "/m/Track.Flac", "/m/Track.Flac"},
+  };
+  for (const auto& c : cases) {
+    auto format = page_export_format(c.format);
+    ASSERT_TRUE(format) << c.format;
+    EXPECT_EQ(path_for_format(c.path, format->container), c.written) << c.path;
+  }
+  EXPECT_FALSE(page_export_format("mp3"));
+  EXPECT_EQ(page_export_format("wav16")->bits, 16);
+}
+
+TEST_F(SoundFileTest, AnExportFromThePageIsNamedOnlyWhenDoneAndLeavesNothingWhenCancelled) {
+  const auto t0 = PageExport::Clock::now();
+  // A piece of two frames: four little-endian floats of 0.25 as base64.
+  const std::string piece = "AACAPgAAgD4AAIA+AACAPg==";
+  PageExport exporting;
+  std::string begun = exporting.begin((folder_ / "kept").string(), "flac", "48000", t0);
+  EXPECT_NE(begun.find("\"ok\":true"), std::string::npos) << begun;
+  EXPECT_NE(begun.find("kept.flac"), std::string::npos) << begun;
+  EXPECT_EQ(exporting.chunk(piece, t0), "{\"ok\":true}");
+  EXPECT_EQ(names().size(), 1u);
+  EXPECT_TRUE(names()[0] != "kept.flac") << "named before it is done";
+  EXPECT_NE(exporting.done(t0).find("\"ok\":true"), std::string::npos);
+  EXPECT_EQ(names(), std::vector<std::string>{"kept.flac"});
+  SndfileHandle kept((folder_ / "kept.flac").string());
+  EXPECT_EQ(kept.frames(), 2);
+
+  exporting.begin((folder_ / "dropped").string(), "wav16", "44100", t0);
+  exporting.chunk(piece, t0);
+  EXPECT_EQ(exporting.cancel(), "{\"ok\":true}");
+  EXPECT_EQ(names(), std::vector<std::string>{"kept.flac"});
+
+  // Refusals answer with a reason and leave no file.
+  for (auto [path, format, rate] :
+       {std::tuple{folder_ / "nowhere" / "a", "wav24", "48000"},
+        std::tuple{folder_ / "b", "mp3", "48000"}, std::tuple{folder_ / "c", "wav24", "22050"},
+        std::tuple{folder_ / "d", "wav24", "48k"}}) {
+    std::string answer = exporting.begin(path.string(), format, rate, t0);
+    EXPECT_NE(answer.find("\"ok\":false"), std::string::npos) << answer;
+  }
+  EXPECT_NE(exporting.chunk(piece, t0).find("\"ok\":false"), std::string::npos);
+  exporting.begin((folder_ / "bad").string(), "wav24", "48000", t0);
+  EXPECT_NE(exporting.chunk("not base64!", t0).find("\"ok\":false"), std::string::npos);
+  EXPECT_EQ(names(), std::vector<std::string>{"kept.flac"});
 }

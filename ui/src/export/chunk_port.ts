@@ -2,9 +2,9 @@
 // own time 0 (the start of the chunk's pre-roll) while the scene started long before: the stage
 // loads the scene at the context's time 0 as it would on a start, and every schedule it
 // registers is moved so that the scene's start (every ball's beat 0) lies at `sceneStart` on the
-// chunk's clock. Only beats from the chunk's time 0 up to `end` reach the engine: the ones
-// before have rung out before the kept part of the chunk begins, the ones after lie past the
-// end of the file.
+// chunk's clock. Only beats from the chunk's time 0 (or a later `begin`) up to `end` reach the
+// engine: the ones before have rung out before the kept part of the chunk begins, the ones
+// after lie past the end of the file (or, in a routine, belong to the next part's time).
 
 import type { BeatSchedule, SoundEngine } from '../sound/index.ts';
 import type { SoundTone } from '../sound/sound_types.ts';
@@ -28,7 +28,7 @@ export function windowed(schedule: BeatSchedule, from: number, to: number): Beat
   };
 }
 
-export function chunkPort(engine: SoundEngine, sceneStart: number, end: number): SoundPort {
+export function chunkPort(engine: SoundEngine, sceneStart: number, end: number, begin = 0): SoundPort {
   const registered = new Map<BallSchedule, BeatSchedule>();
   const inEngine = (schedule: BallSchedule) => registered.get(schedule) ?? schedule;
   return {
@@ -38,7 +38,7 @@ export function chunkPort(engine: SoundEngine, sceneStart: number, end: number):
     register(schedule: BallSchedule, tone: SoundTone) {
       // Registered at the context's time 0, beat 0 lies START_LEAD later.
       schedule.shift(sceneStart - engine.now() - START_LEAD);
-      const seen = windowed(schedule, 0, end);
+      const seen = windowed(schedule, begin, end);
       registered.set(schedule, seen);
       engine.register(seen, tone);
     },

@@ -3,13 +3,15 @@
 // host on its message channel as base64 of 32-bit float frames, channels interleaved. The
 // host writes each piece as it comes; nothing holds the whole track.
 
-import { checkRequest, type ExportLength, type ExportRequest } from './export_request.ts';
-import { planExport, renderTrack } from './scene_render.ts';
-import { sceneFromSchemeText } from './scheme_text.ts';
+import type { ExportLength } from './export_request.ts';
+import { planSource } from './export_plan.ts';
+import { renderTrack } from './scene_render.ts';
+import { sourceFromSchemeText } from './scheme_text.ts';
 
 export interface HostExportJob {
   scheme: string;
-  length: ExportLength;
+  /** Null when none was given: a scene's default, a routine whole. */
+  length: ExportLength | null;
   sampleRate: number;
 }
 
@@ -42,6 +44,8 @@ export function hostExportJob(value: unknown): HostExportJob | null {
   const job = value as Record<string, unknown>;
   const length = job.length as Record<string, unknown> | null;
   if (typeof job.scheme !== 'string' || typeof job.sampleRate !== 'number' || !length) return null;
+  if (Object.keys(length).length === 0)
+    return { scheme: job.scheme, sampleRate: job.sampleRate, length: null };
   if (typeof length.bars === 'number')
     return { scheme: job.scheme, sampleRate: job.sampleRate, length: { bars: length.bars } };
   if (typeof length.seconds === 'number')
@@ -52,12 +56,9 @@ export function hostExportJob(value: unknown): HostExportJob | null {
 export async function runHostExport(job: HostExportJob, post: PostToHost): Promise<void> {
   const alive = setInterval(() => post('alive', ''), ALIVE_MS);
   try {
-    const scene = sceneFromSchemeText(job.scheme);
-    if (!scene.ok) return post('error', scene.message);
-    const request: ExportRequest = { scene: scene.value, length: job.length, sampleRate: job.sampleRate };
-    const checked = checkRequest(request);
-    if (!checked.ok) return post('error', checked.message);
-    const planned = await planExport(checked.value);
+    const source = sourceFromSchemeText(job.scheme);
+    if (!source.ok) return post('error', source.message);
+    const planned = await planSource(source.value, job.length, job.sampleRate);
     if (!planned.ok) return post('error', planned.message);
     for await (const chunk of renderTrack(planned.plan)) {
       const frames = chunk.channels[0]!.length;

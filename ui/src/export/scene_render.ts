@@ -14,6 +14,7 @@ import type { Stage } from '../stage/scene/stage_state.ts';
 import { chunkPort } from './chunk_port.ts';
 import { LONGEST_EXPORT_SECONDS, type ExportRequest } from './export_request.ts';
 import { closeStage, defaultLayout, leadBar, playScene } from './offline_stage.ts';
+import { playPartsInChunk, type PlacedPart } from './part_stage.ts';
 import { chunkEngine, renderingsMade, shareSound } from './shared_sound.ts';
 
 /** As the live output: two channels. */
@@ -38,6 +39,8 @@ export interface ExportPlan {
   readonly frames: number;
   /** Frames each chunk renders before its own. */
   readonly preRoll: number;
+  /** A routine's parts where they lie on the track; without them the request's scene plays. */
+  readonly parts?: readonly PlacedPart[];
 }
 
 export interface RenderedChunk {
@@ -62,6 +65,12 @@ function longestVoice(stage: Stage, engine: SoundEngine): number {
   return longest;
 }
 
+/** Frames of pre-roll for the rings of every stage's balls and the limiter to settle. */
+export function preRollFor(stages: readonly Stage[], engine: SoundEngine, sampleRate: number): number {
+  const longest = Math.max(0, ...stages.map((stage) => longestVoice(stage, engine)));
+  return quanta(Math.ceil((longest + LIMITER_SETTLE) * sampleRate));
+}
+
 /**
  * Everything a render needs before its first chunk: the shared sound with every beat rendered,
  * the track's length and the pre-roll. Null with a reason when the scene has nothing to play.
@@ -83,7 +92,7 @@ export async function planExport(
     if (!(frames > 0)) return { ok: false, message: 'the length must be a positive number' };
     if (seconds > LONGEST_EXPORT_SECONDS)
       return { ok: false, message: 'the track would be longer than 4 hours' };
-    const preRoll = quanta(Math.ceil((longestVoice(stage, engine) + LIMITER_SETTLE) * sampleRate));
+    const preRoll = preRollFor([stage], engine, sampleRate);
     await renderingsMade(shared);
     return { ok: true, plan: { request, layout, shared, sampleRate, frames, preRoll } };
   } finally {
@@ -103,7 +112,9 @@ export async function renderChunk(plan: ExportPlan, from: number, length: number
   // The context's time 0 is the track's frame from - preRoll.
   const sceneStart = (preRoll - from) / sampleRate;
   const end = (preRoll - from + plan.frames) / sampleRate;
-  const stage = playScene(plan.request.scene, chunkPort(engine, sceneStart, end), plan.layout);
+  const stages = plan.parts
+    ? playPartsInChunk(plan.parts, engine, sceneStart, end, total / sampleRate, plan.layout)
+    : [playScene(plan.request.scene, chunkPort(engine, sceneStart, end), plan.layout)];
   engine.handOutAhead(REACH);
   const step = quanta(Math.round(STEP_SECONDS * sampleRate));
   for (let frame = step; frame < total; frame += step) {
@@ -123,7 +134,7 @@ export async function renderChunk(plan: ExportPlan, from: number, length: number
     fadeEnd(channels, plan.frames - from, Math.round(END_FADE * sampleRate));
     return { from, channels, lateBeats: engine.lateBeats };
   } finally {
-    closeStage(stage);
+    for (const stage of stages) closeStage(stage);
     engine.dispose();
   }
 }

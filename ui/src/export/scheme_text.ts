@@ -2,9 +2,11 @@
 // track is rendered from exactly what opening the file would put on the stage. A file that the
 // reader refuses is refused here with its reason, in the one line the command line prints.
 
-import { readSchemeFile, type SchemeFileProblem } from '../store/scheme_file.ts';
-import { schemeSettingsFromValue } from '../store/scheme_settings.ts';
+import type { PracticeValue } from '../store/practice_value.ts';
+import { readSchemeFile, type FileScheme, type SchemeFileProblem } from '../store/scheme_file.ts';
+import { schemeSettingsFromValue, type SchemeSettings } from '../store/scheme_settings.ts';
 import type { Checked, ExportScene } from './export_request.ts';
+import type { ExportPart } from './routine_request.ts';
 
 const refusals: Record<SchemeFileProblem, string> = {
   tooLarge: 'the file is larger than 1 MB',
@@ -14,13 +16,37 @@ const refusals: Record<SchemeFileProblem, string> = {
   empty: 'the file holds no scene',
 };
 
-export function sceneFromSchemeText(text: string): Checked<ExportScene> {
+/** What a file or the store gives an export: one scene, or a routine's parts. */
+export type ExportSource =
+  | { readonly kind: 'scene'; readonly scene: ExportScene }
+  | { readonly kind: 'routine'; readonly parts: readonly ExportPart[] };
+
+/** A scheme's scene; one without settings sounds with the stored settings' defaults. */
+export function exportScene(
+  scene: FileScheme['scene'],
+  settings: SchemeSettings | null | undefined,
+): ExportScene {
+  return { entries: scene, settings: settings ?? schemeSettingsFromValue({})! };
+}
+
+/** A part's count-in: its scheme's practice settings', else the one given for all. */
+export function partCountIn(practice: PracticeValue | null | undefined, otherwise: number): number {
+  return practice ? practice.countIn : otherwise;
+}
+
+export function sourceFromSchemeText(text: string, countIn = 0): Checked<ExportSource> {
   const reading = readSchemeFile(text);
   if (!reading.ok) return { ok: false, message: refusals[reading.problem] };
-  if (reading.content.kind !== 'scheme') {
-    return { ok: false, message: 'the file holds a routine; only schemes can be exported yet' };
+  const content = reading.content;
+  if (content.kind === 'scheme') {
+    const { scene, settings } = content.scheme;
+    return { ok: true, value: { kind: 'scene', scene: exportScene(scene, settings) } };
   }
-  const { scene, settings } = reading.content.scheme;
-  // A file without settings sounds with the stored settings' defaults.
-  return { ok: true, value: { entries: scene, settings: settings ?? schemeSettingsFromValue({})! } };
+  const parts = content.routine.parts.map((part) => ({
+    scene: exportScene(part.scheme.scene, part.scheme.settings),
+    length: part.length,
+    tempo: part.tempo,
+    countIn: partCountIn(part.scheme.practice, countIn),
+  }));
+  return { ok: true, value: { kind: 'routine', parts } };
 }

@@ -96,19 +96,24 @@ export function hostFilePort(win: Window, channel: HostChannel): FilePort {
   };
 }
 
+/** Hands the data to the browser as a download under `fileName`. */
+export function downloadBlob(doc: Document, blob: Blob, fileName: string): void {
+  const url = URL.createObjectURL(blob);
+  const link = doc.createElement('a');
+  link.href = url;
+  link.download = fileName;
+  link.hidden = true;
+  doc.body.append(link);
+  link.click();
+  link.remove();
+  // The download has taken the data by the next task; the URL is no longer needed then.
+  setTimeout(() => URL.revokeObjectURL(url), 0);
+}
+
 export function browserFilePort(doc: Document): FilePort {
   return {
     async save(fileName, text) {
-      const url = URL.createObjectURL(new Blob([text], { type: SCHEME_FILE_TYPE }));
-      const link = doc.createElement('a');
-      link.href = url;
-      link.download = fileName;
-      link.hidden = true;
-      doc.body.append(link);
-      link.click();
-      link.remove();
-      // The download has taken the data by the next task; the URL is no longer needed then.
-      setTimeout(() => URL.revokeObjectURL(url), 0);
+      downloadBlob(doc, new Blob([text], { type: SCHEME_FILE_TYPE }), fileName);
       return { ok: true, name: fileName };
     },
     open() {

@@ -21,6 +21,7 @@ import { renderSceneTab, wireSceneTab } from './scene_tab.ts';
 import { openScheme, renderSchemesTab, stepSavedScheme, wireSchemesTab } from './schemes_tab.ts';
 import { renderSetsTab } from './sets_tab.ts';
 import { syncSettingsControls, tapTempo, wireSettingsTab } from './settings_tab.ts';
+import { renderExportBox, wireExportBox } from './export_dialog.ts';
 import { renderKeysList } from './keys_list.ts';
 import { focusIntoSheet, wireMenuFocus } from './menu_focus.ts';
 import { renderTemposTab, wireTemposTab } from './tempos_tab.ts';
@@ -36,6 +37,7 @@ export function refreshMenu(sheet: MenuSheet): void {
   renderTemposTab(sheet);
   renderSetsTab(sheet);
   renderSchemesTab(sheet);
+  renderExportBox(sheet);
   renderKeysList(sheet);
   // What the sheet now shows is the page's own doing, not a choice to pass on.
   sheet.choices.remember();
@@ -86,6 +88,7 @@ export function buildMenu(controls: StageControls, env: MenuEnv): MenuHandle {
     openOn: (tab) => openMenu(sheet, tab),
     refreshLists: () => renderSchemesTab(sheet),
   });
+  wireExportBox(sheet);
   wireSettingsTab(sheet, () => refreshMenu(sheet));
   wireMenuFocus(sheet);
   return {

@@ -4,6 +4,7 @@
 import type { StageControls } from '../stage/controls/stage_controls.ts';
 import type { MaybeStorage } from '../store/storage_access.ts';
 import { type FilePort, pageFilePort } from './file_port.ts';
+import { pageExportPort, type ExportPort } from './export_targets.ts';
 
 import type { MenuTab } from '../stage/controls/menu_handle.ts';
 import { watchQuietChoices, type ChoiceTimers, type QuietChoices } from './quiet_choices.ts';
@@ -20,6 +21,8 @@ export interface MenuEnv {
   timers: ChoiceTimers;
   /** Where scheme files are saved and opened; the page's own (host or browser) when absent. */
   files?: FilePort;
+  /** Where an export's sound file goes; the page's own (host or browser) when absent. */
+  exports?: ExportPort;
 }
 
 export interface MenuSheet {
@@ -38,6 +41,7 @@ export interface MenuSheet {
   /** Its lists, watched while it is open for choices made through assistive tools. */
   choices: QuietChoices;
   files: FilePort;
+  exports: ExportPort;
 }
 
 export function createMenuSheet(controls: StageControls, env: MenuEnv): MenuSheet {
@@ -54,6 +58,7 @@ export function createMenuSheet(controls: StageControls, env: MenuEnv): MenuShee
     opener: null,
     choices: watchQuietChoices(overlay, env.timers),
     files: env.files ?? pageFilePort(doc),
+    exports: env.exports ?? pageExportPort(doc),
   };
 }
 

@@ -3,6 +3,7 @@
 // joins them with one space.
 
 import { credits } from './credits.ts';
+import { exportTextsEn, exportTextsEs } from './export_texts.ts';
 import { fileTextsEn, fileTextsEs } from './file_texts.ts';
 
 export type Language = 'en' | 'es';
@@ -11,6 +12,7 @@ export const languages: readonly Language[] = ['en', 'es'];
 
 const en = {
   ...fileTextsEn,
+  ...exportTextsEn,
   hint: 'touch a ball and pull to set the tempo; drag down to delete',
   mute: 'Mute',
   pause: 'Pause',
@@ -162,6 +164,7 @@ export type UiTextKey = keyof typeof en;
 // Typed against the English table so a key missing from Spanish fails the type check.
 const es: Record<UiTextKey, string> = {
   ...fileTextsEs,
+  ...exportTextsEs,
   hint: 'toca una bola y arrastra para fijar el tempo; arrastra hacia abajo para borrar',
   mute: 'Silencio',
   pause: 'Pausa',

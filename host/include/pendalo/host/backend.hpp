@@ -66,6 +66,13 @@ struct BackendHooks {
   std::function<std::string(const std::string& path, std::string_view text)> save_file;
   std::function<std::string(const std::string& path)> open_file;
   std::function<std::string()> pending_files;
+  // An export the page renders in the window (page_export.hpp): `export_begin` starts the file at
+  // the path the save dialog chose, `export_step` takes "chunk" (with its data), "done" or
+  // "cancel"; each returns the answer for the page.
+  std::function<std::string(const std::string& path, std::string_view format,
+                            std::string_view rate)>
+      export_begin;
+  std::function<std::string(std::string_view step, std::string_view data)> export_step;
   // Watched on the event loop when present; `on_wake` runs on the main thread whenever it is
   // ready, with the window of label "main" or null when there is none.
   std::optional<WakeHandle> wake;

@@ -14,14 +14,13 @@ namespace pendalo::host {
 struct ExportJob {
   std::string out;
   std::string from;
-  // Exactly one of the two; with neither given, `seconds` is `default_export_seconds`.
+  // At most one of the two. With neither, the page renders a scheme for a minute and a
+  // routine whole; a routine's `bars` is what its open parts last.
   std::optional<double> seconds;
   std::optional<double> bars;
   int sample_rate = 48000;
   int bits = 24;
 };
-
-inline constexpr double default_export_seconds = 60;
 
 enum class CommandKind { window, help, export_file };
 

@@ -1,0 +1,73 @@
+// What the Export… box offers to render: the scene on the stage, each saved scheme, each stored
+// routine (its parts whose scheme is gone left out, as playing skips them). Each is read from
+// the stage or the store when the export starts, so it renders what is there at that moment.
+
+import { exportScene, partCountIn, type ExportSource } from '../export/scheme_text.ts';
+import { loadRoutines } from '../store/routines_store.ts';
+import { loadSchemes } from '../store/schemes_store.ts';
+import type { MaybeStorage } from '../store/storage_access.ts';
+import type { StageControls } from '../stage/controls/stage_controls.ts';
+
+export interface ExportChoice {
+  /** The option's value: "scene", "scheme:<n>" or "routine:<n>". */
+  readonly value: string;
+  readonly kind: 'scene' | 'scheme' | 'routine';
+  /** The name a file is offered under; empty for the scene (the caller names it). */
+  readonly name: string;
+  /** A routine with an open part needs its bars. */
+  readonly openParts: boolean;
+  source(): ExportSource;
+}
+
+export function exportChoices(controls: StageControls, storage: MaybeStorage): ExportChoice[] {
+  const schemes = loadSchemes(storage);
+  const byName = new Map(schemes.map((scheme) => [scheme.name, scheme]));
+  const choices: ExportChoice[] = [
+    {
+      value: 'scene',
+      kind: 'scene',
+      name: '',
+      openParts: false,
+      source: () => ({
+        kind: 'scene',
+        scene: exportScene(controls.getScene(), {
+          musical: controls.getMusical(),
+          measure: controls.getMeasure(),
+          accent: controls.getAccent(),
+        }),
+      }),
+    },
+  ];
+  schemes.forEach((scheme, i) =>
+    choices.push({
+      value: `scheme:${i}`,
+      kind: 'scheme',
+      name: scheme.name,
+      openParts: false,
+      source: () => ({ kind: 'scene', scene: exportScene(scheme.balls, scheme.settings) }),
+    }),
+  );
+  loadRoutines(storage).forEach((routine, i) => {
+    const playable = routine.parts.filter((part) => byName.has(part.scheme));
+    if (playable.length === 0) return;
+    choices.push({
+      value: `routine:${i}`,
+      kind: 'routine',
+      name: routine.name,
+      openParts: playable.some((part) => part.length.kind === 'open'),
+      source: () => ({
+        kind: 'routine',
+        parts: playable.map((part) => {
+          const scheme = byName.get(part.scheme)!;
+          return {
+            scene: exportScene(scheme.balls, scheme.settings),
+            length: part.length,
+            tempo: part.tempo,
+            countIn: partCountIn(scheme.practice, controls.getPractice().countIn),
+          };
+        }),
+      }),
+    });
+  });
+  return choices;
+}
