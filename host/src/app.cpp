@@ -4,6 +4,7 @@
 #include <iostream>
 #include <optional>
 
+#include "pendalo/host/atomic_file.hpp"
 #include "pendalo/host/command_line.hpp"
 #include "pendalo/host/deep_link.hpp"
 #include "pendalo/host/export_session.hpp"
@@ -33,7 +34,7 @@ void keep_files(std::vector<std::string>& waiting, std::vector<std::string> path
 
 void give_page_files(BackendHooks& hooks, std::vector<std::string>& waiting) {
   hooks.save_file = [](const std::string& path, std::string_view text) {
-    auto error = platform::replace_file(path, text);
+    auto error = replace_file(path, text);
     return error ? save_failed_answer(*error) : saved_answer(path);
   };
   hooks.open_file = [](const std::string& path) {
