@@ -1,13 +1,14 @@
 # Windows, cross-built with mingw-w64 (preset "windows"): the host's portable rules that need no
 # third-party library, the Windows platform layer (host/platform/windows: the lock file and the
 # named pipe of the single instance, the per-user folder under %LOCALAPPDATA%, the UTF-16
-# command line, file access), and their unit tests, which scripts/test.sh runs under Wine. The
-# WebView2 backend (host/backends/webview2) plugs in beside the GTK one; the asset table joins
-# once a Brotli decoder for Windows can be had here.
+# command line, file access and the Save and Open dialogs), and their unit tests, which
+# scripts/test.sh runs under Wine. The WebView2 backend (host/backends/webview2) plugs in beside
+# the GTK one; the asset table joins once a Brotli decoder for Windows can be had here.
 set(PENDALO_APP_ID "org.pendalo.Pendalo")
 add_library(pendalo_host_portable STATIC
   src/deep_link.cpp
   src/failure.cpp
+  src/file_dialog.cpp
   src/focus_policy.cpp
   src/handover.cpp
   src/instance_claim.cpp
@@ -24,6 +25,7 @@ target_link_libraries(pendalo_host_portable PRIVATE pendalo_warnings)
 
 add_library(pendalo_host_platform STATIC
   platform/windows/file_access.cpp
+  platform/windows/file_dialog.cpp
   platform/windows/file_failure.cpp
   platform/windows/hand_over_listener.cpp
   platform/windows/instance_guard.cpp
@@ -57,6 +59,7 @@ if(BUILD_TESTING)
   add_subdirectory(/usr/src/googletest "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL)
   add_executable(host_portable_tests
     tests/unit/deep_link_test.cpp
+    tests/unit/file_dialog_test.cpp
     tests/unit/hand_over_pacing_test.cpp
     tests/unit/handover_test.cpp
     tests/unit/instance_claim_test.cpp

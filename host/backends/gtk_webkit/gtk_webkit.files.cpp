@@ -3,6 +3,7 @@
 #include <string>
 
 #include "gtk_webkit.webview.hpp"
+#include "pendalo/host/file_dialog.hpp"
 #include "pendalo/host/page_files.hpp"
 
 namespace pendalo::host::gtk_webkit {
@@ -54,19 +55,23 @@ void dialog_answered(GtkNativeDialog* dialog, gint response, gpointer data) {
 }
 
 void show_dialog(PageFilesChannel& channel, WebKitScriptMessageReply* reply, JSCContext* context,
-                 bool saving, const std::string& name, std::string text) {
+                 const FileDialog& request, std::string text) {
+  bool saving = request.kind == DialogKind::save;
   GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
       nullptr, channel.window, saving ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN,
       nullptr, nullptr);
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
-  GtkFileFilter* filter = gtk_file_filter_new();
-  gtk_file_filter_set_name(filter, "Pendalo (*.pendalo)");
-  gtk_file_filter_add_pattern(filter, "*.pendalo");
-  gtk_file_filter_add_mime_type(filter, "application/x-pendalo");
-  gtk_file_chooser_add_filter(chooser, filter);  // takes the filter
+  for (const FileType& type : request.types) {
+    GtkFileFilter* filter = gtk_file_filter_new();
+    gtk_file_filter_set_name(filter, filter_label(type).c_str());
+    for (const auto& extension : type.extensions)
+      gtk_file_filter_add_pattern(filter, ("*" + extension).c_str());
+    if (!type.mime_type.empty()) gtk_file_filter_add_mime_type(filter, type.mime_type.c_str());
+    gtk_file_chooser_add_filter(chooser, filter);  // takes the filter
+  }
   if (saving) {
     gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
-    gtk_file_chooser_set_current_name(chooser, name.c_str());
+    gtk_file_chooser_set_current_name(chooser, request.suggested_name.c_str());
   }
   channel.dialog_shown = true;
   auto* pending = new Pending{&channel, webkit_script_message_reply_ref(reply),
@@ -89,8 +94,10 @@ gboolean page_asked(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
     answer(reply, context, channel.hooks->pending_files());
   } else if ((op == "save" || op == "open") && !channel.dialog_shown && channel.hooks->save_file &&
              channel.hooks->open_file) {
-    show_dialog(channel, reply, context, op == "save", property_text(message, "name"),
-                op == "save" ? property_text(message, "text") : std::string());
+    bool saving = op == "save";
+    show_dialog(channel, reply, context,
+                saving ? scheme_save_dialog(property_text(message, "name")) : scheme_open_dialog(),
+                saving ? property_text(message, "text") : std::string());
   } else {
     answer(reply, context, cancelled_answer());
   }
