@@ -17,13 +17,6 @@ FileError write_error(int code) {
   return FileError{failure, std::strerror(code)};
 }
 
-FileRead read_failure(const std::string& path, FileFailure failure, std::string detail) {
-  FileRead file;
-  file.path = path;
-  file.error = FileError{failure, std::move(detail)};
-  return file;
-}
-
 // Writes everything, across short writes and interruptions; the errno of a failure.
 int write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -41,37 +34,23 @@ int write_all(int fd, std::string_view bytes) {
 
 FileRead read_file(const std::string& path, std::size_t max_bytes) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return read_failure(path, FileFailure::unreadable, std::strerror(errno));
+  if (fd < 0) return read_refused(path, FileFailure::unreadable, std::strerror(errno));
   struct stat info {};
+  FileRead file;
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    return read_failure(path, FileFailure::unreadable, "not a regular file");
-  }
-  if (static_cast<std::size_t>(info.st_size) > max_bytes) {
-    ::close(fd);
-    return read_failure(path, FileFailure::too_large, "larger than the limit");
-  }
-  // The size can change while reading: read at most one byte past the limit to notice.
-  std::string text(max_bytes + 1, '\0');
-  std::size_t got = 0;
-  while (got < text.size()) {
-    ssize_t n = ::read(fd, text.data() + got, text.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      int code = errno;
-      ::close(fd);
-      return read_failure(path, FileFailure::unreadable, std::strerror(code));
-    }
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
+    file = read_refused(path, FileFailure::unreadable, "not a regular file");
+  } else if (static_cast<std::size_t>(info.st_size) > max_bytes) {
+    file = read_refused(path, FileFailure::too_large, "larger than the limit");
+  } else {
+    file = read_whole(path, max_bytes, [fd](char* into, std::size_t room) -> Result<std::size_t> {
+      for (;;) {
+        ssize_t n = ::read(fd, into, room);
+        if (n >= 0) return static_cast<std::size_t>(n);
+        if (errno != EINTR) return Error{std::strerror(errno)};
+      }
+    });
   }
   ::close(fd);
-  if (got > max_bytes) return read_failure(path, FileFailure::too_large, "larger than the limit");
-  text.resize(got);
-  FileRead file;
-  file.path = path;
-  file.ok = true;
-  file.text = std::move(text);
   return file;
 }
 

@@ -13,13 +13,6 @@
 namespace pendalo::host::platform {
 namespace {
 
-FileRead read_failure(const std::string& path, FileFailure failure, std::string detail) {
-  FileRead file;
-  file.path = path;
-  file.error = FileError{failure, std::move(detail)};
-  return file;
-}
-
 // One call moves at most a DWORD's worth; a gigabyte at a time keeps well inside it.
 constexpr std::size_t largest_piece = std::size_t{1} << 30;
 
@@ -41,41 +34,29 @@ FileRead read_file(const std::string& path, std::size_t max_bytes) {
   std::wstring wide = windows::wide_from_utf8(path);
   // Opening a folder fails as "access denied", which would send the player to look at rights.
   if (path_kind(path) == PathKind::folder)
-    return read_failure(path, FileFailure::unreadable, "a folder, not a file");
+    return read_refused(path, FileFailure::unreadable, "a folder, not a file");
   windows::Handle file(::CreateFileW(wide.c_str(), GENERIC_READ,
                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                      nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!file)
-    return read_failure(path, FileFailure::unreadable,
+    return read_refused(path, FileFailure::unreadable,
                         windows::system_error("open", ::GetLastError()));
   // Devices (NUL, CON, a pipe) have no size to check and may never end.
   if (::GetFileType(file.get()) != FILE_TYPE_DISK)
-    return read_failure(path, FileFailure::unreadable, "not a regular file");
+    return read_refused(path, FileFailure::unreadable, "not a regular file");
   LARGE_INTEGER size{};
   if (!::GetFileSizeEx(file.get(), &size))
-    return read_failure(path, FileFailure::unreadable,
+    return read_refused(path, FileFailure::unreadable,
                         windows::system_error("size", ::GetLastError()));
   if (static_cast<unsigned long long>(size.QuadPart) > max_bytes)
-    return read_failure(path, FileFailure::too_large, "larger than the limit");
-  // The size can change while reading: read at most one byte past the limit to notice.
-  std::string text(max_bytes + 1, '\0');
-  std::size_t got = 0;
-  while (got < text.size()) {
-    DWORD piece = static_cast<DWORD>(std::min(text.size() - got, largest_piece));
+    return read_refused(path, FileFailure::too_large, "larger than the limit");
+  return read_whole(path, max_bytes, [&file](char* into, std::size_t room) -> Result<std::size_t> {
     DWORD n = 0;
-    if (!::ReadFile(file.get(), text.data() + got, piece, &n, nullptr))
-      return read_failure(path, FileFailure::unreadable,
-                          windows::system_error("read", ::GetLastError()));
-    if (n == 0) break;
-    got += n;
-  }
-  if (got > max_bytes) return read_failure(path, FileFailure::too_large, "larger than the limit");
-  text.resize(got);
-  FileRead read;
-  read.path = path;
-  read.ok = true;
-  read.text = std::move(text);
-  return read;
+    DWORD piece = static_cast<DWORD>(std::min(room, largest_piece));
+    if (!::ReadFile(file.get(), into, piece, &n, nullptr))
+      return Error{windows::system_error("read", ::GetLastError())};
+    return std::size_t{n};
+  });
 }
 
 PathKind path_kind(const std::string& path) {
