@@ -4,6 +4,7 @@
 #include <iostream>
 #include <optional>
 
+#include "pendalo/host/atomic_file.hpp"
 #include "pendalo/host/command_line.hpp"
 #include "pendalo/host/deep_link.hpp"
 #include "pendalo/host/export_session.hpp"
@@ -44,7 +45,7 @@ void give_page_files(BackendHooks& hooks, std::vector<std::string>& waiting,
     return exporting.cancel();
   };
   hooks.save_file = [](const std::string& path, std::string_view text) {
-    auto error = platform::replace_file(path, text);
+    auto error = replace_file(path, text);
     return error ? save_failed_answer(*error) : saved_answer(path);
   };
   hooks.open_file = [](const std::string& path) {

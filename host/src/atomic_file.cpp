@@ -1,39 +1,44 @@
 #include "pendalo/host/atomic_file.hpp"
 
+#include <cstdio>
 #include <random>
-#include <system_error>
+
+#include "pendalo/host/file_access.hpp"
 
 namespace pendalo::host {
 
-namespace fs = std::filesystem;
-
-Result<fs::path> temporary_beside(const fs::path& target) {
-  std::error_code error;
-  if (target.filename().empty()) return Error{"no file name in " + target.string()};
-  fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-  if (!fs::is_directory(folder, error)) return Error{"no folder " + folder.string()};
-  if (fs::is_directory(target, error)) return Error{target.string() + " is a folder"};
+Result<std::string, FileError> temporary_beside(const std::string& target, std::string_view bytes) {
+  if (target.empty() || target.back() == '/' || target.back() == '\\')
+    return FileError{FileFailure::other, "no file name in " + target};
+  if (platform::path_kind(target) == platform::PathKind::folder)
+    return FileError{FileFailure::other, target + " is a folder"};
   std::random_device seed;
   std::mt19937_64 random(seed());
   for (int attempt = 0; attempt < 16; ++attempt) {
-    char suffix[17];
-    std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(random()));
-    fs::path candidate = folder / ("." + target.filename().string() + ".part-" + suffix);
-    if (!fs::exists(candidate, error) && !error) return candidate;
+    char unique[17];
+    std::snprintf(unique, sizeof unique, "%016llx", static_cast<unsigned long long>(random()));
+    std::string candidate = temporary_sibling(target, unique);
+    // Creating is exclusive anyway; the look first only spares a failed attempt.
+    if (platform::path_kind(candidate) != platform::PathKind::none) continue;
+    auto error = platform::create_new_file(candidate, bytes);
+    if (error) return *error;
+    return candidate;
   }
-  return Error{"no free temporary name in " + folder.string()};
+  return FileError{FileFailure::other, "no free temporary name beside " + target};
 }
 
-Outcome replace_with(const fs::path& temporary, const fs::path& target) {
-  std::error_code error;
-  fs::rename(temporary, target, error);
-  if (error) return Error{"cannot rename to " + target.string() + ": " + error.message()};
-  return success();
+std::optional<FileError> replace_with(const std::string& temporary, const std::string& target) {
+  auto error = platform::flush_and_rename(temporary, target);
+  if (error) discard(temporary);
+  return error;
 }
 
-void discard(const fs::path& temporary) noexcept {
-  std::error_code ignored;
-  fs::remove(temporary, ignored);
+void discard(const std::string& temporary) noexcept { platform::remove_file(temporary); }
+
+std::optional<FileError> replace_file(const std::string& path, std::string_view bytes) {
+  auto temporary = temporary_beside(path, bytes);
+  if (!temporary) return temporary.error();
+  return replace_with(temporary.value(), path);
 }
 
 }  // namespace pendalo::host

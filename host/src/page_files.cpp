@@ -1,5 +1,6 @@
 #include "pendalo/host/page_files.hpp"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace pendalo::host {
@@ -89,6 +90,32 @@ std::string json_string(std::string_view text) {
     at += length;
   }
   return out + "\"";
+}
+
+FileRead read_refused(std::string path, FileFailure failure, std::string detail) {
+  FileRead file;
+  file.path = std::move(path);
+  file.error = FileError{failure, std::move(detail)};
+  return file;
+}
+
+FileRead read_whole(std::string path, std::size_t max_bytes, const ReadSome& read_some) {
+  std::string text(max_bytes + 1, '\0');
+  std::size_t got = 0;
+  while (got < text.size()) {
+    auto n = read_some(text.data() + got, text.size() - got);
+    if (!n) return read_refused(std::move(path), FileFailure::unreadable, n.error().message);
+    if (n.value() == 0) break;
+    got += std::min(n.value(), text.size() - got);
+  }
+  if (got > max_bytes)
+    return read_refused(std::move(path), FileFailure::too_large, "larger than the limit");
+  text.resize(got);
+  FileRead file;
+  file.path = std::move(path);
+  file.ok = true;
+  file.text = std::move(text);
+  return file;
 }
 
 std::string saved_answer(std::string_view path) {

@@ -21,8 +21,8 @@ int sndfile_format(const SoundFormat& format) {
 
 struct SoundFileWriter::State {
   SndfileHandle file;
-  fs::path temporary;
-  fs::path target;
+  std::string temporary;
+  std::string target;
   SoundFormat format;
   std::size_t frames = 0;
 };
@@ -39,15 +39,15 @@ SoundFileWriter& SoundFileWriter::operator=(SoundFileWriter&& other) noexcept {
 SoundFileWriter::~SoundFileWriter() { abandon(); }
 
 Result<SoundFileWriter> SoundFileWriter::open(const fs::path& target, const SoundFormat& format) {
-  auto temporary = temporary_beside(target);
-  if (!temporary)
-    return Error{"cannot write " + target.string() + ": " + temporary.error().message};
+  // The empty temporary file holds the name; libsndfile then writes into it.
+  auto temporary = temporary_beside(target.string());
+  if (!temporary) return Error{"cannot write " + target.string() + ": " + temporary.error().detail};
   auto state = std::make_unique<State>();
   state->temporary = temporary.value();
-  state->target = target;
+  state->target = target.string();
   state->format = format;
-  state->file = SndfileHandle(state->temporary.string(), SFM_WRITE, sndfile_format(format),
-                              format.channels, format.sample_rate);
+  state->file = SndfileHandle(state->temporary, SFM_WRITE, sndfile_format(format), format.channels,
+                              format.sample_rate);
   if (state->file.error() != SF_ERR_NO_ERROR) {
     std::string why = state->file.strError();
     state->file = SndfileHandle();
@@ -65,7 +65,7 @@ Outcome SoundFileWriter::write(const float* interleaved, std::size_t frames) {
   auto written = state_->file.writef(interleaved, static_cast<sf_count_t>(frames));
   if (written != static_cast<sf_count_t>(frames)) {
     std::string why = state_->file.strError();
-    return Error{"cannot write " + state_->target.string() + ": " + why};
+    return Error{"cannot write " + state_->target + ": " + why};
   }
   state_->frames += frames;
   return success();
@@ -80,11 +80,11 @@ Outcome SoundFileWriter::commit() {
   bool failed = raw == nullptr || sf_close(raw) != 0;
   if (failed) {
     discard(state->temporary);
-    return Error{"cannot finish " + state->target.string()};
+    return Error{"cannot finish " + state->target};
   }
-  auto renamed = replace_with(state->temporary, state->target);
-  if (!renamed) discard(state->temporary);
-  return renamed;
+  auto error = replace_with(state->temporary, state->target);
+  if (error) return Error{"cannot finish " + state->target + ": " + error->detail};
+  return success();
 }
 
 void SoundFileWriter::abandon() noexcept {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "gtk_webkit.webview.hpp"
+#include "pendalo/host/file_dialog.hpp"
 #include "pendalo/host/page_files.hpp"
 
 namespace pendalo::host::gtk_webkit {
@@ -75,23 +76,21 @@ void dialog_answered(GtkNativeDialog* dialog, gint response, gpointer data) {
   g_object_unref(dialog);
 }
 
-// The filter a dialog shows: scheme files, or the export's sound format.
-GtkFileFilter* filter_for(const Pending& pending) {
-  GtkFileFilter* filter = gtk_file_filter_new();
-  if (pending.asked != Asked::export_file) {
-    gtk_file_filter_set_name(filter, "Pendalo (*.pendalo)");
-    gtk_file_filter_add_pattern(filter, "*.pendalo");
-    gtk_file_filter_add_mime_type(filter, "application/x-pendalo");
-  } else if (pending.format == "flac") {
-    gtk_file_filter_set_name(filter, "FLAC (*.flac)");
-    gtk_file_filter_add_pattern(filter, "*.flac");
-    gtk_file_filter_add_pattern(filter, "*.FLAC");
-  } else {
-    gtk_file_filter_set_name(filter, "WAV (*.wav)");
-    gtk_file_filter_add_pattern(filter, "*.wav");
-    gtk_file_filter_add_pattern(filter, "*.WAV");
+// The dialog the request shows: scheme files, or the export's sound format.
+FileDialog dialog_for(const Pending& pending, const std::string& name) {
+  switch (pending.asked) {
+    case Asked::save:
+      return scheme_save_dialog(name);
+    case Asked::open:
+      return scheme_open_dialog();
+    case Asked::export_file:
+      break;
   }
-  return filter;
+  // The format was chosen in the page; the dialog offers only its type.
+  FileDialog sound =
+      sound_save_dialog(safe_file_name(name, pending.format == "flac" ? ".flac" : ".wav"));
+  sound.types.resize(1);
+  return sound;
 }
 
 // For the window's tests only: a save or export dialog answered with this path, never shown.
@@ -113,10 +112,18 @@ void show_dialog(PageFilesChannel& channel, WebKitScriptMessageReply* reply, JSC
       nullptr, channel.window, saving ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN,
       nullptr, nullptr);
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
-  gtk_file_chooser_add_filter(chooser, filter_for(*pending));  // takes the filter
+  FileDialog shown = dialog_for(*pending, name);
+  for (const FileType& type : shown.types) {
+    GtkFileFilter* filter = gtk_file_filter_new();
+    gtk_file_filter_set_name(filter, filter_label(type).c_str());
+    for (const auto& extension : type.extensions)
+      gtk_file_filter_add_pattern(filter, ("*" + extension).c_str());
+    if (!type.mime_type.empty()) gtk_file_filter_add_mime_type(filter, type.mime_type.c_str());
+    gtk_file_chooser_add_filter(chooser, filter);  // takes the filter
+  }
   if (saving) {
     gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
-    gtk_file_chooser_set_current_name(chooser, name.c_str());
+    gtk_file_chooser_set_current_name(chooser, shown.suggested_name.c_str());
   }
   g_signal_connect(dialog, "response", G_CALLBACK(dialog_answered), pending);
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);

@@ -17,13 +17,6 @@ FileError write_error(int code) {
   return FileError{failure, std::strerror(code)};
 }
 
-FileRead read_failure(const std::string& path, FileFailure failure, std::string detail) {
-  FileRead file;
-  file.path = path;
-  file.error = FileError{failure, std::move(detail)};
-  return file;
-}
-
 // Writes everything, across short writes and interruptions; the errno of a failure.
 int write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -41,65 +34,67 @@ int write_all(int fd, std::string_view bytes) {
 
 FileRead read_file(const std::string& path, std::size_t max_bytes) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return read_failure(path, FileFailure::unreadable, std::strerror(errno));
+  if (fd < 0) return read_refused(path, FileFailure::unreadable, std::strerror(errno));
   struct stat info {};
+  FileRead file;
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    return read_failure(path, FileFailure::unreadable, "not a regular file");
-  }
-  if (static_cast<std::size_t>(info.st_size) > max_bytes) {
-    ::close(fd);
-    return read_failure(path, FileFailure::too_large, "larger than the limit");
-  }
-  // The size can change while reading: read at most one byte past the limit to notice.
-  std::string text(max_bytes + 1, '\0');
-  std::size_t got = 0;
-  while (got < text.size()) {
-    ssize_t n = ::read(fd, text.data() + got, text.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      int code = errno;
-      ::close(fd);
-      return read_failure(path, FileFailure::unreadable, std::strerror(code));
-    }
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
+    file = read_refused(path, FileFailure::unreadable, "not a regular file");
+  } else if (static_cast<std::size_t>(info.st_size) > max_bytes) {
+    file = read_refused(path, FileFailure::too_large, "larger than the limit");
+  } else {
+    file = read_whole(path, max_bytes, [fd](char* into, std::size_t room) -> Result<std::size_t> {
+      for (;;) {
+        ssize_t n = ::read(fd, into, room);
+        if (n >= 0) return static_cast<std::size_t>(n);
+        if (errno != EINTR) return Error{std::strerror(errno)};
+      }
+    });
   }
   ::close(fd);
-  if (got > max_bytes) return read_failure(path, FileFailure::too_large, "larger than the limit");
-  text.resize(got);
-  FileRead file;
-  file.path = path;
-  file.ok = true;
-  file.text = std::move(text);
   return file;
 }
 
-std::optional<FileError> replace_file(const std::string& path, std::string_view bytes) {
-  std::string temp = temporary_sibling(path, "XXXXXX");
-  temp.resize(temp.size() - 4);  // mkstemp wants the X's last; ".tmp" is not needed
-  int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+PathKind path_kind(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return PathKind::none;
+  return S_ISDIR(info.st_mode) ? PathKind::folder : PathKind::file;
+}
+
+std::optional<FileError> create_new_file(const std::string& path, std::string_view bytes) {
+  // 0666 less the user's umask, as any program's new file gets.
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
   if (fd < 0) return write_error(errno);
-  // A replaced file keeps its permissions; a new one gets what the user's umask allows.
+  int code = write_all(fd, bytes);
+  if (::close(fd) != 0 && code == 0) code = errno;
+  if (code == 0) return std::nullopt;
+  ::unlink(path.c_str());
+  return write_error(code);
+}
+
+std::optional<FileError> flush_and_rename(const std::string& from, const std::string& to) {
+  int fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return write_error(errno);
+  // A replaced file keeps its permissions; a new one has what it was created with.
   struct stat existing {};
-  mode_t mode;
-  if (::stat(path.c_str(), &existing) == 0) {
-    mode = existing.st_mode & 07777;
-  } else {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
-  }
-  int code = ::fchmod(fd, mode) == 0 ? 0 : errno;
-  if (code == 0) code = write_all(fd, bytes);
+  int code = 0;
+  if (::stat(to.c_str(), &existing) == 0 && ::fchmod(fd, existing.st_mode & 07777) != 0)
+    code = errno;
   if (code == 0 && ::fsync(fd) != 0) code = errno;
   if (::close(fd) != 0 && code == 0) code = errno;
-  if (code == 0 && ::rename(temp.c_str(), path.c_str()) != 0) code = errno;
-  if (code != 0) {
-    ::unlink(temp.c_str());
-    return write_error(code);
+  if (code == 0 && ::rename(from.c_str(), to.c_str()) != 0) code = errno;
+  if (code != 0) return write_error(code);
+  // The rename itself is on the disk once the folder is; a folder that cannot be flushed still
+  // holds the whole file under one name or the other.
+  auto slash = to.find_last_of('/');
+  std::string folder = slash == std::string::npos ? "." : to.substr(0, slash + 1);
+  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
   }
   return std::nullopt;
 }
+
+void remove_file(const std::string& path) noexcept { ::unlink(path.c_str()); }
 
 }  // namespace pendalo::host::platform

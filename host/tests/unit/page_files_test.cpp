@@ -68,3 +68,42 @@ TEST(PageFiles, WritesGoThroughAHiddenSiblingOfTheFile) {
   EXPECT_EQ(temporary_sibling("C:\\p\\W.pendalo", "9"), "C:\\p\\.W.pendalo.9.tmp");
   EXPECT_EQ(temporary_sibling("W.pendalo", "9"), ".W.pendalo.9.tmp");
 }
+
+TEST(PageFiles, ReadsAWholeFileInPiecesAndNoticesOneThatGrewPastTheLimit) {
+  // A file as the system hands it over: `content` in pieces of at most `piece` bytes, and an
+  // error instead of the rest once `fail_at` bytes have come.
+  struct Case {
+    std::string content;
+    std::size_t piece;
+    std::size_t fail_at;
+    bool ok;
+    FileFailure failure;
+  };
+  constexpr std::size_t limit = 8;
+  constexpr std::size_t never = 100;
+  const Case cases[] = {
+      {"", 3, never, true, {}},
+      {"abcdefg", 3, never, true, {}},
+      {"abcdefgh", 1, never, true, {}},
+      {"abcdefghi", 4, never, false, FileFailure::too_large},
+      {std::string(50, 'x'), 50, never, false, FileFailure::too_large},
+      {"abcdefg", 2, 4, false, FileFailure::unreadable},
+  };
+  for (const auto& c : cases) {
+    std::size_t at = 0;
+    auto read = read_whole("/x/a.pendalo", limit, [&](char* into, std::size_t room) {
+      if (at >= c.fail_at) return Result<std::size_t>(Error{"Input/output error"});
+      std::size_t n = std::min({room, c.piece, c.content.size() - at});
+      c.content.copy(into, n, at);
+      at += n;
+      return Result<std::size_t>(n);
+    });
+    EXPECT_EQ(read.path, "/x/a.pendalo");
+    EXPECT_EQ(read.ok, c.ok) << c.content;
+    if (c.ok) {
+      EXPECT_EQ(read.text, c.content);
+    } else {
+      EXPECT_EQ(read.error.failure, c.failure) << c.content;
+    }
+  }
+}

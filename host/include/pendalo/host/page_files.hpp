@@ -5,9 +5,12 @@
 // the program was handed (its command line, a later launch). Every answer is a JSON text the
 // page checks; a file's text goes to the page as it is, and the page's own reader judges it.
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "pendalo/host/result.hpp"
 
 namespace pendalo::host {
 
@@ -36,6 +39,16 @@ struct FileRead {
   std::string text;
   FileError error{FileFailure::unreadable, {}};
 };
+
+// A file that could not be read, and why.
+FileRead read_refused(std::string path, FileFailure failure, std::string detail);
+
+// Puts up to `room` bytes of an open file at `into` and says how many (0 at its end), or why not.
+using ReadSome = std::function<Result<std::size_t>(char* into, std::size_t room)>;
+
+// A whole file through `read_some`, once its size was found within `max_bytes`. The size can
+// change while reading, so at most one byte past the limit is read, to notice a file that grew.
+FileRead read_whole(std::string path, std::size_t max_bytes, const ReadSome& read_some);
 
 // Answers on the channel.
 std::string saved_answer(std::string_view path);

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "pendalo/host/atomic_file.hpp"
 #include "pendalo/host/file_access.hpp"
 
 using namespace pendalo::host;
@@ -52,10 +53,10 @@ void put(const std::string& path, const std::string& text) {
 TEST(FileAccess, ReplacesAFileWholeAndKeepsItsPermissions) {
   TempDir dir;
   std::string path = dir.at("Waltz.pendalo");
-  ASSERT_FALSE(platform::replace_file(path, "first").has_value());
+  ASSERT_FALSE(replace_file(path, "first").has_value());
   EXPECT_EQ(contents(path), "first");
   ::chmod(path.c_str(), 0640);
-  ASSERT_FALSE(platform::replace_file(path, "second, longer").has_value());
+  ASSERT_FALSE(replace_file(path, "second, longer").has_value());
   EXPECT_EQ(contents(path), "second, longer");
   struct stat info {};
   ASSERT_EQ(::stat(path.c_str(), &info), 0);
@@ -77,7 +78,7 @@ TEST(FileAccess, AFullDiskLeavesTheOldFileAndNoTemporaryFile) {
   rlimit small = saved;
   small.rlim_cur = 8;
   ::setrlimit(RLIMIT_FSIZE, &small);
-  auto error = platform::replace_file(path, std::string(4096, 'x'));
+  auto error = replace_file(path, std::string(4096, 'x'));
   ::setrlimit(RLIMIT_FSIZE, &saved);
   ::sigaction(SIGXFSZ, &before, nullptr);
   ASSERT_TRUE(error.has_value());
@@ -88,14 +89,14 @@ TEST(FileAccess, AFullDiskLeavesTheOldFileAndNoTemporaryFile) {
 
 TEST(FileAccess, AFolderThatCannotBeWrittenChangesNothing) {
   TempDir dir;
-  EXPECT_TRUE(platform::replace_file(dir.at("missing/a.pendalo"), "x").has_value());
+  EXPECT_TRUE(replace_file(dir.at("missing/a.pendalo"), "x").has_value());
   put(dir.at("plain"), "not a folder");
-  EXPECT_TRUE(platform::replace_file(dir.at("plain/a.pendalo"), "x").has_value());
+  EXPECT_TRUE(replace_file(dir.at("plain/a.pendalo"), "x").has_value());
   EXPECT_EQ(contents(dir.at("plain")), "not a folder");
   if (::geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
   put(dir.at("a.pendalo"), "old");
   ::chmod(dir.path.c_str(), 0500);
-  auto error = platform::replace_file(dir.at("a.pendalo"), "new");
+  auto error = replace_file(dir.at("a.pendalo"), "new");
   ASSERT_TRUE(error.has_value());
   EXPECT_EQ(error->failure, FileFailure::denied);
   EXPECT_EQ(contents(dir.at("a.pendalo")), "old");

@@ -1,0 +1,84 @@
+#include "pendalo/host/file_dialog.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace pendalo::host;
+
+TEST(FileDialog, SuggestsANameEverySystemAccepts) {
+  struct Case {
+    std::string name;
+    std::string extension;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"Waltz.pendalo", ".pendalo", "Waltz.pendalo"},
+      {"Waltz", ".pendalo", "Waltz.pendalo"},
+      {"Waltz.PENDALO", ".pendalo", "Waltz.pendalo"},
+      {"Gig 3.wav", ".wav", "Gig 3.wav"},
+      {"a/b\\c:d*e?f\"g<h>i|j\x01.pendalo", ".pendalo", "a_b_c_d_e_f_g_h_i_j_.pendalo"},
+      {"../../etc/passwd", ".pendalo", ".._.._etc_passwd.pendalo"},
+      {"  Set list. . ", ".pendalo", "Set list.pendalo"},
+      {"Set list ...pendalo", ".pendalo", "Set list.pendalo"},
+      {"", ".pendalo", "pendalo.pendalo"},
+      {"...", ".pendalo", "pendalo.pendalo"},
+      {" .pendalo", ".pendalo", "pendalo.pendalo"},
+      {"CON", ".pendalo", "CON_.pendalo"},
+      {"nul.pendalo", ".pendalo", "nul_.pendalo"},
+      {"Aux.backup", ".wav", "Aux_.backup.wav"},
+      {"com7", ".flac", "com7_.flac"},
+      {"Lpt1 ", ".wav", "Lpt1_.wav"},
+      {"Console", ".pendalo", "Console.pendalo"},
+      {"COM0", ".pendalo", "COM0.pendalo"},
+      {"Vals \xc3\xb1", ".pendalo", "Vals \xc3\xb1.pendalo"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(safe_file_name(c.name, c.extension), c.expected) << '"' << c.name << '"';
+}
+
+TEST(FileDialog, CutsALongNameBetweenCharacters) {
+  // 150 two-byte characters: 300 bytes, cut to 200 without splitting one.
+  std::string long_name;
+  for (int i = 0; i < 150; ++i) long_name += "\xc3\xb1";
+  std::string safe = safe_file_name(long_name, ".pendalo");
+  EXPECT_EQ(safe, long_name.substr(0, 200) + ".pendalo");
+  std::string odd = "x" + long_name;  // the cut now falls inside a character
+  EXPECT_EQ(safe_file_name(odd, ".pendalo"), odd.substr(0, 199) + ".pendalo");
+}
+
+TEST(FileDialog, OffersTheRightTypesFirst) {
+  auto save = scheme_save_dialog("Waltz.pendalo");
+  EXPECT_EQ(save.kind, DialogKind::save);
+  EXPECT_EQ(save.suggested_name, "Waltz.pendalo");
+  ASSERT_EQ(save.types.size(), 1u);
+  EXPECT_EQ(filter_label(save.types[0]), "Pendalo (*.pendalo)");
+  EXPECT_EQ(save.types[0].mime_type, "application/x-pendalo");
+
+  auto open = scheme_open_dialog();
+  EXPECT_EQ(open.kind, DialogKind::open);
+  EXPECT_TRUE(open.suggested_name.empty());
+  ASSERT_EQ(open.types.size(), 1u);
+  EXPECT_EQ(pattern_list(open.types[0]), "*.pendalo");
+
+  struct Case {
+    std::string name;
+    std::string suggested;
+    std::string first;
+    std::string second;
+  };
+  const Case sounds[] = {
+      {"Waltz.wav", "Waltz.wav", "*.wav", "*.flac"},
+      {"Waltz.FLAC", "Waltz.flac", "*.flac", "*.wav"},
+      {"Waltz", "Waltz.wav", "*.wav", "*.flac"},
+      {"Waltz.mp3", "Waltz.mp3.wav", "*.wav", "*.flac"},
+  };
+  for (const auto& c : sounds) {
+    auto sound = sound_save_dialog(c.name);
+    EXPECT_EQ(sound.kind, DialogKind::save);
+    EXPECT_EQ(sound.suggested_name, c.suggested) << c.name;
+    ASSERT_EQ(sound.types.size(), 2u);
+    EXPECT_EQ(pattern_list(sound.types[0]), c.first) << c.name;
+    EXPECT_EQ(pattern_list(sound.types[1]), c.second) << c.name;
+  }
+  EXPECT_EQ(pattern_list(FileType{"Two", {".a", ".b"}, {}}), "*.a;*.b");
+  EXPECT_EQ(filter_label(sound_save_dialog("x.flac").types[0]), "Sound (FLAC) (*.flac)");
+}
