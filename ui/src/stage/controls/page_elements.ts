@@ -15,6 +15,8 @@ export interface PageElements {
   materialsMenu: HTMLElement;
   countInNumber: HTMLElement;
   practiceReadout: HTMLElement;
+  routineReadout: HTMLElement;
+  announcer: HTMLElement;
 }
 
 export function findPageElements(doc: Document): PageElements {
@@ -33,5 +35,7 @@ export function findPageElements(doc: Document): PageElements {
     materialsMenu: el('materials-menu'),
     countInNumber: el('count-in-number'),
     practiceReadout: el('practice-readout'),
+    routineReadout: el('routine-readout'),
+    announcer: el('announcer'),
   };
 }
