@@ -19,6 +19,7 @@ const textsById: readonly (readonly [string, UiTextKey])[] = [
   ['config-save', 'save'],
   ['file-open', 'fileOpen'],
   ['routines-hint', 'routinesHeading'],
+  ['routine-new', 'routineNew'],
   ['tap-tempo', 'tapTempo'],
   ['show-tempo-label', 'showTempo'],
   ['haptics-label', 'haptics'],

@@ -154,7 +154,11 @@ function frameTargets(
     vibrate?: (ms: number) => boolean;
     userActivation?: { hasBeenActive: boolean };
   };
-  const routineReadout = { line: els.routineReadout, announcer: els.announcer, said: { run: null, changes: 0 } };
+  const routineReadout = {
+    line: els.routineReadout,
+    announcer: els.announcer,
+    said: { run: null, changes: 0 },
+  };
   return {
     ctx,
     updateCount: (n) => updateCountChip(chip, n),

@@ -7,7 +7,14 @@
 import { practiceFromJson } from '../../store/practice_store.ts';
 import type { Ball } from './ball.ts';
 import { leadBall, nextBarLine, resetPracticeRun } from './practice_run.ts';
-import { barLinesBetween, leadBarBeats, routineMove, stepPart, tempoScale, type StepPart } from './routine_steps.ts';
+import {
+  barLinesBetween,
+  leadBarBeats,
+  routineMove,
+  stepPart,
+  tempoScale,
+  type StepPart,
+} from './routine_steps.ts';
 import type { PlayPart, PlayRoutine } from './routine_run.ts';
 import { loadSchemeScene } from './scene.ts';
 import { startMoment } from './sounding.ts';
@@ -42,7 +49,7 @@ export function leadBarLines(stage: Stage, lead: Ball, from: number, to: number)
     return barLinesBetween(ball, leadBarBeats(ball, beatsPerBar(stage)), from, to);
   }
   const lines: number[] = [];
-  for (let t = nextBarLine(stage, lead, from); t <= to && lines.length < 10_000; ) {
+  for (let t = nextBarLine(stage, lead, from); t <= to && lines.length < 10_000;) {
     lines.push(t);
     const next = nextBarLine(stage, lead, t + 1e-6);
     if (!(next > t)) break;

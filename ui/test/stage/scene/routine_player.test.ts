@@ -9,7 +9,8 @@ import { beatTimes, loadCore, makeStage } from '../fixtures.ts';
 
 before(loadCore);
 
-const near = (a: number, b: number, what: string) => assert.ok(Math.abs(a - b) < 1e-9, `${what}: ${a} is not ${b}`);
+const near = (a: number, b: number, what: string) =>
+  assert.ok(Math.abs(a - b) < 1e-9, `${what}: ${a} is not ${b}`);
 
 function scheme(bpm: number, countIn = 0): PlayScheme {
   const practice = countIn > 0 ? { ...practiceOff(), countIn } : null;
@@ -39,7 +40,11 @@ describe('a routine on the stage', () => {
     const routine: PlayRoutine = {
       name: 'Set',
       loop: false,
-      parts: [part('A', scheme(120), bars(1)), part('Gone', null, bars(1)), part('B', scheme(90), bars(1), 50)],
+      parts: [
+        part('A', scheme(120), bars(1)),
+        part('Gone', null, bars(1)),
+        part('B', scheme(90), bars(1), 50),
+      ],
     };
     assert.equal(playRoutine(t.stage, routine), true);
     const a = t.stage.scene[0]!;
@@ -62,7 +67,7 @@ describe('a routine on the stage', () => {
     assert.equal(t.stage.routine, null);
   });
 
-  test("a part with a count-in clicks from the bar line, and its bars count from its beat 0; a pause moves them on", () => {
+  test('a part with a count-in clicks from the bar line, and its bars count from its beat 0; a pause moves them on', () => {
     const t = makeStage();
     const routine: PlayRoutine = {
       name: 'Set',
@@ -94,7 +99,11 @@ describe('a routine on the stage', () => {
 
   test('Next and Previous step at once, skip missing parts, and wrap only when looping', () => {
     const t = makeStage();
-    const parts = [part('A', scheme(120), bars(4)), part('Gone', null, bars(1)), part('C', scheme(80), { kind: 'open' })];
+    const parts = [
+      part('A', scheme(120), bars(4)),
+      part('Gone', null, bars(1)),
+      part('C', scheme(80), { kind: 'open' }),
+    ];
     playRoutine(t.stage, { name: 'Set', loop: false, parts });
     t.engine.time = 10.5;
     assert.equal(stepRoutine(t.stage, 1), 'C');
