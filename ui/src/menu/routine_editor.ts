@@ -136,15 +136,16 @@ function partRow(sheet: MenuSheet, draft: Draft, index: number, names: readonly 
   length.append(element(doc, 'span', 'field-label', uiText('partLength')), kind, countField);
   kind.setAttribute('aria-label', uiText('partLength'));
 
-  const shift = (by: number, cls: string) => () => {
+  const shift = (by: number, cls: string, other: string) => () => {
     draft.routine.parts = moved(draft.routine.parts, index, by);
     const to = Math.min(Math.max(index + by, 0), count - 1);
-    renderEditor(sheet, `[data-part="${to}"] .${cls}`);
+    // At the end of the list its own button is disabled: the other one of the row takes over.
+    renderEditor(sheet, [`[data-part="${to}"] .${cls}:enabled`, `[data-part="${to}"] .${other}`]);
   };
-  const up = button(doc, 'part-up', '↑', shift(-1, 'part-up'));
+  const up = button(doc, 'part-up', '↑', shift(-1, 'part-up', 'part-down'));
   up.setAttribute('aria-label', uiText('partUp'));
   up.disabled = index === 0;
-  const down = button(doc, 'part-down', '↓', shift(1, 'part-down'));
+  const down = button(doc, 'part-down', '↓', shift(1, 'part-down', 'part-up'));
   down.setAttribute('aria-label', uiText('partDown'));
   down.disabled = index === count - 1;
   const remove = button(doc, 'remove part-remove', '\u00D7', () => {
@@ -187,8 +188,8 @@ function saveDraft(sheet: MenuSheet, draft: Draft): void {
   byId(sheet, 'routine-new')?.focus();
 }
 
-/** Draws the open draft; `focus` picks the control to give the focus to afterwards. */
-export function renderEditor(sheet: MenuSheet, focus?: string): void {
+/** Draws the open draft; the first control `focus` finds gets the focus afterwards. */
+export function renderEditor(sheet: MenuSheet, focus: string | readonly string[] = []): void {
   const draft = drafts.get(sheet);
   const box = byId(sheet, 'routine-editor');
   if (!draft || !box) return;
@@ -232,7 +233,12 @@ export function renderEditor(sheet: MenuSheet, focus?: string): void {
   if (opener) opener.hidden = true;
   // The page's own redraw is no choice made through an assistive tool.
   sheet.choices.remember();
-  if (focus) box.querySelector<HTMLElement>(focus)?.focus();
+  for (const selector of typeof focus === 'string' ? [focus] : focus) {
+    const target = box.querySelector<HTMLElement>(selector);
+    if (!target) continue;
+    target.focus();
+    break;
+  }
 }
 
 /** Opens the editor on a copy of `routine`, or on a new one. */
