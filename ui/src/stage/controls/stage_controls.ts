@@ -147,9 +147,11 @@ export function createStageControls(stage: Stage, hooks: ControlHooks): StageCon
     onLanguageChange: () => hooks.refreshTexts(),
     getRoutinePlaying: () => stage.routine?.routine.name ?? null,
     onPlayRoutine(routine) {
-      // Play means the music goes: a paused scene goes on first, then the part takes over.
+      if (!playRoutine(stage, routine)) return false;
+      // Play means the music goes. Loaded into a paused scene, the part goes on with the
+      // resume, which shifts it (and plays the count-in) as it would any paused scene.
       resumeScene(stage);
-      return playRoutine(stage, routine);
+      return true;
     },
     onStopRoutine() {
       if (!stage.routine) return;
