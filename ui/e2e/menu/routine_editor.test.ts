@@ -1,10 +1,10 @@
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import type { Browser, Page } from 'playwright-core';
-import { launchBrowser, serveDist, type DistServer } from '../harness/index.ts';
+import type { Page } from 'playwright-core';
 import {
   keys,
   liveBalls,
+  menuRig,
   menuShown,
   openMenuOn,
   storedJson,
@@ -30,19 +30,10 @@ const stageState = (page: Page) =>
   });
 
 describe('routines in the Schemes tab', () => {
-  let browser: Browser;
-  let server: DistServer;
-  before(async () => {
-    browser = await launchBrowser();
-    server = await serveDist();
-  });
-  after(async () => {
-    await browser.close();
-    await server.close();
-  });
+  const rig = menuRig();
 
   test('a routine is built from saved schemes, its parts set, reordered and removed, and stored on Save only', async () => {
-    await withPage(browser, server.url, { storage }, async (page) => {
+    await withPage(rig.browser, rig.server.url, { storage }, async (page) => {
       await openMenuOn(page, 'schemes');
       await page.click('#routine-new');
       await page.fill('#routine-editor .routine-name', 'Gig');
@@ -107,8 +98,8 @@ describe('routines in the Schemes tab', () => {
       },
     ];
     await withPage(
-      browser,
-      server.url,
+      rig.browser,
+      rig.server.url,
       { storage: { ...storage, [routinesKey]: routines, [keys.language]: 'es' } },
       async (page) => {
         await openMenuOn(page, 'schemes');

@@ -204,7 +204,10 @@ describe('the sound engine on a stepped offline context', () => {
       [0, 1, 2],
     );
     assert.ok(heard.every(onSample));
-    assert.ok(r.beats.every((b) => b.index < 3 || b.onset === null), 'beat 3 or later was heard');
+    assert.ok(
+      r.beats.every((b) => b.index < 3 || b.onset === null),
+      'beat 3 or later was heard',
+    );
     assert.deepEqual(r.extraOnsets, []);
   });
 
