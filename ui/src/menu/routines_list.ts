@@ -57,7 +57,10 @@ function playButton(sheet: MenuSheet, routine: Routine): HTMLButtonElement {
     const stop = button(doc, 'open routine-stop', uiText('routineStop'), () => {
       controls.onStopRoutine();
       renderRoutinesList(sheet);
-      byId(sheet, 'routine-grid')?.querySelector<HTMLElement>('.routine-play')?.focus();
+      // The focus stays on the card, now on its Play button.
+      const cards = byId(sheet, 'routine-grid')?.querySelectorAll<HTMLElement>('.card') ?? [];
+      const again = [...cards].find((el) => el.dataset.routine === routine.name);
+      again?.querySelector<HTMLElement>('.routine-play')?.focus();
     });
     stop.setAttribute('aria-label', uiText('labelStopRoutine'));
     return stop;
@@ -80,6 +83,7 @@ function routineMeta(sheet: MenuSheet, routine: Routine): string {
 function routineCard(sheet: MenuSheet, routine: Routine): HTMLElement {
   const { doc } = sheet;
   const el = card(doc, routine.name, routineMeta(sheet, routine));
+  el.dataset.routine = routine.name;
   const edit = button(doc, 'routine-edit', uiText('routineEdit'), () =>
     editRoutine(sheet, routine, () => renderRoutinesList(sheet)),
   );
