@@ -78,7 +78,7 @@ describe('a routine as heard', () => {
     }
   });
 
-  test('Page Down steps to the next part while the routine plays, and the read-out follows', async () => {
+  test('Page Down steps to the next part while the routine plays, the Previous button back, and the read-out follows', async () => {
     const looping = {
       ...storage,
       'metronome.routines.v1': JSON.stringify([
@@ -109,7 +109,9 @@ describe('a routine as heard', () => {
       );
       // The change of part was said once in the live region.
       assert.equal(await page.locator('#announcer').textContent(), 'Part 2/2: B');
-      await page.keyboard.press('PageDown');
+      // The stage's own Previous button steps back, as Page Up would.
+      assert.equal(await page.locator('#routine-prev').getAttribute('aria-label'), 'Previous part');
+      await page.click('#routine-prev');
       await page.waitForFunction(() =>
         document.getElementById('routine-readout')!.textContent!.startsWith('A'),
       );

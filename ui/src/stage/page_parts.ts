@@ -155,6 +155,7 @@ function frameTargets(
     userActivation?: { hasBeenActive: boolean };
   };
   const routineReadout = {
+    bar: els.routineBar,
     line: els.routineReadout,
     announcer: els.announcer,
     said: { run: null, changes: 0 },
@@ -205,6 +206,8 @@ export function createParts(deps: PageDeps): PageParts | null {
     els.hint.textContent = texts.ui('hint');
     els.muteBtn.textContent = texts.ui('mute');
     els.pauseBtn.textContent = texts.ui('pause');
+    els.routinePrev.setAttribute('aria-label', texts.ui('routinePrevious'));
+    els.routineNext.setAttribute('aria-label', texts.ui('routineNextPart'));
     updateLockButton(stage, els);
     updateVoicingButton(stage, els.voicingBtn);
     parts.wired.picker?.rebuild();

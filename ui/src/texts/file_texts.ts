@@ -50,6 +50,8 @@ export const fileTextsEn = {
   routineBarsLeft: 'bars left',
   routineTimeLeft: 'left',
   routineNextHint: 'Next ▸',
+  routinePrevious: 'Previous part',
+  routineNextPart: 'Next part',
 };
 
 export const fileTextsEs: Record<keyof typeof fileTextsEn, string> = {
@@ -101,4 +103,6 @@ export const fileTextsEs: Record<keyof typeof fileTextsEn, string> = {
   routineBarsLeft: 'compases restantes',
   routineTimeLeft: 'restante',
   routineNextHint: 'Siguiente ▸',
+  routinePrevious: 'Parte anterior',
+  routineNextPart: 'Parte siguiente',
 };

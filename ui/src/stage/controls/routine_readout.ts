@@ -1,5 +1,5 @@
 // The routine's read-out on the stage: the part's name, its place in the routine and the bars or
-// time left of it (an open part shows the Next hint instead). The line is plain text a screen
+// time left of it (an open part shows the Next hint instead), between Previous and Next buttons. The line is plain text a screen
 // reader can reach at will; only a change of part is said aloud, once, through the page's live
 // region, never every bar.
 
@@ -10,6 +10,8 @@ import { partLeft, type PartLeft } from '../scene/routine_steps.ts';
 import type { Stage } from '../scene/stage_state.ts';
 
 export interface RoutineReadout {
+  /** The line with the Previous and Next buttons around it, shown while a routine plays. */
+  bar: HTMLElement;
   line: HTMLElement;
   /** The page's live region. */
   announcer: HTMLElement;
@@ -40,9 +42,9 @@ export function routineText(stage: Stage, t: number): string {
 
 export function updateRoutineReadout(stage: Stage, readout: RoutineReadout, t: number): void {
   const text = routineText(stage, t);
-  const { line } = readout;
+  const { line, bar } = readout;
   if (line.textContent !== text) line.textContent = text;
-  if (line.hidden !== (text === '')) line.hidden = text === '';
+  if (bar.hidden !== (text === '')) bar.hidden = text === '';
   const run = stage.routine;
   if (!run || (run === readout.said.run && run.changes === readout.said.changes)) return;
   readout.said = { run, changes: run.changes };
