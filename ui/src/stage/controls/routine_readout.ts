@@ -5,7 +5,7 @@
 
 import { formatSounded } from '../../music/practice/session_timer.ts';
 import { leadBall } from '../scene/practice_run.ts';
-import { leadBarLines } from '../scene/routine_player.ts';
+import { partBarLines } from '../scene/routine_player.ts';
 import { partLeft, type PartLeft } from '../scene/routine_steps.ts';
 import type { Stage } from '../scene/stage_state.ts';
 
@@ -33,10 +33,11 @@ export function routineText(stage: Stage, t: number): string {
   const part = run?.routine.parts[run.place.part];
   if (!run || !part) return '';
   const place = `${run.place.part + 1}/${run.routine.parts.length}`;
-  const lead = leadBall(stage);
-  const lines = lead ? leadBarLines(stage, lead, run.place.startedAt, Math.max(t, run.place.startedAt)) : [];
   // Before the part's beat 0 (its count-in) the whole part is still to come.
-  const left = partLeft(part.length, run.place.startedAt, Math.max(t, run.place.startedAt), lines);
+  const now = Math.max(t, run.place.startedAt);
+  const lead = leadBall(stage);
+  const lines = lead ? partBarLines(stage, lead, run.place, part.length, now) : [];
+  const left = partLeft(part.length, run.place.startedAt, now, lines);
   return `${part.name} · ${place} · ${leftText(stage, left)}`;
 }
 

@@ -5,6 +5,7 @@
 // the stepping itself is pure (routine_steps).
 
 import { practiceFromJson } from '../../store/practice_store.ts';
+import type { PartLength } from '../../store/routine_parts.ts';
 import type { Ball } from './ball.ts';
 import { leadBall, nextBarLine, resetPracticeRun } from './practice_run.ts';
 import {
@@ -13,6 +14,7 @@ import {
   routineMove,
   stepPart,
   tempoScale,
+  type RoutinePlace,
   type StepPart,
 } from './routine_steps.ts';
 import type { PlayPart, PlayRoutine } from './routine_run.ts';
@@ -56,6 +58,23 @@ export function leadBarLines(stage: Stage, lead: Ball, from: number, to: number)
     t = next;
   }
   return lines;
+}
+
+/**
+ * The lead's bar lines the part's length needs by `to`: from its start for a part in bars, from
+ * its due time for a timed one, none for an open one. A part that plays long asks for no more
+ * lines every frame than it can use.
+ */
+export function partBarLines(
+  stage: Stage,
+  lead: Ball,
+  place: RoutinePlace,
+  length: PartLength,
+  to: number,
+): number[] {
+  if (length.kind === 'open') return [];
+  const from = length.kind === 'bars' ? place.startedAt : place.startedAt + length.minutes * 60 - 1e-6;
+  return leadBarLines(stage, lead, Math.max(from, place.startedAt), to);
 }
 
 /**
@@ -138,7 +157,8 @@ export function routineFrame(stage: Stage, t: number): boolean {
   const lead = leadBall(stage);
   if (!lead) return false;
   const ahead = t + handOverLead(stage);
-  const lines = leadBarLines(stage, lead, run.place.startedAt, ahead);
+  const part = run.routine.parts[run.place.part];
+  const lines = part ? partBarLines(stage, lead, run.place, part.length, ahead) : [];
   const move = routineMove(stepParts(run.routine), run.routine.loop, run.place, ahead, lines);
   if (move.kind === 'end') run.endAt = move.at;
   if (move.kind === 'next') {

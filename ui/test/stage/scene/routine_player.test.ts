@@ -97,6 +97,20 @@ describe('a routine on the stage', () => {
     near(t.stage.scene[0]!.start, 30.06, "A's beat 0 on B's closing line");
   });
 
+  test('a timed part ends on the first bar line once its minutes are up', () => {
+    const t = makeStage();
+    const minute: PartLength = { kind: 'minutes', minutes: 1 };
+    playRoutine(t.stage, { name: 'Set', loop: true, parts: [part('A', scheme(90), minute)] });
+    // Bars of 8/3 s from 10.06: 70.06 falls inside the 23rd, which ends at 71.393.
+    const line = 10.06 + 23 * (8 / 3);
+    frames(t, [30, 70.1, line - 0.21]);
+    assert.deepEqual(t.engine.closes, []);
+    frames(t, [line - 0.19]);
+    assert.equal(t.engine.closes.length, 1);
+    near(t.engine.closes[0]!, line, 'the closing bar line');
+    near(t.stage.routine!.place.startedAt, line, 'the part again from that line');
+  });
+
   test('Next and Previous step at once, skip missing parts, and wrap only when looping', () => {
     const t = makeStage();
     const parts = [
