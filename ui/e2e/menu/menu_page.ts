@@ -2,8 +2,9 @@
 // the page's errors asserted empty at the end, and the stage read through the test seam.
 
 import assert from 'node:assert/strict';
+import { after, before } from 'node:test';
 import type { Browser, Page } from 'playwright-core';
-import { openPage, type OpenOptions } from '../harness/index.ts';
+import { launchBrowser, openPage, serveDist, type DistServer, type OpenOptions } from '../harness/index.ts';
 
 export const keys = {
   scene: 'metronome.scene.v1',
@@ -16,6 +17,26 @@ export const keys = {
 
 export interface SeededOptions extends Omit<OpenOptions, 'storage'> {
   storage?: Record<string, string | object>;
+}
+
+/** What a menu test file shares: one browser and the built page served. Called inside the file's
+ *  describe, it fills the fields before the first test. */
+export interface MenuRig {
+  browser: Browser;
+  server: DistServer;
+}
+
+export function menuRig(): MenuRig {
+  const rig = {} as MenuRig;
+  before(async () => {
+    rig.browser = await launchBrowser();
+    rig.server = await serveDist();
+  });
+  after(async () => {
+    await rig.browser?.close();
+    await rig.server?.close();
+  });
+  return rig;
 }
 
 /** Opens the booted page, runs the test body, and insists the page logged no error. */

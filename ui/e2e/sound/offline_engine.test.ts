@@ -188,6 +188,29 @@ describe('the sound engine on a stepped offline context', () => {
     });
   }
 
+  // Closed at 0.45 s on beat 3 (0.91 s): beat 2 (0.66 s) lies beyond the usual look-ahead and is
+  // handed out at once, beat 3 on the line itself belongs to what takes over, and none come after.
+  test('closing a schedule on a beat sounds every beat before it and none from it on', async () => {
+    const r = await run({
+      seconds: 1.6,
+      ops: [
+        [0.1, { op: 'play', tempo: 240, tone: ORGAN }],
+        [0.45, { op: 'close', id: 0, beat: 3 }],
+      ],
+    });
+    const heard = r.beats.filter((b) => b.onset !== null);
+    assert.deepEqual(
+      heard.map((b) => b.index),
+      [0, 1, 2],
+    );
+    assert.ok(heard.every(onSample));
+    assert.ok(
+      r.beats.every((b) => b.index < 3 || b.onset === null),
+      'beat 3 or later was heard',
+    );
+    assert.deepEqual(r.extraOnsets, []);
+  });
+
   test('beats placed early by a storm of resizes sound once each, on their sample', async () => {
     const storm = Array.from(
       { length: 40 },

@@ -31,6 +31,7 @@ const textsById: readonly (readonly [string, UiTextKey])[] = [
   ['export-start', 'exportStart'],
   ['export-cancel', 'exportCancel'],
   ['routines-hint', 'routinesHeading'],
+  ['routine-new', 'routineNew'],
   ['tap-tempo', 'tapTempo'],
   ['show-tempo-label', 'showTempo'],
   ['haptics-label', 'haptics'],

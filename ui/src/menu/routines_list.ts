@@ -1,14 +1,16 @@
-// The stored routines under the Schemes tab, each with its parts counted, saved to a file with
-// every scheme it plays, or removed. A part whose scheme is gone is left out of the file, as
-// playing skips it.
+// The stored routines under the Schemes tab, each with its parts counted (and those whose scheme
+// is gone), played or stopped, edited, saved to a file with every scheme it plays, or removed. A
+// part whose scheme is gone is left out of the file, as playing skips it.
 
 import { uiText } from '../texts/localisation.ts';
 import { deleteRoutine, loadRoutines, type Routine } from '../store/routines_store.ts';
 import { writeRoutineFile, type FilePart } from '../store/scheme_file.ts';
 import { loadSchemes } from '../store/schemes_store.ts';
+import type { PlayRoutine } from '../stage/scene/routine_run.ts';
 import { button, card, cardActions } from './menu_dom.ts';
-import { byId, type MenuSheet } from './menu_state.ts';
-import { saveTextToFile } from './scheme_files.ts';
+import { byId, closeMenu, type MenuSheet } from './menu_state.ts';
+import { editRoutine } from './routine_editor.ts';
+import { saveTextToFile, showFileStatus } from './scheme_files.ts';
 
 /** The file text of a routine with the schemes it plays, as they are stored now. */
 export function routineFileText(sheet: MenuSheet, routine: Routine): string {
@@ -28,9 +30,64 @@ export function routineFileText(sheet: MenuSheet, routine: Routine): string {
   return writeRoutineFile({ name: routine.name, parts, loop: routine.loop });
 }
 
+/** The routine with every part's scheme read from the store now, null where it is gone. */
+export function playableRoutine(sheet: MenuSheet, routine: Routine): PlayRoutine {
+  const schemes = new Map(loadSchemes(sheet.storage).map((scheme) => [scheme.name, scheme]));
+  const parts = routine.parts.map((part) => {
+    const scheme = schemes.get(part.scheme);
+    return {
+      name: part.scheme,
+      scheme: scheme
+        ? {
+            tempos: [...scheme.presets],
+            balls: scheme.balls.map((b) => ({ ...b })),
+            practice: scheme.practice ?? null,
+          }
+        : null,
+      length: part.length,
+      tempo: part.tempo,
+    };
+  });
+  return { name: routine.name, parts, loop: routine.loop };
+}
+
+function playButton(sheet: MenuSheet, routine: Routine): HTMLButtonElement {
+  const { doc, controls } = sheet;
+  if (controls.getRoutinePlaying() === routine.name) {
+    const stop = button(doc, 'open routine-stop', uiText('routineStop'), () => {
+      controls.onStopRoutine();
+      renderRoutinesList(sheet);
+      // The focus stays on the card, now on its Play button.
+      const cards = byId(sheet, 'routine-grid')?.querySelectorAll<HTMLElement>('.card') ?? [];
+      const again = [...cards].find((el) => el.dataset.routine === routine.name);
+      again?.querySelector<HTMLElement>('.routine-play')?.focus();
+    });
+    stop.setAttribute('aria-label', uiText('labelStopRoutine'));
+    return stop;
+  }
+  const play = button(doc, 'open routine-play', uiText('routinePlay'), () => {
+    if (controls.onPlayRoutine(playableRoutine(sheet, routine))) closeMenu(sheet);
+    else showFileStatus(sheet, uiText('routineNothing'));
+  });
+  play.setAttribute('aria-label', uiText('labelPlayRoutine'));
+  return play;
+}
+
+function routineMeta(sheet: MenuSheet, routine: Routine): string {
+  const names = new Set(loadSchemes(sheet.storage).map((scheme) => scheme.name));
+  const missing = routine.parts.filter((part) => !names.has(part.scheme)).length;
+  const count = `${routine.parts.length} ${uiText('parts')}`;
+  return missing === 0 ? count : `${count} · ${missing} ${uiText('partMissing')}`;
+}
+
 function routineCard(sheet: MenuSheet, routine: Routine): HTMLElement {
   const { doc } = sheet;
-  const el = card(doc, routine.name, `${routine.parts.length} ${uiText('parts')}`);
+  const el = card(doc, routine.name, routineMeta(sheet, routine));
+  el.dataset.routine = routine.name;
+  const edit = button(doc, 'routine-edit', uiText('routineEdit'), () =>
+    editRoutine(sheet, routine, () => renderRoutinesList(sheet)),
+  );
+  edit.setAttribute('aria-label', uiText('labelEditRoutine'));
   const file = button(doc, 'file', uiText('fileSave'), () => {
     void saveTextToFile(sheet, routine.name, routineFileText(sheet, routine));
   });
@@ -40,8 +97,15 @@ function routineCard(sheet: MenuSheet, routine: Routine): HTMLElement {
     renderRoutinesList(sheet);
   });
   remove.setAttribute('aria-label', uiText('labelRemoveRoutine'));
-  el.append(cardActions(doc, file, remove));
+  el.append(cardActions(doc, playButton(sheet, routine), edit, file, remove));
   return el;
+}
+
+/** Wires the New routine button; the list itself is drawn with the Schemes tab. */
+export function wireRoutines(sheet: MenuSheet): void {
+  byId(sheet, 'routine-new')?.addEventListener('click', () =>
+    editRoutine(sheet, null, () => renderRoutinesList(sheet)),
+  );
 }
 
 export function renderRoutinesList(sheet: MenuSheet): void {

@@ -10,7 +10,7 @@ import { deleteScheme, loadSchemes, saveScheme, type Scheme } from '../store/sch
 import { ballCount } from './sets_tab.ts';
 import { renderTemposTab } from './tempos_tab.ts';
 import { openSchemeFile, saveTextToFile, schemeFileText, takeFile, type FileHooks } from './scheme_files.ts';
-import { renderRoutinesList } from './routines_list.ts';
+import { renderRoutinesList, wireRoutines } from './routines_list.ts';
 
 export function openScheme(sheet: MenuSheet, scheme: Scheme): void {
   sheet.presets = [...scheme.presets];
@@ -83,6 +83,7 @@ export function saveCurrentScheme(sheet: MenuSheet): void {
 }
 
 export function wireSchemesTab(sheet: MenuSheet, fileHooks: FileHooks): void {
+  wireRoutines(sheet);
   byId(sheet, 'file-open')?.addEventListener('click', () => void openSchemeFile(sheet, fileHooks));
   sheet.files.listen((file) => takeFile(sheet, file, fileHooks, true));
   byId(sheet, 'config-save')?.addEventListener('click', () => saveCurrentScheme(sheet));

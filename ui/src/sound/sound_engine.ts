@@ -87,6 +87,8 @@ const GAIN_TIME_CONSTANT = 0.02;
  * the clock may differ in their last bits where they should be equal.
  */
 const SAME_MOMENT = 1e-9;
+/** Two schedules' times for one bar line differ by rounding far below a sample. */
+const ON_THE_LINE = 1e-6;
 const RING_BEATS = 2.2;
 const RING_MIN = 0.25;
 const RING_MAX = 7;
@@ -308,6 +310,22 @@ export class SoundEngine implements VoiceBus {
     this.handed.withdraw(schedule, this.now() + LOOK_AHEAD);
     this.handed.forget(schedule);
     // The quiet that may rest the output is reckoned by the scheduler's steps.
+    this.keepTime();
+  }
+
+  /** Ends the schedule at `time`: its beats before then are handed out now, any at or after it
+   *  are called off, and it leaves the registry. One scene hands over to the next on a bar line
+   *  this way, with neither a gap before that line nor a second strike on it. */
+  closeAt(schedule: BeatSchedule, time: number): void {
+    const tone = this.registry.get(schedule);
+    // A beat on the line itself belongs to what comes next, whatever rounding its time carries.
+    const before = time - ON_THE_LINE;
+    if (tone && this.step()) this.handOutUntil(schedule, tone, before);
+    this.handed.withdraw(schedule, before);
+    this.registry.delete(schedule);
+    this.rendered.release(schedule);
+    this.held.delete(schedule);
+    this.handed.forget(schedule);
     this.keepTime();
   }
 

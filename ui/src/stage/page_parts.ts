@@ -24,6 +24,8 @@ import { createPictureClock } from './loop/picture_clock.ts';
 import { pauseScene } from './controls/pause.ts';
 import { updatePracticeReadout } from './controls/practice_readout.ts';
 import { practiceFrame } from './scene/practice_run.ts';
+import { routineFrame } from './scene/routine_player.ts';
+import { updateRoutineReadout } from './controls/routine_readout.ts';
 import { practiceOff, type PracticeSettings } from '../store/practice_store.ts';
 import { computeBallRadius, makeLayout } from './scene/layout.ts';
 import type {
@@ -154,13 +156,23 @@ function frameTargets(
     vibrate?: (ms: number) => boolean;
     userActivation?: { hasBeenActive: boolean };
   };
+  const routineReadout = {
+    bar: els.routineBar,
+    line: els.routineReadout,
+    announcer: els.announcer,
+    said: { run: null, changes: 0 },
+  };
   return {
     ctx,
     updateCount: (n) => updateCountChip(chip, n),
     practice(t) {
-      // A timed session ends on the lead's bar line, its last click heard.
-      if (practiceFrame(stage, t)) pauseScene(stage);
+      // A timed session, and a routine that does not loop, end on the lead's bar line, its
+      // last strike heard.
+      const sessionOver = practiceFrame(stage, t);
+      const routineOver = routineFrame(stage, t);
+      if (sessionOver || routineOver) pauseScene(stage);
       updatePracticeReadout(stage, { countInNumber: els.countInNumber, line: els.practiceReadout }, t);
+      updateRoutineReadout(stage, routineReadout, t);
     },
     updateInfo: refreshInfo,
     vibrate(ms) {
@@ -196,6 +208,8 @@ export function createParts(deps: PageDeps): PageParts | null {
     els.hint.textContent = texts.ui('hint');
     els.muteBtn.textContent = texts.ui('mute');
     els.pauseBtn.textContent = texts.ui('pause');
+    els.routinePrev.setAttribute('aria-label', texts.ui('routinePrevious'));
+    els.routineNext.setAttribute('aria-label', texts.ui('routineNextPart'));
     updateLockButton(stage, els);
     updateVoicingButton(stage, els.voicingBtn);
     parts.wired.picker?.rebuild();

@@ -48,6 +48,13 @@ export class FakeEngine {
     void schedule.beat_duration;
     this.log.push('cancel');
   }
+  /** The moments schedules were closed at, in order. */
+  readonly closes: number[] = [];
+  closeAt(schedule: BallSchedule, time: number): void {
+    void schedule.beat_duration;
+    this.registry.delete(schedule);
+    this.closes.push(time);
+  }
   setPaused(flag: boolean): void {
     this.paused = flag;
   }

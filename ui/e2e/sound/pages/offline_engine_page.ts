@@ -24,6 +24,8 @@ export type Op =
   /** Registers a schedule whose beat 0 lies `lead` (0.06) s from now; pendulums count from 0. */
   | { op: 'play'; tempo: number; tone: SoundTone; beatsPerBar?: number; lead?: number }
   | { op: 'stop'; id: number }
+  /** As a scene hands over to the next on a bar line: the schedule ends at its beat `beat`. */
+  | { op: 'close'; id: number; beat: number }
   /** As the stage asks at a resize: every beat due within `seconds` placed now. */
   | { op: 'ahead'; seconds: number }
   /** As the stage pauses: the scene clock frozen at now. */
@@ -141,7 +143,7 @@ async function run(plan: Plan): Promise<Run> {
   );
 
   const handed: HandedBeat[] = [];
-  const schedules: { real: WasmSchedule; logged: BeatSchedule; taken: number }[] = [];
+  const schedules: { real: WasmSchedule; logged: BeatSchedule; taken: number; start: number }[] = [];
   const paused: [number, number][] = [];
   const times: number[] = [];
   const ticks: number[] = [];
@@ -153,8 +155,9 @@ async function run(plan: Plan): Promise<Run> {
     switch (op.op) {
       case 'play': {
         const id = schedules.length;
-        const real = new WasmSchedule(op.tempo, now + (op.lead ?? 0.06), op.beatsPerBar ?? 4);
-        const entry = { real, logged: undefined as unknown as BeatSchedule, taken: 0 };
+        const start = now + (op.lead ?? 0.06);
+        const real = new WasmSchedule(op.tempo, start, op.beatsPerBar ?? 4);
+        const entry = { real, logged: undefined as unknown as BeatSchedule, taken: 0, start };
         entry.logged = {
           get beat_duration() {
             return real.beat_duration;
@@ -179,6 +182,11 @@ async function run(plan: Plan): Promise<Run> {
       case 'stop':
         engine.unregister(schedules[op.id]!.logged);
         break;
+      case 'close': {
+        const entry = schedules[op.id]!;
+        engine.closeAt(entry.logged, entry.start + op.beat * entry.real.beat_duration);
+        break;
+      }
       case 'ahead':
         engine.handOutAhead(op.seconds);
         break;

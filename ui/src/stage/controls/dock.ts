@@ -3,6 +3,7 @@
 import { VOICING_MAX } from '../../sound/voicings.ts';
 import { togglePause } from './pause.ts';
 import type { PageElements } from './page_elements.ts';
+import { stepRoutine } from '../scene/routine_player.ts';
 import type { Stage } from '../scene/stage_state.ts';
 
 export function updateVoicingButton(stage: Stage, el: HTMLElement): void {
@@ -43,4 +44,13 @@ export function wireDock(stage: Stage, els: PageElements, afterLock: () => void)
   els.muteBtn.addEventListener('click', () => toggleMute(stage, els));
   els.pauseBtn.addEventListener('click', () => togglePause(stage));
   els.voicingBtn.addEventListener('click', () => cycleVoicing(stage, els));
+  // The lock keeps the scene as it is against presses, a routine's parts included.
+  for (const [button, direction] of [
+    [els.routinePrev, -1],
+    [els.routineNext, 1],
+  ] as const) {
+    button.addEventListener('click', () => {
+      if (!stage.locked) stepRoutine(stage, direction);
+    });
+  }
 }

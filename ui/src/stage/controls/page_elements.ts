@@ -15,6 +15,11 @@ export interface PageElements {
   materialsMenu: HTMLElement;
   countInNumber: HTMLElement;
   practiceReadout: HTMLElement;
+  routineBar: HTMLElement;
+  routineReadout: HTMLElement;
+  routinePrev: HTMLElement;
+  routineNext: HTMLElement;
+  announcer: HTMLElement;
 }
 
 export function findPageElements(doc: Document): PageElements {
@@ -33,5 +38,10 @@ export function findPageElements(doc: Document): PageElements {
     materialsMenu: el('materials-menu'),
     countInNumber: el('count-in-number'),
     practiceReadout: el('practice-readout'),
+    routineBar: el('routine-bar'),
+    routineReadout: el('routine-readout'),
+    routinePrev: el('routine-prev', 'button'),
+    routineNext: el('routine-next', 'button'),
+    announcer: el('announcer'),
   };
 }

@@ -5,6 +5,7 @@ import { WasmMotion } from '../../core/index.ts';
 import type { Stage } from '../scene/stage_state.ts';
 import { leadBall, resumeMoment, shiftPracticeRun } from '../scene/practice_run.ts';
 import { ballTone } from '../scene/sounding.ts';
+import { shiftRoutine } from '../scene/routine_player.ts';
 
 export function pauseScene(stage: Stage): void {
   if (stage.paused) return;
@@ -35,6 +36,7 @@ export function resumeScene(stage: Stage): void {
     ball.schedule?.shift(d);
   }
   shiftPracticeRun(stage, d, from);
+  shiftRoutine(stage, d);
   stage.paused = false;
   // The engine moves the beats it took back by the same span as the schedules.
   stage.engine.setPaused(false, from);

@@ -17,6 +17,9 @@ import {
 import type { AccentStyle, CurrentSet, SceneEntry } from '../scene/services.ts';
 import type { Stage } from '../scene/stage_state.ts';
 import { resetPracticeRun } from '../scene/practice_run.ts';
+import { playRoutine, stopRoutine } from '../scene/routine_player.ts';
+import type { PlayRoutine } from '../scene/routine_run.ts';
+import { pauseScene, resumeScene } from './pause.ts';
 import { clampBarLength, clampSoundOffset } from '../../shared/ranges.ts';
 import { practiceFromJson, type PracticeSettings } from '../../store/practice_store.ts';
 
@@ -49,6 +52,12 @@ export interface StageControls {
   onPracticeChange(settings: PracticeSettings): void;
   onTapTempo(tempo: number): void;
   onLanguageChange(): void;
+  /** The routine's name while one plays, else null. */
+  getRoutinePlaying(): string | null;
+  /** Plays the routine from its first playable part; false when it has none. */
+  onPlayRoutine(routine: PlayRoutine): boolean;
+  /** Ends the routine; its part's scene stays on the stage, paused. */
+  onStopRoutine(): void;
 }
 
 export interface ControlHooks {
@@ -82,9 +91,19 @@ export function createStageControls(stage: Stage, hooks: ControlHooks): StageCon
       persistence.storePresets([...stage.presets]);
     },
     onEditBall: (index, changes) => editBall(stage, index, changes),
-    onLoadConfig: (tempos, balls, name) => loadSchemeScene(stage, tempos, balls, name),
-    onOpenSet: (set) => openStarterSet(stage, set),
-    onClearScene: () => clearScene(stage),
+    // Another scene chosen by hand ends a routine that was playing.
+    onLoadConfig(tempos, balls, name) {
+      stopRoutine(stage);
+      loadSchemeScene(stage, tempos, balls, name);
+    },
+    onOpenSet(set) {
+      stopRoutine(stage);
+      openStarterSet(stage, set);
+    },
+    onClearScene() {
+      stopRoutine(stage);
+      clearScene(stage);
+    },
     onShowTempoChange(flag) {
       stage.settings.showTempo = flag;
       persistence.storeShowTempo(flag);
@@ -126,6 +145,19 @@ export function createStageControls(stage: Stage, hooks: ControlHooks): StageCon
     },
     onTapTempo: (tempo) => applyTempoToAll(stage, tempo),
     onLanguageChange: () => hooks.refreshTexts(),
+    getRoutinePlaying: () => stage.routine?.routine.name ?? null,
+    onPlayRoutine(routine) {
+      if (!playRoutine(stage, routine)) return false;
+      // Play means the music goes. Loaded into a paused scene, the part goes on with the
+      // resume, which shifts it (and plays the count-in) as it would any paused scene.
+      resumeScene(stage);
+      return true;
+    },
+    onStopRoutine() {
+      if (!stage.routine) return;
+      stopRoutine(stage);
+      pauseScene(stage);
+    },
   };
   return afterSceneChanges(controls, () => hooks.holdsChanged?.());
 }
@@ -140,15 +172,16 @@ const sceneChanging = [
   'onMeasureChange',
   'onTapTempo',
   'onPracticeChange',
+  'onPlayRoutine',
 ] as const;
 
 function afterSceneChanges(controls: StageControls, after: () => void): StageControls {
   const wrapped = { ...controls };
   for (const name of sceneChanging) {
-    const call = controls[name] as (...args: unknown[]) => void;
-    (wrapped[name] as (...args: unknown[]) => void) = (...args) => {
+    const call = controls[name] as (...args: unknown[]) => unknown;
+    (wrapped[name] as (...args: unknown[]) => unknown) = (...args) => {
       try {
-        call(...args);
+        return call(...args);
       } finally {
         after();
       }

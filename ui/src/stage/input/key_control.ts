@@ -33,6 +33,7 @@ import {
   toneWords,
 } from './spoken.ts';
 import type { Stage } from '../scene/stage_state.ts';
+import { stepRoutine } from '../scene/routine_player.ts';
 
 export interface KeyControlDeps {
   stage: Stage;
@@ -170,6 +171,8 @@ export function wireKeys(deps: KeyControlDeps): KeyControl {
       return true;
     }
     if (action.kind === 'step') {
+      // While a routine plays the pedal steps its parts; the read-out announces the new one.
+      if (stage.routine) return stepRoutine(stage, action.direction) !== null;
       const name = deps.menu()?.stepScheme?.(action.direction) ?? null;
       if (name !== null) announcer.say(name);
       return name !== null;

@@ -93,6 +93,12 @@ const letters: Readonly<Record<string, KeyAction>> = {
 
 const usesSpace: readonly KeyTarget[] = ['button', 'check', 'tab', 'choice'];
 
+function pageStep(key: string): 1 | -1 | null {
+  if (key === 'PageDown') return 1;
+  if (key === 'PageUp') return -1;
+  return null;
+}
+
 export function keyAction(press: KeyPress, menuOpen: boolean): KeyAction | null {
   if (press.composing || press.modified) return null;
   if (press.key === 'Escape') return press.repeat ? null : { kind: 'close' };
@@ -102,9 +108,10 @@ export function keyAction(press: KeyPress, menuOpen: boolean): KeyAction | null 
     if (action) return action;
   }
   if (press.repeat) return null;
-  // A page-turner pedal sends these; they step wherever the focus is, a field aside.
-  if (press.key === 'PageDown') return { kind: 'step', direction: 1 };
-  if (press.key === 'PageUp') return { kind: 'step', direction: -1 };
+  // A page-turner pedal sends these; they step wherever the focus is, but a field or a
+  // drop-down choice keeps them for its own paging.
+  const page = pageStep(press.key);
+  if (page !== null) return press.target === 'choice' ? null : { kind: 'step', direction: page };
   if (press.key === ' ') return usesSpace.includes(press.target) ? null : { kind: 'pause' };
   if (press.target === 'choice' || press.key.length !== 1) return null;
   const action = letters[press.key.toLowerCase()];

@@ -203,7 +203,7 @@ export function practiceFrame(stage: Stage, t: number): boolean {
 }
 
 /** The lead's first bar line at or after t. */
-function nextBarLine(stage: Stage, lead: Ball, t: number): number {
+export function nextBarLine(stage: Stage, lead: Ball, t: number): number {
   const bar = leadBarLength(stage, lead);
   if (lead.plan) {
     const k = beatAtOrAfter(lead.plan, t);

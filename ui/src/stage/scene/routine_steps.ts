@@ -3,7 +3,9 @@
 // a part ends, and what is left of it. Time is always an argument: the player that drives them
 // reads the scene clock and hands the bar lines in, and tests hand in bar lines of their own.
 
-import type { PartLength } from '../../store/routine_parts.ts';
+import { barLengthOf, type BeatLevel } from '../../music/rhythm.ts';
+import { clampTempo } from '../../shared/ranges.ts';
+import { PART_TEMPO_MAX, PART_TEMPO_MIN, type PartLength } from '../../store/routine_parts.ts';
 
 /** A part as stepping sees it: its length, and whether its scheme is still stored. */
 export interface StepPart {
@@ -18,6 +20,8 @@ export interface LeadBall {
   /** Beat 0 on the scene clock. */
   readonly start: number;
   readonly bpm: number;
+  /** Its own accent pattern, if any: its bar is that long. */
+  readonly accents?: readonly BeatLevel[] | null;
 }
 
 /** The swinging ball with the lowest `seq`: the one whose bars a routine counts. */
@@ -27,13 +31,20 @@ export function leadBall<T extends LeadBall>(balls: readonly T[]): T | null {
   return lead;
 }
 
-/**
- * Beats in the lead ball's bar. Today every ball keeps the global rule (the measure in musical
- * mode, else 4); a ball with an accent pattern of its own will count that pattern's length, and
- * this is the one place that learns it.
- */
-export function leadBarBeats(_lead: LeadBall, globalBeats: number): number {
-  return globalBeats;
+/** Beats in the lead ball's bar: its own accent pattern's length, else the global rule's. */
+export function leadBarBeats(lead: LeadBall, globalBeats: number): number {
+  return barLengthOf(lead.accents ?? null, globalBeats);
+}
+
+/** A part's tempo percent as a factor on its balls' tempos: 50..150 %, anything else 100 %. */
+export function tempoScale(percent: number): number {
+  if (!Number.isFinite(percent)) return 1;
+  return Math.min(PART_TEMPO_MAX, Math.max(PART_TEMPO_MIN, percent)) / 100;
+}
+
+/** A ball's tempo played at `scale`, kept inside the tempo range. */
+export function scaledTempo(bpm: number, scale: number): number {
+  return clampTempo(Number.isFinite(scale) && scale > 0 ? bpm * scale : bpm);
 }
 
 /** The lead ball's bar lines from `from` to `to` (both included), in order. */

@@ -12,7 +12,8 @@ import { createBallRecord, type Ball, type BallOptions } from './ball.ts';
 import { keepAnchorsInside } from './keep_inside.ts';
 import { clampLength, MAX_BALLS } from './layout.ts';
 import type { CurrentSet, SceneEntry } from './services.ts';
-import { removeBall, rebuildGesture, startSounding, syncFromGesture } from './sounding.ts';
+import { removeBall, rebuildGesture, startSounding, startTogether, syncFromGesture } from './sounding.ts';
+import { scaledTempo } from './routine_steps.ts';
 import { spreadPivots } from './spacing.ts';
 import { beatsPerBar, type Stage } from './stage_state.ts';
 import { clampTempo } from '../../shared/ranges.ts';
@@ -162,8 +163,26 @@ function storedThread(stage: Stage, entry: SceneEntry): number {
   return stored;
 }
 
-/** Replaces the scene by stored entries; only entries marked playing start unless startAll. */
-export function loadScene(stage: Stage, entries: readonly SceneEntry[], startAll = true): void {
+/** A loaded scene that takes over from another at a moment of its own, at its own pace. */
+export interface SceneStart {
+  /** Beat 0, or the count-in's first click, on the scene clock. */
+  at: number;
+  /** The count-in clicks first where the practice settings ask for one. */
+  countIn: boolean;
+  /** Every ball's tempo times this, for this playing only: what is stored elsewhere keeps its own. */
+  tempoScale: number;
+}
+
+/**
+ * Replaces the scene by stored entries; only entries marked playing start unless startAll.
+ * They start as soon as they can be heard, or as `start` says.
+ */
+export function loadScene(
+  stage: Stage,
+  entries: readonly SceneEntry[],
+  startAll = true,
+  start?: SceneStart,
+): void {
   for (const ball of [...stage.scene]) removeBall(stage, ball);
   const { width, ballRadius } = stage.layout;
   const toStart: Ball[] = [];
@@ -180,6 +199,7 @@ export function loadScene(stage: Stage, entries: readonly SceneEntry[], startAll
       accents: entry.accents,
     });
     if (entry.bpm !== undefined) ball.gesture.set_tempo(entry.bpm);
+    if (start) ball.gesture.set_tempo(scaledTempo(ball.gesture.bpm, start.tempoScale));
     if (entry.angle !== undefined) ball.gesture.set_angle(entry.angle);
     syncFromGesture(stage, ball);
     if (entry.seq !== undefined && entry.seq >= stage.nextSeq) {
@@ -189,8 +209,14 @@ export function loadScene(stage: Stage, entries: readonly SceneEntry[], startAll
     stage.scene.push(ball);
     if (startAll || entry.playing === true) toStart.push(ball);
   }
-  for (const ball of toStart) startSounding(stage, ball);
-  spreadPivots(stage);
+  if (start) {
+    // Spread while nothing swings: a ball moved after its start would restart off the moment.
+    spreadPivots(stage);
+    startTogether(stage, toStart, start.at, start.countIn);
+  } else {
+    for (const ball of toStart) startSounding(stage, ball);
+    spreadPivots(stage);
+  }
   saveScene(stage);
 }
 
@@ -271,10 +297,11 @@ export function loadSchemeScene(
   tempos: readonly number[],
   entries: readonly SceneEntry[],
   name: string,
+  start?: SceneStart,
 ): void {
   stage.presets = [...tempos];
   stage.persistence.storePresets([...stage.presets]);
-  loadScene(stage, entries, true);
+  loadScene(stage, entries, true, start);
   stage.currentSet = { type: 'scheme', name } satisfies CurrentSet;
   stage.chrome.refreshSetName();
 }

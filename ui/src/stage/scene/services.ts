@@ -31,6 +31,9 @@ export interface SoundPort {
   unregister(schedule: BallSchedule): void;
   /** Calls off the schedule's beats handed out and not yet heard (before a restart). */
   cancel(schedule: BallSchedule): void;
+  /** Ends the schedule at `time`: beats before it sound, none from it on (a routine's part
+   *  handing over on a bar line). Without it the schedule ends as `unregister` ends it. */
+  closeAt?(schedule: BallSchedule, time: number): void;
   /** `at`: the scene's frozen time when pausing, the clock it resumes at when resuming. */
   setPaused(flag: boolean, at?: number): void;
   setMuted(flag: boolean): void;

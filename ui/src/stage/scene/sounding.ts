@@ -48,11 +48,22 @@ export function ballTone(stage: Stage, ball: Ball): SoundTone {
   };
 }
 
+/** The earliest moment on the scene clock a swing started now can put its beat 0 (or its
+ *  count-in's first click) and still be heard whole. */
+export function startMoment(stage: Stage): number {
+  // Later than the usual lead only where the context renders further ahead than that.
+  const asked = stage.engine.startLead?.() ?? START_LEAD;
+  const lead = Number.isFinite(asked) ? Math.min(Math.max(START_LEAD, asked), MAX_START_LEAD) : START_LEAD;
+  return sceneClock(stage) + lead;
+}
+
 /**
  * (Re)starts the swing and its sound: a running swing is replaced, never doubled. A `cause`
- * (a release, Enter) lets the count-in play first when nothing else swings.
+ * (a release, Enter) lets the count-in play first when nothing else swings. Beat 0 comes at
+ * `at` on the scene clock when given (a scene taking over on a bar line), else as soon as it
+ * can be heard.
  */
-export function startSounding(stage: Stage, ball: Ball, cause?: CountInCause): void {
+export function startSounding(stage: Stage, ball: Ball, cause?: CountInCause, at?: number): void {
   // The old schedule's beats already on the audio clock would sound over the new beat 0.
   if (ball.schedule) stage.engine.cancel(ball.schedule);
   stopSounding(stage, ball);
@@ -60,10 +71,7 @@ export function startSounding(stage: Stage, ball: Ball, cause?: CountInCause): v
   const g = ball.gesture;
   g.start();
   const tempo = g.bpm;
-  // Later than the usual lead only where the context renders further ahead than that.
-  const asked = stage.engine.startLead?.() ?? START_LEAD;
-  const lead = Number.isFinite(asked) ? Math.min(Math.max(START_LEAD, asked), MAX_START_LEAD) : START_LEAD;
-  let s = sceneClock(stage) + lead;
+  let s = at !== undefined && Number.isFinite(at) ? at : startMoment(stage);
   if (cause) s += startCountIn(stage, ball, ballTone(stage, ball), cause, s);
   s += ball.offsetBeats * (60 / tempo);
   const swing = practicePlanned(stage) ? plannedSwing(stage, ball, tempo, s) : null;
@@ -85,6 +93,18 @@ export function startSounding(stage: Stage, ball: Ball, cause?: CountInCause): v
     stage.hintFaded = true;
     stage.chrome.fadeHint();
   }
+}
+
+/**
+ * Starts `balls` together with beat 0 at `at`, or one beat after the count-in's last click when
+ * `countIn` and the practice settings ask for one: the clicks then begin at `at`, in the bar
+ * and tempo of the ball with the lowest seq.
+ */
+export function startTogether(stage: Stage, balls: readonly Ball[], at: number, countIn: boolean): void {
+  let s = at;
+  const lead = balls.reduce<Ball | null>((a, b) => (a === null || b.seq < a.seq ? b : a), null);
+  if (lead && countIn) s += startCountIn(stage, lead, ballTone(stage, lead), 'release', at, 60 / lead.bpm);
+  for (const ball of balls) startSounding(stage, ball, undefined, s);
 }
 
 /** The schedule leaves the engine's registry before it is released. */

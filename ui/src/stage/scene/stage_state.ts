@@ -4,6 +4,7 @@
 import type { Ball } from './ball.ts';
 import type { StageLayout } from './layout.ts';
 import { createPracticeRun, type PracticeRun } from './practice_state.ts';
+import type { RoutineRun } from './routine_run.ts';
 import { practiceOff, type PracticeSettings } from '../../store/practice_store.ts';
 import type {
   AccentStyle,
@@ -48,6 +49,8 @@ export interface Stage {
   settings: StageSettings;
   /** The practice tools during this run: trainer, gap, count-in, session timer. */
   practiceRun: PracticeRun;
+  /** The routine playing, if any. */
+  routine: RoutineRun | null;
   presets: number[];
   engine: SoundPort;
   persistence: StagePersistence;
@@ -105,6 +108,7 @@ export function createStage(init: StageInit): Stage {
       ...init.settings,
     },
     practiceRun: createPracticeRun(newSeed()),
+    routine: null,
     presets: init.presets ?? [],
     engine: init.engine,
     persistence: init.persistence,

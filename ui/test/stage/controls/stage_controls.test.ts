@@ -2,6 +2,7 @@ import { before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { createStageControls } from '../../../src/stage/controls/stage_controls.ts';
 import { loadScene } from '../../../src/stage/scene/scene.ts';
+import { pauseScene } from '../../../src/stage/controls/pause.ts';
 import { loadCore, makeStage } from '../fixtures.ts';
 
 before(loadCore);
@@ -81,5 +82,38 @@ describe('the stage controls the menu holds', () => {
     assert.equal(stage.scene.length, 0);
     controls.onLanguageChange();
     assert.equal(calls.texts, 1);
+  });
+});
+
+describe('a routine through the controls', () => {
+  const routine = {
+    name: 'Set',
+    loop: false,
+    parts: [
+      {
+        name: 'A',
+        scheme: { tempos: [], balls: [{ x: 0.5, length: 0.4, material: 3, bpm: 120 }], practice: null },
+        length: { kind: 'bars', bars: 2 } as const,
+        tempo: 100,
+      },
+    ],
+  };
+
+  test('Play on a paused stage plays from the resume; Stop pauses on the part; a scheme opened by hand ends it', () => {
+    const { controls, stage, engine } = controlled();
+    engine.time = 20;
+    pauseScene(stage);
+    engine.time = 30;
+    assert.equal(controls.onPlayRoutine(routine), true);
+    assert.deepEqual([stage.paused, controls.getRoutinePlaying()], [false, 'Set']);
+    assert.equal(stage.scene[0]!.start, 30.06);
+    assert.equal(stage.routine!.place.startedAt, 30.06);
+    controls.onStopRoutine();
+    assert.deepEqual([stage.paused, controls.getRoutinePlaying(), stage.scene.length], [true, null, 1]);
+    controls.onPlayRoutine(routine);
+    controls.onLoadConfig([], [{ x: 0.5, length: 0.3, material: 0, bpm: 60 }], 'Other');
+    assert.equal(controls.getRoutinePlaying(), null);
+    const nothing = { ...routine, parts: [{ ...routine.parts[0]!, scheme: null }] };
+    assert.equal(controls.onPlayRoutine(nothing), false);
   });
 });

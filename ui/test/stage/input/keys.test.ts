@@ -35,7 +35,9 @@ describe('the key map', () => {
       ['a', 'other', null],
       ['PageDown', 'other', 'step'],
       ['PageUp', 'slider', 'step'],
-      ['PageDown', 'choice', 'step'],
+      ['PageDown', 'choice', null],
+      ['PageUp', 'typing', null],
+      ['PageDown', 'button', 'step'],
       ['PageUp', 'ball', 'step'],
     ];
     for (const [key, target, kind] of cases) {

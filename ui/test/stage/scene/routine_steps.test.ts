@@ -3,6 +3,9 @@ import assert from 'node:assert/strict';
 import {
   barLinesBetween,
   leadBall,
+  leadBarBeats,
+  scaledTempo,
+  tempoScale,
   partEndsAt,
   partLeft,
   routineMove,
@@ -95,4 +98,23 @@ test('the lead ball is the swinging ball with the lowest seq; its bar lines foll
   assert.deepEqual(barLinesBetween(balls[2]!, 3, 2, 8), [3.5, 5.5, 7.5]);
   assert.deepEqual(barLinesBetween(balls[2]!, 3, 0, 1.5), [1.5]);
   assert.deepEqual(barLinesBetween({ ...balls[2]!, bpm: 0 }, 3, 0, 10), []);
+  // Its own accent pattern sets its bar; without one (or an empty one) the global rule does.
+  assert.equal(leadBarBeats({ ...balls[2]!, accents: [3, 1, 1, 2, 1] }, 4), 5);
+  assert.equal(leadBarBeats({ ...balls[2]!, accents: [] }, 4), 4);
+  assert.equal(leadBarBeats(balls[2]!, 3), 3);
+});
+
+test("a part's tempo percent scales every ball, inside 50..150 % and the tempo range", () => {
+  const cases: [number, number, number][] = [
+    [100, 120, 120],
+    [50, 90, 45],
+    [150, 100, 150],
+    [10, 100, 50], // below 50 %: 50 %
+    [400, 100, 150], // above 150 %: 150 %
+    [Number.NaN, 100, 100],
+    [150, 290, 300], // never past the fastest tempo
+  ];
+  for (const [percent, bpm, expected] of cases) {
+    assert.equal(scaledTempo(bpm, tempoScale(percent)), expected, `${percent} % of ${bpm}`);
+  }
 });

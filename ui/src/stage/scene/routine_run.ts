@@ -1,0 +1,40 @@
+// A routine as the stage plays it: each part with its scheme already read from the store (or
+// none, when the scheme is gone), and where the playing stands. The menu resolves the stored
+// names into this record; the stage never reads the routines' store itself.
+
+import type { PracticeSettings } from '../../store/practice_store.ts';
+import type { PartLength } from '../../store/routine_parts.ts';
+import type { RoutinePlace } from './routine_steps.ts';
+import type { SceneEntry } from './services.ts';
+
+/** A saved scheme as a part plays it. */
+export interface PlayScheme {
+  readonly tempos: readonly number[];
+  readonly balls: readonly SceneEntry[];
+  readonly practice: PracticeSettings | null;
+}
+
+export interface PlayPart {
+  /** The scheme's name: the part's name on the stage. */
+  readonly name: string;
+  /** Null when the scheme is no longer stored: the part is skipped. */
+  readonly scheme: PlayScheme | null;
+  readonly length: PartLength;
+  /** Percent of every ball's tempo. */
+  readonly tempo: number;
+}
+
+export interface PlayRoutine {
+  readonly name: string;
+  readonly parts: readonly PlayPart[];
+  readonly loop: boolean;
+}
+
+export interface RoutineRun {
+  readonly routine: PlayRoutine;
+  place: RoutinePlace;
+  /** The bar line the last part ends on, once a routine that does not loop has reached it. */
+  endAt: number | null;
+  /** One more at every change of part, so that each is announced once. */
+  changes: number;
+}
