@@ -124,7 +124,7 @@ describe('routines in the Schemes tab', () => {
         await page.click('#routine-grid .routine-stop');
         assert.deepEqual(await stageState(page), { routine: null, paused: true });
         assert.equal(await page.locator('#routine-grid .routine-play').isVisible(), true);
-        await page.waitForFunction(() => document.getElementById('routine-readout')!.hidden);
+        await page.waitForFunction(() => document.getElementById('routine-bar')!.hidden);
         assert.deepEqual(
           (await liveBalls(page)).map((b) => b.bpm),
           [30],
