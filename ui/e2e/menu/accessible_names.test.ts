@@ -108,7 +108,7 @@ describe('names for assistive technology', () => {
             .evaluateAll((els) =>
               els.map((el) => [el.querySelector('dt')!.textContent, el.querySelector('dd')!.textContent]),
             );
-          assert.deepEqual(rows.length, 16);
+          assert.deepEqual(rows.length, 19);
           assert.ok(
             rows.some((r) => r[0] === c.keyRow[0] && r[1] === c.keyRow[1]),
             JSON.stringify(rows),

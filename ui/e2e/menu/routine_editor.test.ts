@@ -80,7 +80,7 @@ describe('routines in the Schemes tab', () => {
 
       // A part whose scheme is gone stays, shown as missing on its card and in the editor.
       await page.click('#config-grid .card:has(.card-title:text-is("B")) button.remove');
-      assert.deepEqual(await texts(page, '#routine-grid .card-meta'), ['1 parts', '2 parts · 1 missing']);
+      assert.deepEqual(await texts(page, '#routine-grid .card-meta'), ['1 part', '2 parts · 1 missing']);
       await page.click('#routine-grid .card:has(.card-title:text-is("Gig")) .routine-edit');
       assert.equal(await page.locator(part(1, '.card-title')).textContent(), 'Part 2/2 · missing');
     });

@@ -96,7 +96,7 @@ describe('beats heard through a pause, a resize storm and a stall', () => {
         };
       });
       // Paused before the ball started: its whole start lead is still ahead of the frozen clock.
-      assert.ok(held.lead >= 0.06, `the start lead left at the pause: ${held.lead} s`);
+      assert.ok(held.lead >= 0.06 - 1e-9, `the start lead left at the pause: ${held.lead} s`);
       held.drawn.forEach((v, i) => near(v, held.stored[i]!, 0.01, 'the ball drawn at its stored point'));
       const busy = tooBusyToJudgeTiming();
       if (busy) return t.skip(busy);

@@ -76,7 +76,8 @@ function playButton(sheet: MenuSheet, routine: Routine): HTMLButtonElement {
 function routineMeta(sheet: MenuSheet, routine: Routine): string {
   const names = new Set(loadSchemes(sheet.storage).map((scheme) => scheme.name));
   const missing = routine.parts.filter((part) => !names.has(part.scheme)).length;
-  const count = `${routine.parts.length} ${uiText('parts')}`;
+  const n = routine.parts.length;
+  const count = `${n} ${uiText(n === 1 ? 'onePart' : 'parts')}`;
   return missing === 0 ? count : `${count} · ${missing} ${uiText('partMissing')}`;
 }
 

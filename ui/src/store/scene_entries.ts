@@ -60,7 +60,8 @@ export function sanitizeEntry(value: unknown): StoredSceneEntry | null {
   if (isFiniteNumber(bpm)) entry.bpm = clampTempo(bpm);
   if (isFiniteNumber(angle)) entry.angle = within(angle, -Math.PI / 2, Math.PI / 2);
   if (playing === true) entry.playing = true;
-  if (isFiniteNumber(seq) && seq > 0) entry.seq = roundHalfUp(seq);
+  // A seq counts from 1: one that rounds to 0 is none, as it will read the next time.
+  if (isFiniteNumber(seq) && roundHalfUp(seq) >= 1) entry.seq = roundHalfUp(seq);
   if (isFiniteNumber(tone)) entry.tone = nonNegativeInteger(tone);
   if (isFiniteNumber(subdivision)) entry.subdivision = clampSubdivision(subdivision);
   const accents = readAccents(value['accents']);

@@ -27,6 +27,7 @@ test('each field of an entry is clamped, rounded or dropped by its own rule', ()
     ['playing 1 is dropped', { playing: 1 }, {}],
     ['playing true is kept', { playing: true }, { playing: true }],
     ['seq 0 is dropped', { seq: 0 }, {}],
+    ['a seq that rounds to 0 is dropped', { seq: 5e-324 }, {}],
     ['seq 2.5 rounds to 3', { seq: 2.5 }, { seq: 3 }],
     ['a negative seq is dropped', { seq: -4 }, {}],
     [
