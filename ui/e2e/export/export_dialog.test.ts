@@ -2,13 +2,12 @@
 // WAV. A stored routine renders whole with the progress bar moving, and the file's onsets are
 // the routine's schedule; Cancel stops a long render and downloads nothing. (The live stage's
 // timing beside an export is a figure: bench/export/live_beside.ts.)
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import type { Browser, Download, Page } from 'playwright-core';
-import { launchBrowser, serveDist, type DistServer } from '../harness/index.ts';
+import type { Download, Page } from 'playwright-core';
 import { firstOnset, onsets } from '../harness/signal.ts';
-import { keys, openMenuOn, withPage } from '../menu/menu_page.ts';
+import { keys, openMenuOn, withPage, menuRig } from '../menu/menu_page.ts';
 
 const SETTINGS = { musical: false, measure: 4, accent: 'soft' };
 // One Organ ball at 120 bpm on the lowest tone.
@@ -66,26 +65,17 @@ async function choose(page: Page, what: string, amount: string | null, unit: str
 }
 
 describe('the Export… box in a browser', () => {
-  let browser: Browser;
-  let server: DistServer;
-  before(async () => {
-    browser = await launchBrowser();
-    server = await serveDist();
-  });
-  after(async () => {
-    await browser.close();
-    await server.close();
-  });
+  const rig = menuRig();
 
   test('a stored routine renders whole, the bar moving, into a WAV whose onsets are its schedule', async () => {
     const storage = { [keys.schemes]: [click], 'metronome.routines.v1': [routine] };
-    await withPage(browser, server.url, { storage }, async (page) => {
+    await withPage(rig.browser, rig.server.url, { storage }, async (page) => {
       await openMenuOn(page, 'schemes');
       await choose(page, 'routine:0', null, null);
       const formats = await page.$$eval('#export-format option', (options) =>
         options.filter((o) => !(o as HTMLOptionElement).hidden).map((o) => (o as HTMLOptionElement).value),
       );
-      assert.deepEqual(formats, ['wav16', 'wav24'], 'a browser makes no FLAC');
+      assert.deepEqual(formats, ['wav16', 'wav24'], 'a rig.browser makes no FLAC');
       assert.equal(await page.inputValue('#export-unit'), 'whole');
       await watchProgress(page);
       const [download] = await Promise.all([page.waitForEvent('download'), page.click('#export-start')]);
@@ -118,7 +108,7 @@ describe('the Export… box in a browser', () => {
 
   test('Cancel stops a long render, says so, and downloads nothing', async () => {
     const storage = { [keys.scene]: click.balls, [keys.schemes]: [click] };
-    await withPage(browser, server.url, { storage }, async (page) => {
+    await withPage(rig.browser, rig.server.url, { storage }, async (page) => {
       const downloads: Download[] = [];
       page.on('download', (d) => downloads.push(d));
       await openMenuOn(page, 'schemes');

@@ -1,11 +1,10 @@
 // What a screen reader finds: names from the browser's own accessibility tree for every button
 // and for the stage, in both languages, and the key list under Settings.
 
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import type { Browser, Page } from 'playwright-core';
-import { launchBrowser, serveDist, type DistServer } from '../harness/index.ts';
-import { keys, openMenuOn, sceneOf, texts, withPage } from './menu_page.ts';
+import type { Page } from 'playwright-core';
+import { keys, openMenuOn, sceneOf, texts, withPage, menuRig } from './menu_page.ts';
 
 interface AxNode {
   ignored: boolean;
@@ -30,16 +29,7 @@ async function axNodes(page: Page, role: string): Promise<[string, string][]> {
 const names = async (page: Page, role: string) => (await axNodes(page, role)).map(([name]) => name);
 
 describe('names for assistive technology', () => {
-  let browser: Browser;
-  let server: DistServer;
-  before(async () => {
-    browser = await launchBrowser();
-    server = await serveDist();
-  });
-  after(async () => {
-    await browser.close();
-    await server.close();
-  });
+  const rig = menuRig();
 
   const storage = {
     [keys.scene]: sceneOf({ bpm: 120, note: 14, playing: true }, { bpm: 60 }),
@@ -72,8 +62,8 @@ describe('names for assistive technology', () => {
   for (const c of cases) {
     test(`the stage, every button and the key list are named in ${c.language}`, async () => {
       await withPage(
-        browser,
-        server.url,
+        rig.browser,
+        rig.server.url,
         { storage: { ...storage, [keys.language]: c.language } },
         async (page) => {
           // A reader picks its voice from the page's language, set from the stored choice.
@@ -123,7 +113,7 @@ describe('names for assistive technology', () => {
   }
 
   test('the key list and every name follow a language switch at once', async () => {
-    await withPage(browser, server.url, { storage }, async (page) => {
+    await withPage(rig.browser, rig.server.url, { storage }, async (page) => {
       await openMenuOn(page, 'settings');
       assert.deepEqual(await texts(page, '#keys-title'), ['Keys']);
       await page.selectOption('#lang-select', 'es');
@@ -143,7 +133,7 @@ describe('names for assistive technology', () => {
   });
 
   test('Esc closes the sheet from any of its controls and gives the focus back to what opened it', async () => {
-    await withPage(browser, server.url, { storage }, async (page) => {
+    await withPage(rig.browser, rig.server.url, { storage }, async (page) => {
       await page.keyboard.press('Tab');
       const ball = await page.evaluate(() => document.activeElement!.getAttribute('aria-label'));
       // Open from a ball stop, as a reader's own shortcut would, then go into a choice.

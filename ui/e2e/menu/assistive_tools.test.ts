@@ -3,11 +3,10 @@
 // is open, and choices made the way the desktop's accessibility interface makes them (the option
 // selected directly, no event at all) acting exactly as choices made by hand.
 
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import type { Browser, Page } from 'playwright-core';
-import { launchBrowser, serveDist, type DistServer } from '../harness/index.ts';
-import { keys, liveBalls, openMenuOn, sceneOf, stored, withPage } from './menu_page.ts';
+import type { Page } from 'playwright-core';
+import { keys, liveBalls, openMenuOn, sceneOf, stored, withPage, menuRig } from './menu_page.ts';
 
 interface AxNode {
   ignored: boolean;
@@ -44,20 +43,11 @@ function chooseQuietly(page: Page, selector: string, value: string): Promise<voi
 }
 
 describe('assistive tools', () => {
-  let browser: Browser;
-  let server: DistServer;
-  before(async () => {
-    browser = await launchBrowser();
-    server = await serveDist();
-  });
-  after(async () => {
-    await browser.close();
-    await server.close();
-  });
+  const rig = menuRig();
 
   test('every field is named by its label alone and read with its value', async () => {
     const storage = { [keys.scene]: sceneOf({ bpm: 96, note: 14 }) };
-    await withPage(browser, server.url, { storage }, async (page) => {
+    await withPage(rig.browser, rig.server.url, { storage }, async (page) => {
       await openMenuOn(page, 'scene');
       const fields = await axNodes(page, ['spinbutton', 'combobox']);
       assert.deepEqual(
@@ -78,7 +68,7 @@ describe('assistive tools', () => {
   });
 
   test('the picker is a named group and its button says whether it is open', async () => {
-    await withPage(browser, server.url, { storage: { [keys.language]: 'es' } }, async (page) => {
+    await withPage(rig.browser, rig.server.url, { storage: { [keys.language]: 'es' } }, async (page) => {
       const groupNamed = async () =>
         (await axNodes(page, ['group'])).filter(([, name]) => name === 'Instrumentos').length;
       const toggle = async () =>
@@ -95,7 +85,7 @@ describe('assistive tools', () => {
 
   test('a choice made without any event acts as one made by hand: language and Scene card', async () => {
     const storage = { [keys.scene]: sceneOf({ bpm: 96 }) };
-    await withPage(browser, server.url, { storage }, async (page) => {
+    await withPage(rig.browser, rig.server.url, { storage }, async (page) => {
       await openMenuOn(page, 'scene');
       await chooseQuietly(page, '#scene-grid select >> nth=1', '4');
       await page.waitForFunction(() => (window as any).__pendalo.page.stage.scene[0].material === 4);

@@ -1,23 +1,12 @@
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import type { Browser } from 'playwright-core';
-import { launchBrowser, serveDist, type DistServer } from '../harness/index.ts';
-import { openMenuOn, storedJson, typeInto, withPage } from './menu_page.ts';
+import { openMenuOn, storedJson, typeInto, withPage, menuRig } from './menu_page.ts';
 
 describe('the Practice section of Settings', () => {
-  let browser: Browser;
-  let server: DistServer;
-  before(async () => {
-    browser = await launchBrowser();
-    server = await serveDist();
-  });
-  after(async () => {
-    await browser.close();
-    await server.close();
-  });
+  const rig = menuRig();
 
   test('what the section shows is what is stored, clamped, and read back at the next start', async () => {
-    await withPage(browser, server.url, {}, async (page) => {
+    await withPage(rig.browser, rig.server.url, {}, async (page) => {
       await openMenuOn(page, 'settings');
       assert.equal(await page.isVisible('#trainer-options'), false);
       await page.selectOption('#count-in-select', '2');
@@ -49,7 +38,7 @@ describe('the Practice section of Settings', () => {
   });
 
   test('the section speaks Spanish with the rest of the sheet', async () => {
-    await withPage(browser, server.url, { storage: { 'metronome.lang.v1': 'es' } }, async (page) => {
+    await withPage(rig.browser, rig.server.url, { storage: { 'metronome.lang.v1': 'es' } }, async (page) => {
       await openMenuOn(page, 'settings');
       const texts = await page.evaluate(() =>
         ['practice-title', 'count-in-label', 'trainer-label', 'gap-label'].map(

@@ -1,8 +1,16 @@
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import type { Browser } from 'playwright-core';
-import { launchBrowser, serveDist, type DistServer } from '../harness/index.ts';
-import { keys, liveBalls, menuShown, sceneOf, storedJson, texts, typeInto, withPage } from './menu_page.ts';
+import {
+  keys,
+  liveBalls,
+  menuShown,
+  sceneOf,
+  storedJson,
+  texts,
+  typeInto,
+  withPage,
+  menuRig,
+} from './menu_page.ts';
 
 const card = (n: number, row: number, tag: 'input' | 'select') =>
   `#scene-grid .card >> nth=${n} >> .field-row >> nth=${row} >> ${tag}`;
@@ -14,23 +22,14 @@ const TEMPO = 0,
   SUBDIVISION = 5;
 
 describe('the Scene tab', () => {
-  let browser: Browser;
-  let server: DistServer;
-  before(async () => {
-    browser = await launchBrowser();
-    server = await serveDist();
-  });
-  after(async () => {
-    await browser.close();
-    await server.close();
-  });
+  const rig = menuRig();
 
   test('one card per ball shows its tempo, tone, instrument, chord and entry', async () => {
     const scene = [
       { x: 0.3, length: 0.3, material: 8, note: 10, voicing: 3, offset: 0.25, bpm: 59.6, seq: 1 },
       { x: 0.7, length: 0.3, material: 0, bpm: 120, seq: 2 },
     ];
-    await withPage(browser, server.url, { storage: { [keys.scene]: scene } }, async (page) => {
+    await withPage(rig.browser, rig.server.url, { storage: { [keys.scene]: scene } }, async (page) => {
       await page.click('#menu-toggle');
       assert.deepEqual(await texts(page, '#scene-grid .card-title'), ['Ball 1', 'Ball 2']);
       assert.deepEqual(await texts(page, '#scene-grid .card >> nth=0 >> .field-label'), [
@@ -64,37 +63,42 @@ describe('the Scene tab', () => {
   });
 
   test('typed tempos are made whole and kept in range at once in the field; entry is held to 0..0.9', async () => {
-    await withPage(browser, server.url, { storage: { [keys.scene]: sceneOf({ bpm: 60 }) } }, async (page) => {
-      await page.click('#menu-toggle');
-      const typed: [string, string, number][] = [
-        ['0', '1', 1],
-        ['301', '300', 300],
-        ['99.5', '100', 100],
-        ['', '1', 1],
-        ['99999', '300', 300],
-      ];
-      for (const [text, shown, bpm] of typed) {
-        await typeInto(page, card(0, TEMPO, 'input'), text);
-        assert.equal(await page.locator(card(0, TEMPO, 'input')).inputValue(), shown, text);
-        assert.equal((await liveBalls(page))[0]!.bpm, bpm, text);
-        assert.equal((await storedJson(page, keys.scene))[0].bpm, bpm, text);
-      }
-      for (const [text, offset] of [
-        ['2', 0.9],
-        ['0.35', 0.35],
-        ['-1', 0],
-      ] as const) {
-        await typeInto(page, card(0, ENTRY, 'input'), text);
-        assert.equal((await liveBalls(page))[0]!.offset, offset, text);
-      }
-      assert.equal((await storedJson(page, keys.scene))[0].offset, undefined);
-    });
+    await withPage(
+      rig.browser,
+      rig.server.url,
+      { storage: { [keys.scene]: sceneOf({ bpm: 60 }) } },
+      async (page) => {
+        await page.click('#menu-toggle');
+        const typed: [string, string, number][] = [
+          ['0', '1', 1],
+          ['301', '300', 300],
+          ['99.5', '100', 100],
+          ['', '1', 1],
+          ['99999', '300', 300],
+        ];
+        for (const [text, shown, bpm] of typed) {
+          await typeInto(page, card(0, TEMPO, 'input'), text);
+          assert.equal(await page.locator(card(0, TEMPO, 'input')).inputValue(), shown, text);
+          assert.equal((await liveBalls(page))[0]!.bpm, bpm, text);
+          assert.equal((await storedJson(page, keys.scene))[0].bpm, bpm, text);
+        }
+        for (const [text, offset] of [
+          ['2', 0.9],
+          ['0.35', 0.35],
+          ['-1', 0],
+        ] as const) {
+          await typeInto(page, card(0, ENTRY, 'input'), text);
+          assert.equal((await liveBalls(page))[0]!.offset, offset, text);
+        }
+        assert.equal((await storedJson(page, keys.scene))[0].offset, undefined);
+      },
+    );
   });
 
   test('in musical mode a typed tempo snaps on the ball while its field keeps the typed number', async () => {
     await withPage(
-      browser,
-      server.url,
+      rig.browser,
+      rig.server.url,
       { storage: { [keys.scene]: sceneOf({ bpm: 60 }), [keys.musical]: '1' } },
       async (page) => {
         await page.click('#menu-toggle');
@@ -107,8 +111,8 @@ describe('the Scene tab', () => {
 
   test('tone, instrument and chord reach the ball; Auto frees the note; the cards are not rebuilt', async () => {
     await withPage(
-      browser,
-      server.url,
+      rig.browser,
+      rig.server.url,
       { storage: { [keys.scene]: sceneOf({ bpm: 60, note: 10, playing: true }, { bpm: 90 }) } },
       async (page) => {
         await page.click('#menu-toggle');
@@ -145,8 +149,8 @@ describe('the Scene tab', () => {
 
   test('the subdivision and the accent dots store what they show, and keep the ball swinging', async () => {
     await withPage(
-      browser,
-      server.url,
+      rig.browser,
+      rig.server.url,
       { storage: { [keys.scene]: sceneOf({ bpm: 60, playing: true }) } },
       async (page) => {
         const ball = () =>
@@ -191,8 +195,8 @@ describe('the Scene tab', () => {
 
   test('a card edits its own ball after another ball was deleted on the stage under the open sheet', async () => {
     await withPage(
-      browser,
-      server.url,
+      rig.browser,
+      rig.server.url,
       { storage: { [keys.scene]: sceneOf({ bpm: 60 }, { bpm: 90 }, { bpm: 120 }) } },
       async (page) => {
         const first = await page.evaluate(() => {
@@ -228,8 +232,8 @@ describe('the Scene tab', () => {
 
   test('Clear scene empties the stage and the tab, and the sheet stays open', async () => {
     await withPage(
-      browser,
-      server.url,
+      rig.browser,
+      rig.server.url,
       { storage: { [keys.scene]: sceneOf({ bpm: 60 }, { bpm: 90 }) } },
       async (page) => {
         await page.click('#menu-toggle');

@@ -1,8 +1,7 @@
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import type { Browser, Page } from 'playwright-core';
-import { launchBrowser, serveDist, type DistServer } from '../harness/index.ts';
+import type { Page } from 'playwright-core';
 import {
   keys,
   liveBalls,
@@ -12,6 +11,7 @@ import {
   storedJson,
   texts,
   withPage,
+  menuRig,
 } from './menu_page.ts';
 
 const evening = {
@@ -63,19 +63,10 @@ function fakeHost(answers: Record<string, unknown>): string {
 }
 
 describe('scheme files', () => {
-  let browser: Browser;
-  let server: DistServer;
-  before(async () => {
-    browser = await launchBrowser();
-    server = await serveDist();
-  });
-  after(async () => {
-    await browser.close();
-    await server.close();
-  });
+  const rig = menuRig();
 
   test('a saved scheme downloads as a file that opens again as a scheme of its own, played with its settings', async () => {
-    await withPage(browser, server.url, { storage: { [keys.schemes]: [evening] } }, async (page) => {
+    await withPage(rig.browser, rig.server.url, { storage: { [keys.schemes]: [evening] } }, async (page) => {
       await openMenuOn(page, 'schemes');
       const [download] = await Promise.all([
         page.waitForEvent('download'),
@@ -138,7 +129,7 @@ describe('scheme files', () => {
         'This file holds nothing Pendalo can play; nothing was opened.',
       ],
     ];
-    await withPage(browser, server.url, {}, async (page) => {
+    await withPage(rig.browser, rig.server.url, {}, async (page) => {
       const scene = await storedJson(page, keys.scene);
       await openMenuOn(page, 'schemes');
       for (const [name, contents, message] of cases) {
@@ -163,7 +154,7 @@ describe('scheme files', () => {
       pending: { files: [{ name: '/home/p/Handed.pendalo', text: good }] },
       save: { ok: false, error: 'full', detail: 'No space left on device' },
     });
-    await withPage(browser, server.url, { initScripts: [host] }, async (page) => {
+    await withPage(rig.browser, rig.server.url, { initScripts: [host] }, async (page) => {
       await page.waitForFunction(() => document.querySelector('#set-name')?.textContent === 'Handed');
       assert.deepEqual(await storedNames(page), ['Handed']);
       assert.deepEqual(
@@ -189,7 +180,7 @@ describe('scheme files', () => {
 
   test('inside the host, a broken file handed in opens the Schemes tab with its message and changes nothing', async () => {
     const host = fakeHost({ pending: { files: [{ name: '/tmp/x.pendalo', error: 'tooLarge' }] } });
-    await withPage(browser, server.url, { initScripts: [host] }, async (page) => {
+    await withPage(rig.browser, rig.server.url, { initScripts: [host] }, async (page) => {
       await page.waitForFunction(() => document.querySelector('#file-status')?.textContent !== '');
       assert.deepEqual([await menuShown(page), await activeTab(page)], [true, 'schemes']);
       assert.equal(
@@ -208,7 +199,7 @@ describe('scheme files', () => {
       savedAt,
     });
     const storage = { [keys.schemes]: [scheme('A', 60, 3), scheme('B', 70, 2), scheme('C', 80, 1)] };
-    await withPage(browser, server.url, { storage }, async (page) => {
+    await withPage(rig.browser, rig.server.url, { storage }, async (page) => {
       const label = () => page.locator('#set-name').textContent();
       const steps: [string, string, number][] = [
         ['PageDown', 'A', 60],
@@ -244,7 +235,7 @@ describe('scheme files', () => {
       ],
       loop: true,
     };
-    await withPage(browser, server.url, {}, async (page) => {
+    await withPage(rig.browser, rig.server.url, {}, async (page) => {
       await openMenuOn(page, 'schemes');
       assert.equal(await page.locator('#routines-hint').isVisible(), false);
       await openFile(page, 'Gig.pendalo', JSON.stringify({ pendalo: 1, routine }));

@@ -1,7 +1,6 @@
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import type { Browser, Page } from 'playwright-core';
-import { launchBrowser, serveDist, type DistServer } from '../harness/index.ts';
+import type { Page } from 'playwright-core';
 import {
   activeTab,
   keys,
@@ -13,6 +12,7 @@ import {
   storedJson,
   texts,
   withPage,
+  menuRig,
 } from './menu_page.ts';
 
 const listed = (page: Page) => texts(page, '#config-grid .card-title');
@@ -31,19 +31,10 @@ const openScheme = (page: Page, name: string) =>
   page.click(`#config-grid .card:has(.card-title:text-is("${name}")) button.open`);
 
 describe('the Schemes tab', () => {
-  let browser: Browser;
-  let server: DistServer;
-  before(async () => {
-    browser = await launchBrowser();
-    server = await serveDist();
-  });
-  after(async () => {
-    await browser.close();
-    await server.close();
-  });
+  const rig = menuRig();
 
   test('empty names number themselves without replacing a kept scheme; Enter saves; the field empties', async () => {
-    await withPage(browser, server.url, {}, async (page) => {
+    await withPage(rig.browser, rig.server.url, {}, async (page) => {
       await openMenuOn(page, 'schemes');
       assert.deepEqual(await texts(page, '#config-grid > *'), ['Nothing saved yet.']);
       await save(page, '');
@@ -63,7 +54,7 @@ describe('the Schemes tab', () => {
   });
 
   test('Enter held in the name field saves once', async () => {
-    await withPage(browser, server.url, {}, async (page) => {
+    await withPage(rig.browser, rig.server.url, {}, async (page) => {
       await openMenuOn(page, 'schemes');
       await page.fill('#config-name', 'Held');
       await page.focus('#config-name');
@@ -77,8 +68,8 @@ describe('the Schemes tab', () => {
 
   test('a trimmed name replaces its scheme, another letter case adds one, and names stop at 40 characters', async () => {
     await withPage(
-      browser,
-      server.url,
+      rig.browser,
+      rig.server.url,
       { storage: { [keys.scene]: sceneOf({ bpm: 60, playing: true }) } },
       async (page) => {
         await openMenuOn(page, 'schemes');
@@ -112,7 +103,7 @@ describe('the Schemes tab', () => {
       ],
       savedAt: 5,
     };
-    await withPage(browser, server.url, { storage: { [keys.schemes]: [scheme] } }, async (page) => {
+    await withPage(rig.browser, rig.server.url, { storage: { [keys.schemes]: [scheme] } }, async (page) => {
       await openMenuOn(page, 'schemes');
       assert.deepEqual(await texts(page, '#config-grid .card >> nth=0 >> button'), ['Open', 'File', '×']);
       assert.equal(await page.getAttribute('#config-grid button.remove', 'aria-label'), 'Remove scheme');
@@ -141,7 +132,7 @@ describe('the Schemes tab', () => {
     const storage = {
       [keys.schemes]: [{ name: 'Evening', presets: [], balls: sceneOf({ bpm: 90 }), savedAt: 5 }],
     };
-    await withPage(browser, server.url, { storage }, async (page) => {
+    await withPage(rig.browser, rig.server.url, { storage }, async (page) => {
       await openMenuOn(page, 'schemes');
       await openScheme(page, 'Evening');
       await openMenuOn(page, 'schemes');
@@ -162,7 +153,7 @@ describe('the Schemes tab', () => {
       };
     })()`;
     const storage = { [keys.schemes]: [{ name: 'Kept', presets: [], balls: [], savedAt: 5 }] };
-    await withPage(browser, server.url, { storage, initScripts: [refuseSchemes] }, async (page) => {
+    await withPage(rig.browser, rig.server.url, { storage, initScripts: [refuseSchemes] }, async (page) => {
       await openMenuOn(page, 'schemes');
       await save(page, 'Lost');
       assert.deepEqual(await listed(page), ['Kept']);

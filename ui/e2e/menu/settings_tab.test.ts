@@ -1,8 +1,7 @@
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import type { Browser, Page } from 'playwright-core';
-import { launchBrowser, serveDist, type DistServer } from '../harness/index.ts';
-import { keys, liveBalls, openMenuOn, sceneOf, stored, typeInto, withPage } from './menu_page.ts';
+import type { Page } from 'playwright-core';
+import { keys, liveBalls, openMenuOn, sceneOf, stored, typeInto, withPage, menuRig } from './menu_page.ts';
 
 // The page's performance clock stands still until the test moves it, so tap intervals are
 // exactly what the test says, however busy the machine is.
@@ -25,19 +24,10 @@ async function tapAt(page: Page, times: number[]): Promise<number[]> {
 }
 
 describe('the Settings tab', () => {
-  let browser: Browser;
-  let server: DistServer;
-  before(async () => {
-    browser = await launchBrowser();
-    server = await serveDist();
-  });
-  after(async () => {
-    await browser.close();
-    await server.close();
-  });
+  const rig = menuRig();
 
   test('the check rows store their flag from a press anywhere on the row', async () => {
-    await withPage(browser, server.url, {}, async (page) => {
+    await withPage(rig.browser, rig.server.url, {}, async (page) => {
       await openMenuOn(page, 'settings');
       assert.deepEqual(
         await Promise.all(['#show-tempo', '#haptics', '#musical-mode'].map((s) => page.isChecked(s))),
@@ -60,7 +50,7 @@ describe('the Settings tab', () => {
   });
 
   test('beats per bar ignores text that is no number; numbers are clamped', async () => {
-    await withPage(browser, server.url, { storage: { [keys.musical]: '1' } }, async (page) => {
+    await withPage(rig.browser, rig.server.url, { storage: { [keys.musical]: '1' } }, async (page) => {
       await openMenuOn(page, 'settings');
       const field = page.locator('#measure-input');
       // Typed key by key, as a player does: "-" or "e" alone leave the field's value empty.
@@ -84,7 +74,7 @@ describe('the Settings tab', () => {
   });
 
   test('musical mode shows its rows and the scale; beats per bar and accent are clamped, stored and kept while hidden', async () => {
-    await withPage(browser, server.url, {}, async (page) => {
+    await withPage(rig.browser, rig.server.url, {}, async (page) => {
       await openMenuOn(page, 'settings');
       assert.deepEqual(await rowsShown(page), [false, false, false]);
       await page.click('#musical-label');
@@ -126,7 +116,7 @@ describe('the Settings tab', () => {
 
   test('tap tempo applies the mean interval from the third tap within 2.5 s, snapped in musical mode', async () => {
     const storage = { [keys.musical]: '1', [keys.scene]: sceneOf({ bpm: 60, playing: true }, { bpm: 90 }) };
-    await withPage(browser, server.url, { storage, initScripts: [testClock] }, async (page) => {
+    await withPage(rig.browser, rig.server.url, { storage, initScripts: [testClock] }, async (page) => {
       await page.evaluate(() => {
         const { controls } = (window as any).__pendalo.page;
         const apply = controls.onTapTempo;

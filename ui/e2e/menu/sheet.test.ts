@@ -1,9 +1,8 @@
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import type { Browser } from 'playwright-core';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { DIST_DIR, launchBrowser, serveDist, type DistServer } from '../harness/index.ts';
+import { DIST_DIR, serveDist } from '../harness/index.ts';
 import {
   activeTab,
   keys,
@@ -15,22 +14,14 @@ import {
   storedJson,
   texts,
   withPage,
+  menuRig,
 } from './menu_page.ts';
 
 describe('the menu sheet', () => {
-  let browser: Browser;
-  let server: DistServer;
-  before(async () => {
-    browser = await launchBrowser();
-    server = await serveDist();
-  });
-  after(async () => {
-    await browser.close();
-    await server.close();
-  });
+  const rig = menuRig();
 
   test("opens on the toggle's tab and closes by its button, a press beside it and the menu toggle", async () => {
-    await withPage(browser, server.url, {}, async (page) => {
+    await withPage(rig.browser, rig.server.url, {}, async (page) => {
       assert.equal(await menuShown(page), false);
       await page.click('#menu-toggle');
       assert.deepEqual([await menuShown(page), await activeTab(page)], [true, 'scene']);
@@ -77,7 +68,7 @@ describe('the menu sheet', () => {
   });
 
   test('on a narrow window the sheet fills the width and the tabs scroll sideways', async () => {
-    await withPage(browser, server.url, { viewport: { width: 360, height: 640 } }, async (page) => {
+    await withPage(rig.browser, rig.server.url, { viewport: { width: 360, height: 640 } }, async (page) => {
       await page.click('#menu-toggle');
       const box = await page.locator('#menu .sheet').boundingBox();
       assert.deepEqual([box!.x, box!.width, box!.height], [0, 360, 640]);
@@ -90,7 +81,7 @@ describe('the menu sheet', () => {
   });
 
   test('the Sets tab lists the fifteen sets; opening one fills the stage and closes the sheet', async () => {
-    await withPage(browser, server.url, {}, async (page) => {
+    await withPage(rig.browser, rig.server.url, {}, async (page) => {
       await page.click('#sets-toggle');
       const titles = await texts(page, '#sets-grid .card-title');
       assert.equal(titles.length, 15);
@@ -117,7 +108,7 @@ describe('the menu sheet', () => {
       [keys.currentSet]: { type: 'builtin', id: 'metro60' },
       [keys.schemes]: [{ name: 'Evening', presets: [60], balls: sceneOf({ bpm: 90 }), savedAt: 1 }],
     };
-    await withPage(browser, server.url, { storage }, async (page) => {
+    await withPage(rig.browser, rig.server.url, { storage }, async (page) => {
       assert.equal(await page.locator('#set-name').textContent(), 'Metronome 60');
       await openMenuOn(page, 'settings');
       await page.selectOption('#lang-select', 'es');
@@ -174,8 +165,8 @@ describe('the menu sheet', () => {
 
   test('a stored Spanish language shows the sheet in Spanish from its first opening', async () => {
     await withPage(
-      browser,
-      server.url,
+      rig.browser,
+      rig.server.url,
       { storage: { [keys.language]: 'es', [keys.scene]: [] } },
       async (page) => {
         await page.click('#menu-toggle');
@@ -193,7 +184,7 @@ describe('the menu sheet', () => {
       .replace(/<button id="menu-close"[^>]*>[^<]*<\/button>/, '');
     const damaged = await serveDist({ '/': { type: 'text/html', body: page } });
     try {
-      await withPage(browser, damaged.url, {}, async (p) => {
+      await withPage(rig.browser, damaged.url, {}, async (p) => {
         assert.deepEqual(
           await Promise.all(['#lang-select', '#tempo-grid', '#menu-close'].map((s) => p.locator(s).count())),
           [0, 0, 0],

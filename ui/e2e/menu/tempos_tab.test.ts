@@ -1,7 +1,6 @@
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import type { Browser, Page } from 'playwright-core';
-import { launchBrowser, serveDist, type DistServer } from '../harness/index.ts';
+import type { Page } from 'playwright-core';
 import {
   keys,
   liveBalls,
@@ -12,6 +11,7 @@ import {
   texts,
   typeInto,
   withPage,
+  menuRig,
 } from './menu_page.ts';
 
 const DEFAULTS = [20, 40, 60, 80, 100, 120, 140, 160, 180, 200];
@@ -30,19 +30,10 @@ async function held(page: Page): Promise<[number[], number[]]> {
 }
 
 describe('the Tempos tab', () => {
-  let browser: Browser;
-  let server: DistServer;
-  before(async () => {
-    browser = await launchBrowser();
-    server = await serveDist();
-  });
-  after(async () => {
-    await browser.close();
-    await server.close();
-  });
+  const rig = menuRig();
 
   test('a favourite is edited in place: clamped, shown at once, kept in its position and stored', async () => {
-    await withPage(browser, server.url, {}, async (page) => {
+    await withPage(rig.browser, rig.server.url, {}, async (page) => {
       await openMenuOn(page, 'tempos');
       assert.deepEqual(await shownTempos(page), DEFAULTS);
       assert.deepEqual(await texts(page, '#tempo-grid .tempo-card >> nth=0 >> .unit'), ['BPM']);
@@ -73,7 +64,7 @@ describe('the Tempos tab', () => {
   });
 
   test('add appends 120 even when it is there; Reset brings the defaults back and stores them', async () => {
-    await withPage(browser, server.url, { storage: { [keys.presets]: [300, 7] } }, async (page) => {
+    await withPage(rig.browser, rig.server.url, { storage: { [keys.presets]: [300, 7] } }, async (page) => {
       await openMenuOn(page, 'tempos');
       await page.click('#preset-reset');
       assert.deepEqual(await shownTempos(page), DEFAULTS);
@@ -89,23 +80,28 @@ describe('the Tempos tab', () => {
   });
 
   test('× removes its own entry; an empty list says so and is still empty after a restart', async () => {
-    await withPage(browser, server.url, { storage: { [keys.presets]: [60, 90, 120] } }, async (page) => {
-      await openMenuOn(page, 'tempos');
-      await page.click('#tempo-grid .tempo-card >> nth=1 >> button.remove');
-      assert.deepEqual(await shownTempos(page), [60, 120]);
-      assert.deepEqual(await held(page), [
-        [60, 120],
-        [60, 120],
-      ]);
-      await page.click('#tempo-grid button.remove >> nth=0');
-      await page.click('#tempo-grid button.remove >> nth=0');
-      assert.deepEqual(await texts(page, '#tempo-grid > *'), ['No tempos. Add one.']);
-      assert.deepEqual(await held(page), [[], []]);
-      await page.reload();
-      await page.evaluate(() => (window as any).__pendalo.ready);
-      await openMenuOn(page, 'tempos');
-      assert.deepEqual(await texts(page, '#tempo-grid > *'), ['No tempos. Add one.']);
-    });
+    await withPage(
+      rig.browser,
+      rig.server.url,
+      { storage: { [keys.presets]: [60, 90, 120] } },
+      async (page) => {
+        await openMenuOn(page, 'tempos');
+        await page.click('#tempo-grid .tempo-card >> nth=1 >> button.remove');
+        assert.deepEqual(await shownTempos(page), [60, 120]);
+        assert.deepEqual(await held(page), [
+          [60, 120],
+          [60, 120],
+        ]);
+        await page.click('#tempo-grid button.remove >> nth=0');
+        await page.click('#tempo-grid button.remove >> nth=0');
+        assert.deepEqual(await texts(page, '#tempo-grid > *'), ['No tempos. Add one.']);
+        assert.deepEqual(await held(page), [[], []]);
+        await page.reload();
+        await page.evaluate(() => (window as any).__pendalo.ready);
+        await openMenuOn(page, 'tempos');
+        assert.deepEqual(await texts(page, '#tempo-grid > *'), ['No tempos. Add one.']);
+      },
+    );
   });
 
   test('musical mode adds the classic scale, whose buttons give every ball the mark and keep the sheet open', async () => {
@@ -114,7 +110,7 @@ describe('the Tempos tab', () => {
       [keys.musical]: '1',
       [keys.presets]: [],
     };
-    await withPage(browser, server.url, { storage }, async (page) => {
+    await withPage(rig.browser, rig.server.url, { storage }, async (page) => {
       await openMenuOn(page, 'tempos');
       const labels = await texts(page, '#tempo-grid .scale-btn');
       assert.equal(labels.length, 39);
