@@ -4,7 +4,6 @@
 // run's state and applies them to the scene. The player's tempos are never changed: stopping the
 // trainer or restarting goes back to them.
 
-import { barLengthOf } from '../../music/rhythm.ts';
 import { beatAtOrAfter, beatPlan, beatTime, type BeatPlan } from '../../music/practice/beat_plan.ts';
 import { countInBarsNow, countInClicks, type CountInCause } from '../../music/practice/count_in.ts';
 import { beatRests } from '../../music/practice/gap_rules.ts';
@@ -19,6 +18,7 @@ import {
 import { clampTempo } from '../../shared/ranges.ts';
 import type { Ball } from './ball.ts';
 import { ClickSchedule, PlannedSchedule, plannedMotion } from './planned_swing.ts';
+import { leadBall as leadOf, leadBarBeats } from './routine_steps.ts';
 import { createPracticeRun } from './practice_state.ts';
 import type { BallMotion, BallSchedule, SoundTone } from './services.ts';
 import { beatsPerBar, type Stage } from './stage_state.ts';
@@ -39,16 +39,14 @@ export function practicePlanned(stage: Stage): boolean {
   return p.trainer.on || p.gap.on;
 }
 
-/** The swinging ball with the lowest seq. */
+/** The stage's lead ball: the swinging ball with the lowest seq. */
 export function leadBall(stage: Stage): Ball | null {
-  let lead: Ball | null = null;
-  for (const b of stage.scene) if (b.sounding && (!lead || b.seq < lead.seq)) lead = b;
-  return lead;
+  return leadOf(stage.scene);
 }
 
 /** The lead's bar in beats: its own accent pattern's length, else the bar rule. */
 export function leadBarLength(stage: Stage, lead: Ball | null = leadBall(stage)): number {
-  return barLengthOf(lead?.accents ?? null, beatsPerBar(stage));
+  return lead ? leadBarBeats(lead, beatsPerBar(stage)) : beatsPerBar(stage);
 }
 
 function planned(stage: Stage): (Ball & { plan: BeatPlan })[] {
