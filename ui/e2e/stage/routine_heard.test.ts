@@ -107,8 +107,8 @@ describe('a routine as heard', () => {
         (await balls(page)).map((b) => [b.bpm, b.sounding]),
         [[90, true]],
       );
-      // The change of part was said once in the live region.
-      assert.equal(await page.locator('#announcer').textContent(), 'Part 2/2: B');
+      // The change of part was said once in the live region, as a line of its own.
+      assert.equal(await page.locator('#announcer > :last-child').textContent(), 'Part 2/2: B');
       // The stage's own Previous button steps back, as Page Up would.
       assert.equal(await page.locator('#routine-prev').getAttribute('aria-label'), 'Previous part');
       await page.click('#routine-prev');

@@ -26,6 +26,7 @@ import { updatePracticeReadout } from './controls/practice_readout.ts';
 import { practiceFrame } from './scene/practice_run.ts';
 import { routineFrame } from './scene/routine_player.ts';
 import { updateRoutineReadout } from './controls/routine_readout.ts';
+import { createAnnouncer } from './input/announcer.ts';
 import { practiceOff, type PracticeSettings } from '../store/practice_store.ts';
 import { computeBallRadius, makeLayout } from './scene/layout.ts';
 import type {
@@ -159,7 +160,7 @@ function frameTargets(
   const routineReadout = {
     bar: els.routineBar,
     line: els.routineReadout,
-    announcer: els.announcer,
+    say: createAnnouncer(els.announcer, { setTimeout: (run, ms) => win.setTimeout(run, ms) }).say,
     said: { run: null, changes: 0 },
   };
   return {

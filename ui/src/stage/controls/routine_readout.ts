@@ -13,8 +13,8 @@ export interface RoutineReadout {
   /** The line with the Previous and Next buttons around it, shown while a routine plays. */
   bar: HTMLElement;
   line: HTMLElement;
-  /** The page's live region. */
-  announcer: HTMLElement;
+  /** Says a line through the page's live region (a line of its own, as a reader hears it). */
+  say(text: string): void;
   /** The run and its change count last announced. */
   said: { run: object | null; changes: number };
 }
@@ -52,6 +52,6 @@ export function updateRoutineReadout(stage: Stage, readout: RoutineReadout, t: n
   const part = run.routine.parts[run.place.part];
   if (part) {
     const place = `${run.place.part + 1}/${run.routine.parts.length}`;
-    readout.announcer.textContent = `${stage.texts.ui('routinePart')} ${place}: ${part.name}`;
+    readout.say(`${stage.texts.ui('routinePart')} ${place}: ${part.name}`);
   }
 }
