@@ -2,7 +2,8 @@
 
 import { initCore, WasmSchedule } from '../../ui/src/core/index.ts';
 import type { ExportRequest } from '../../ui/src/export/export_request.ts';
-import { planExport, renderTrack } from '../../ui/src/export/scene_render.ts';
+import { planExport } from '../../ui/src/export/scene_render.ts';
+import { renderTrack } from '../../ui/src/export/track_render.ts';
 import { firstOnset } from '../../ui/e2e/harness/signal.ts';
 
 /** Seconds of audio per wall second, the peak, and (when asked) every beat's onset error in frames. */
@@ -15,9 +16,7 @@ async function render(request: ExportRequest, judge: boolean, beatsPerBar: numbe
   const { frames, sampleRate: rate } = planned.plan;
   const left = judge ? new Float32Array(frames) : null;
   let peak = 0;
-  let lateBeats = 0;
   for await (const chunk of renderTrack(planned.plan)) {
-    lateBeats += chunk.lateBeats;
     for (const data of chunk.channels) for (const v of data) peak = Math.max(peak, Math.abs(v));
     left?.set(chunk.channels[0]!, chunk.from);
   }
@@ -49,7 +48,7 @@ async function render(request: ExportRequest, judge: boolean, beatsPerBar: numbe
       errors.push(found < 0 ? NaN : found - frame);
     });
   }
-  return { speed: frames / rate / seconds, planMs, peak, lateBeats, errors, crowded };
+  return { speed: frames / rate / seconds, planMs, peak, errors, crowded };
 }
 
 const page = { render };

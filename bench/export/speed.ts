@@ -42,6 +42,10 @@ try {
     ['1 ball (Woodblock)', one],
     ['12 balls, every material', twelve((i) => i % 12)],
     ['12 balls, partials voices only', twelve((i) => [0, 2, 3, 5, 6, 9, 10, 11][i % 8]!)],
+    [
+      '12 balls with subdivisions 2..4',
+      twelve((i) => (i + 3) % 13).map((e, i) => ({ ...e, subdivision: 2 + (i % 3), accents: [2, 0, 1, 0] })),
+    ],
   ];
   for (const [name, entries] of process.env.EXPORT_BENCH_SPEED === '0' ? [] : cases) {
     const r = await render(
@@ -50,7 +54,7 @@ try {
     );
     console.log(
       `speed ${name.padEnd(32)}: ${r.speed.toFixed(1)}x real time (the live engine: 1x), planning ${r.planMs.toFixed(0)} ms, ` +
-        `peak ${(20 * Math.log10(r.peak)).toFixed(2)} dBFS, ${r.lateBeats} late beats (load ${load()})`,
+        `peak ${(20 * Math.log10(r.peak)).toFixed(2)} dBFS (load ${load()})`,
     );
   }
   const quiet = await render(

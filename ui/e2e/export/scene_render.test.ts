@@ -44,7 +44,6 @@ describe('a scene rendered for export', () => {
     const r = await page.evaluate(([q]) => (window as any).__render.compare(q, 2.5), [request] as const);
     assert.equal(r.frames, 9 * 48000);
     assert.deepEqual(r.chunks, [1, 4]);
-    assert.equal(r.lateBeats, 0);
     assert.ok(r.peak > 0.5, `the scene is loud enough to reach the limiter (${r.peak})`);
     assert.ok(r.worst <= 1e-6 * r.peak, `chunks differ by ${20 * Math.log10(r.worst / r.peak)} dB`);
   });
@@ -64,7 +63,6 @@ describe('a scene rendered for export', () => {
     };
     const r = await page.evaluate(([q]) => (window as any).__render.judge(q, 3), [request] as const);
     assert.equal(r.frames, 3 * 44100);
-    assert.equal(r.lateBeats, 0);
     assert.equal(r.beats.filter((b: any) => b.ball === 0).length, 6);
     assert.ok(
       r.beats.some((b: any) => b.ball === 1 && Math.abs(b.time - 1 / 3) < 1e-9),

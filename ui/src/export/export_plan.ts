@@ -4,18 +4,20 @@
 
 import { checkRequest, EXPORT_RATES, type ExportLength } from './export_request.ts';
 import { planRoutineExport } from './routine_render.ts';
-import { planExport, type ExportPlan } from './scene_render.ts';
+import { planExport, type Planned } from './scene_render.ts';
 import type { ExportSource } from './scheme_text.ts';
 
 /** A scene's length when none is given. */
 export const DEFAULT_EXPORT_SECONDS = 60;
 
-export type Planned = { ok: true; plan: ExportPlan } | { ok: false; message: string };
+export type { Planned };
 
 export async function planSource(
   source: ExportSource,
   length: ExportLength | null,
   sampleRate: number,
+  /** Where the gap trainer's random rests come from: the same seed, the same rests. */
+  seed = 1,
 ): Promise<Planned> {
   if (source.kind === 'scene') {
     const request = {
@@ -24,7 +26,7 @@ export async function planSource(
       sampleRate,
     };
     const checked = checkRequest(request);
-    return checked.ok ? planExport(checked.value) : checked;
+    return checked.ok ? planExport(checked.value, undefined, seed) : checked;
   }
   if (length && 'seconds' in length)
     return { ok: false, message: 'a routine renders whole: give the bars of its open parts, not seconds' };
@@ -33,9 +35,13 @@ export async function planSource(
   const bars = length ? length.bars : null;
   if (bars !== null && !(Number.isFinite(bars) && bars > 0))
     return { ok: false, message: 'the length must be a positive number' };
-  return planRoutineExport({
-    parts: source.parts,
-    openBars: bars === null ? null : Math.max(1, Math.round(bars)),
-    sampleRate,
-  });
+  return planRoutineExport(
+    {
+      parts: source.parts,
+      openBars: bars === null ? null : Math.max(1, Math.round(bars)),
+      sampleRate,
+    },
+    undefined,
+    seed,
+  );
 }

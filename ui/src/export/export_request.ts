@@ -3,6 +3,7 @@
 // saved scheme or a scheme file; it is rendered as the stage would play it after loading it.
 
 import type { AccentStyle } from '../sound/sound_types.ts';
+import type { PracticeSettings } from '../store/practice_store.ts';
 import type { StoredSceneEntry } from '../store/scene_entries.ts';
 
 export interface ExportSettings {
@@ -16,6 +17,8 @@ export interface ExportScene {
   /** Only entries marked `playing` swing, as after a start of the page. */
   entries: readonly StoredSceneEntry[];
   settings: ExportSettings;
+  /** The practice tools it plays under: its count-in before beat 0, the trainer, the gaps. */
+  practice?: PracticeSettings;
 }
 
 /** Seconds of the file, or whole bars of the lead ball (the swinging ball of lowest `seq`). */

@@ -4,7 +4,7 @@
 // gets its turn, so its frames and the live sound's scheduling are never held up for longer than
 // one chunk's set-up. Clocks and the pause are handed in.
 
-import { renderTrack, type ExportPlan, type RenderedChunk } from './scene_render.ts';
+import { renderTrack, type ExportPlan, type RenderedChunk } from './track_render.ts';
 
 /** Short chunks keep the progress moving and the page's turns frequent. */
 export const DIALOG_CHUNK_SECONDS = 5;

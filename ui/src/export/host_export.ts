@@ -5,7 +5,7 @@
 
 import type { ExportLength } from './export_request.ts';
 import { planSource } from './export_plan.ts';
-import { renderTrack } from './scene_render.ts';
+import { renderTrack } from './track_render.ts';
 import { sourceFromSchemeText } from './scheme_text.ts';
 
 export interface HostExportJob {

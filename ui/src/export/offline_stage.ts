@@ -7,6 +7,7 @@ import { loadScene } from '../stage/scene/scene.ts';
 import type { SoundPort, StagePersistence } from '../stage/scene/services.ts';
 import { removeBall } from '../stage/scene/sounding.ts';
 import { beatsPerBar, createStage, type Stage } from '../stage/scene/stage_state.ts';
+import { practiceOff } from '../store/practice_store.ts';
 import type { ExportScene } from './export_request.ts';
 
 /** The window a scene without stored tones is measured in: the program's first window. */
@@ -34,8 +35,11 @@ const noStore: StagePersistence = {
   storePresets: nothing,
 };
 
-/** The scene loaded on a stage of its own, its swinging balls registered with `engine`. */
-export function playScene(scene: ExportScene, engine: SoundPort, layout = defaultLayout()): Stage {
+/**
+ * The scene loaded on a stage of its own, its swinging balls registered with `engine`, under
+ * the scene's practice tools (the trainer's steps, the gaps drawn from `seed`).
+ */
+export function playScene(scene: ExportScene, engine: SoundPort, layout = defaultLayout(), seed = 1): Stage {
   const stage = createStage({
     layout,
     engine,
@@ -49,7 +53,8 @@ export function playScene(scene: ExportScene, engine: SoundPort, layout = defaul
       language: () => 'en',
     },
     chrome: { fadeHint: nothing, refreshSetName: nothing, showPaused: nothing },
-    settings: { ...scene.settings },
+    settings: { ...scene.settings, practice: scene.practice ?? practiceOff() },
+    newSeed: () => seed,
   });
   engine.setAccent(scene.settings.accent);
   loadScene(stage, scene.entries, false);

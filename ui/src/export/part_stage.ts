@@ -12,8 +12,6 @@ import { ballTone, START_LEAD, startSounding, syncFromGesture } from '../stage/s
 import type { StageLayout } from '../stage/scene/layout.ts';
 import type { Stage } from '../stage/scene/stage_state.ts';
 import { defaultLayout, leadBar, playScene } from './offline_stage.ts';
-import type { SoundEngine } from '../sound/sound_engine.ts';
-import { chunkPort } from './chunk_port.ts';
 import type { ExportPart } from './routine_request.ts';
 import type { PartSpan } from './routine_timeline.ts';
 
@@ -35,8 +33,9 @@ export function playPart(
   part: ExportPart,
   port: SoundPort,
   layout: StageLayout = defaultLayout(),
+  seed = 1,
 ): PlayedPart {
-  const stage = playScene(part.scene, port, layout);
+  const stage = playScene(part.scene, port, layout, seed);
   const share = part.tempo / 100;
   if (share !== 1) {
     for (const ball of stage.scene) {
@@ -64,28 +63,4 @@ export function playPart(
 export interface PlacedPart {
   readonly part: ExportPart;
   readonly span: PartSpan;
-}
-
-/**
- * The parts reaching into one chunk's context, each on a port that moves its beat 0 where it
- * lies and keeps only the beats of its own time: `trackZero` is the track's first sample on the
- * context's clock, `trackEnd` its end, `contextEnd` the context's last moment.
- */
-export function playPartsInChunk(
-  parts: readonly PlacedPart[],
-  engine: SoundEngine,
-  trackZero: number,
-  trackEnd: number,
-  contextEnd: number,
-  layout: StageLayout,
-): Stage[] {
-  const stages: Stage[] = [];
-  for (const { part, span } of parts) {
-    const from = trackZero + span.from;
-    const until = Math.min(trackZero + span.until, trackEnd);
-    if (until <= 0 || from >= contextEnd) continue;
-    const port = chunkPort(engine, trackZero + span.beatZero, until, Math.max(0, from));
-    stages.push(playPart(part, port, layout).stage);
-  }
-  return stages;
 }

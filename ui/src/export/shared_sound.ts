@@ -1,7 +1,6 @@
 // The recordings, the noise burst and the beats' renderings of one export, made once at the
-// file's rate and shared by the engine of every chunk, so every chunk strikes the very same
-// samples. The renderings are all made before the first chunk renders: a beat built live in one
-// chunk and struck from its rendering in the next would differ in its last bits.
+// file's rate and shared by the engine every strike is rendered with, so a strike rendered again
+// (after the track let it go) is the very same samples.
 
 import {
   createNoise,
@@ -36,9 +35,16 @@ export async function shareSound(sampleRate: number): Promise<SharedSound> {
   return { recordings, noise, rendered };
 }
 
-/** An engine for one chunk's context, on the export's shared sound, its scheduler stepped by hand. */
-export function chunkEngine(ctx: BaseAudioContext, shared: SharedSound): SoundEngine {
-  return new SoundEngine({ context: ctx, ticker: handTicker(), shared, output: null });
+/** An engine for one strike's context, on the export's shared sound, its scheduler stepped by
+ *  hand; its master goes to the destination unlimited (the summed track is limited as a whole). */
+export function strikeEngine(ctx: BaseAudioContext, shared: SharedSound): SoundEngine {
+  return new SoundEngine({
+    context: ctx,
+    ticker: handTicker(),
+    shared,
+    output: null,
+    masterBus: { direct: true },
+  });
 }
 
 /** Waits until every rendering asked for is made (or failed and plays live), at most `limitMs`. */

@@ -7,7 +7,7 @@ import { framesAsBase64 } from '../export/host_export.ts';
 import { downloadBlob } from './file_port.ts';
 import type { TrackSink } from '../export/export_run.ts';
 import { pcmBytes, wavHeader } from '../export/wav_bytes.ts';
-import { EXPORT_CHANNELS } from '../export/scene_render.ts';
+import { EXPORT_CHANNELS } from '../export/track_render.ts';
 import { schemeFileName, SCHEME_FILE_EXTENSION } from '../store/scheme_file.ts';
 import { isRecord, parseJson } from '../store/storage_access.ts';
 

@@ -14,6 +14,9 @@ export interface MasterBus {
 export interface MasterBusOptions {
   /** False keeps the soft ceiling, as where audio worklets are missing. */
   limiter?: boolean;
+  /** The master straight to the destination, neither limited nor softened: an export limits a
+   *  long track afterwards with the limiter's own kernel, one run across every chunk's seam. */
+  direct?: boolean;
 }
 
 /** Seconds of delay the bus adds, per context; the picture adds it to stay on the heard clock. */
@@ -39,6 +42,11 @@ function softCeilingStage(ctx: BaseAudioContext): { input: AudioNode; output: Au
 /** Connects `master` to its context's output through the soft ceiling, then the limiter. */
 export function connectMaster(master: AudioNode, options: MasterBusOptions = {}): MasterBus {
   const ctx = master.context;
+  if (options.direct) {
+    master.connect(ctx.destination);
+    delays.set(ctx, 0);
+    return { ready: Promise.resolve(false) };
+  }
   const soft = softCeilingStage(ctx);
   soft.output.connect(ctx.destination);
   master.connect(soft.input);

@@ -7,11 +7,12 @@
 // The context and the timer are handed in: any context plays (an offline one in tests, stepped
 // with suspend and resume) and a test steps the scheduler itself.
 
+import { StrikeMark } from '../core/strike_marks.ts';
 import { clamp } from '../shared/numbers.ts';
 import { approach } from './automation.ts';
-import { beatKey, beatNotes, strikeNotes } from './beat_notes.ts';
+import { beatKey, beatNotes, strikeNotes, type BeatNotes } from './beat_notes.ts';
 import { MATERIAL_COUNT } from './materials.ts';
-import { connectMaster, masterLatency, type MasterBus } from './master_bus.ts';
+import { connectMaster, masterLatency, type MasterBus, type MasterBusOptions } from './master_bus.ts';
 import { createNoise } from './noise.ts';
 import { decodeRecordings, type Recordings } from './recordings.ts';
 import { HandedBeats } from './handed_beats.ts';
@@ -63,6 +64,8 @@ export interface SoundEngineOptions {
    *  an export renders a long track in chunks, a context and an engine each, and every chunk
    *  must strike the very same renderings. */
   shared?: SharedSound;
+  /** How the master reaches the destination; by default through the limiter (see master_bus). */
+  masterBus?: MasterBusOptions;
 }
 
 /** What engines at one sample rate can share; see SoundEngineOptions.shared. */
@@ -169,7 +172,7 @@ export class SoundEngine implements VoiceBus {
     this.ctx = options.context ?? new AudioContext();
     this.master = this.ctx.createGain();
     this.master.gain.value = MASTER_LEVEL;
-    this.bus = connectMaster(this.master);
+    this.bus = connectMaster(this.master, options.masterBus);
     this.strikes = new StrikeBuses(this.master);
     this.noise = options.shared?.noise ?? createNoise(this.ctx, options.random);
     this.frameClock = options.frameClock ?? (() => performance.now());
@@ -288,6 +291,18 @@ export class SoundEngine implements VoiceBus {
     // Beat 0 is accented and comes first.
     for (const accented of [true, false]) {
       const notes = beatNotes(tone, accented, this.accentStyle, ring);
+      this.rendered.prepare(beatKey(notes, this.recordings), notes, schedule);
+    }
+  }
+
+  /** Asks for the rendering of every kind of strike the schedule can hand out, its subdivisions'
+   *  and medium beats' too, which the stage leaves to be built live the first time: an export
+   *  strikes each kind from one rendering throughout, never live in one chunk and rendered in
+   *  the next, and a live voice costs its render many times a rendering's. */
+  prepareEveryStrike(schedule: BeatSchedule, tone: SoundTone): void {
+    const ring = ringLength(schedule.beat_duration);
+    for (const mark of Object.values(StrikeMark)) {
+      const notes = strikeNotes(tone, mark, this.accentStyle, ring);
       this.rendered.prepare(beatKey(notes, this.recordings), notes, schedule);
     }
   }
@@ -438,10 +453,14 @@ export class SoundEngine implements VoiceBus {
     const now = this.now();
     const at = time < now ? now : time;
     if (time < now - SAME_MOMENT) this.lateBeats++;
-    const notes = strikeNotes(tone, mark, this.accentStyle, ring);
+    return this.strike(strikeNotes(tone, mark, this.accentStyle, ring), at);
+  }
+
+  /** One strike of these notes at `at`, from their rendering once it is ready (see click). */
+  strike(notes: BeatNotes, at: number): AudioScheduledSourceNode[] {
     const key = beatKey(notes, this.recordings);
     const sources: AudioScheduledSourceNode[] = [];
-    const bus = this.voiceBus(at + voiceLength(this, notes.material, ring), sources);
+    const bus = this.voiceBus(at + voiceLength(this, notes.material, notes.ringLength), sources);
     const rendering = this.rendered.take(key);
     if (rendering) {
       const source = strikeBeat(bus, rendering, notes, at);
@@ -449,7 +468,7 @@ export class SoundEngine implements VoiceBus {
     }
     this.rendered.prepare(key, notes);
     for (const frequency of notes.frequencies)
-      playVoice(bus, at, notes.strong, notes.material, frequency, ring, notes.gain);
+      playVoice(bus, at, notes.strong, notes.material, frequency, notes.ringLength, notes.gain);
     return sources;
   }
 

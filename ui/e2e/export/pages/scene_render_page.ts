@@ -3,7 +3,8 @@
 
 import { initCore, WasmSchedule } from '../../../src/core/index.ts';
 import type { ExportRequest } from '../../../src/export/export_request.ts';
-import { planExport, renderTrack } from '../../../src/export/scene_render.ts';
+import { planExport } from '../../../src/export/scene_render.ts';
+import { renderTrack } from '../../../src/export/track_render.ts';
 import { firstOnset } from '../../harness/signal.ts';
 
 async function render(request: ExportRequest, chunkSeconds: number) {
@@ -13,13 +14,11 @@ async function render(request: ExportRequest, chunkSeconds: number) {
   const { frames } = planned.plan;
   const channels = [new Float32Array(frames), new Float32Array(frames)];
   let chunks = 0;
-  let lateBeats = 0;
   for await (const chunk of renderTrack(planned.plan, chunkSeconds)) {
     chunk.channels.forEach((data, c) => channels[c]!.set(data, chunk.from));
     chunks++;
-    lateBeats += chunk.lateBeats;
   }
-  return { channels, chunks, lateBeats, preRoll: planned.plan.preRoll };
+  return { channels, chunks };
 }
 
 /** The largest difference between a render in chunks and one in a single piece, against the peak. */
@@ -39,10 +38,8 @@ async function compare(request: ExportRequest, chunkSeconds: number) {
   return {
     frames: whole.channels[0]!.length,
     chunks: [whole.chunks, parts.chunks],
-    lateBeats: whole.lateBeats + parts.lateBeats,
     peak,
     worst,
-    preRoll: whole.preRoll,
   };
 }
 
@@ -52,7 +49,7 @@ async function compare(request: ExportRequest, chunkSeconds: number) {
  * in the signal at or after it.
  */
 async function judge(request: ExportRequest, beatsPerBar: number) {
-  const { channels, lateBeats } = await render(request, 2);
+  const { channels } = await render(request, 2);
   const rate = request.sampleRate;
   const left = channels[0]!;
   const threshold = 0.004 * (44100 / rate) ** 2;
@@ -82,7 +79,6 @@ async function judge(request: ExportRequest, beatsPerBar: number) {
     beats,
     frames: left.length,
     peak,
-    lateBeats,
     last: Math.abs(left[left.length - 1]!),
     beforeFade: Math.max(...Array.from(left.subarray(left.length - 2 * tail, left.length - tail), Math.abs)),
   };
