@@ -7,6 +7,7 @@ import { fileURLToPath } from 'node:url';
 import type { Page } from 'playwright-core';
 import { openTestPage, type TestPage } from '../harness/index.ts';
 import type { ExportRequest } from '../../src/export/export_request.ts';
+import { practiceOff, type PracticeSettings } from '../../src/store/practice_store.ts';
 
 const ENTRY = fileURLToPath(new URL('./pages/scene_render_page.ts', import.meta.url));
 const SETTINGS = { musical: true, measure: 3, accent: 'soft' as const };
@@ -78,5 +79,36 @@ describe('a scene rendered for export', () => {
     assert.ok(r.peak <= 10 ** (-0.3 / 20), `peak ${r.peak}`);
     assert.ok(r.beforeFade > 1e-4, `rings reach the end (${r.beforeFade})`);
     assert.equal(r.last, 0);
+  });
+
+  test('a scene plays under its practice tools: the count-in first, then the gap trainer resting every other bar, the trainer speeding it up', async () => {
+    const ball = { x: 0.5, length: 0.3, material: 5, bpm: 120, playing: true as const, seq: 1, tone: 12 };
+    const practice = (change: Partial<PracticeSettings>): PracticeSettings => ({
+      ...practiceOff(),
+      ...change,
+    });
+    const onsetsOf = (p: PracticeSettings): Promise<number[]> =>
+      page.evaluate(([q]) => (window as any).__render.onsetTimes(q), [
+        {
+          scene: {
+            entries: [ball],
+            settings: { musical: true, measure: 2, accent: 'soft' as const },
+            practice: p,
+          },
+          length: { bars: 4 },
+          sampleRate: 48000,
+        },
+      ] as const);
+    // Bars of one second: a bar of count-in, then four bars from beat 0 at 1 s.
+    const gaps = await onsetsOf(practice({ countIn: 1, gap: { on: true, play: 1, mute: 1, random: 0 } }));
+    const heard = [0, 0.5, 1, 1.5, 3, 3.5];
+    assert.equal(gaps.length, heard.length, `onsets at ${gaps.join(', ')}`);
+    gaps.forEach((t, i) => assert.ok(Math.abs(t - heard[i]!) < 0.001, `onset ${t} for ${heard[i]}`));
+    const plain = await onsetsOf(practice({}));
+    assert.equal(plain.length, 8);
+    const trained = await onsetsOf(
+      practice({ trainer: { on: true, step: 20, every: 1, unit: 'bars', target: 300 } }),
+    );
+    assert.ok(trained.length > plain.length, `the trainer adds beats: ${trained.length} in four bars`);
   });
 });

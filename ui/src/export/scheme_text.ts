@@ -21,12 +21,15 @@ export type ExportSource =
   | { readonly kind: 'scene'; readonly scene: ExportScene }
   | { readonly kind: 'routine'; readonly parts: readonly ExportPart[] };
 
-/** A scheme's scene; one without settings sounds with the stored settings' defaults. */
+/** A scheme's scene; one without settings sounds with the stored settings' defaults, one without
+ *  practice settings plays without the practice tools. */
 export function exportScene(
   scene: FileScheme['scene'],
   settings: SchemeSettings | null | undefined,
+  practice?: PracticeValue | null,
 ): ExportScene {
-  return { entries: scene, settings: settings ?? schemeSettingsFromValue({})! };
+  const shaped = { entries: scene, settings: settings ?? schemeSettingsFromValue({})! };
+  return practice ? { ...shaped, practice } : shaped;
 }
 
 /** A part's count-in: its scheme's practice settings', else the one given for all. */
@@ -39,11 +42,11 @@ export function sourceFromSchemeText(text: string, countIn = 0): Checked<ExportS
   if (!reading.ok) return { ok: false, message: refusals[reading.problem] };
   const content = reading.content;
   if (content.kind === 'scheme') {
-    const { scene, settings } = content.scheme;
-    return { ok: true, value: { kind: 'scene', scene: exportScene(scene, settings) } };
+    const { scene, settings, practice } = content.scheme;
+    return { ok: true, value: { kind: 'scene', scene: exportScene(scene, settings, practice) } };
   }
   const parts = content.routine.parts.map((part) => ({
-    scene: exportScene(part.scheme.scene, part.scheme.settings),
+    scene: exportScene(part.scheme.scene, part.scheme.settings, part.scheme.practice),
     length: part.length,
     tempo: part.tempo,
     countIn: partCountIn(part.scheme.practice, countIn),

@@ -30,11 +30,15 @@ export function exportChoices(controls: StageControls, storage: MaybeStorage): E
       openParts: false,
       source: () => ({
         kind: 'scene',
-        scene: exportScene(controls.getScene(), {
-          musical: controls.getMusical(),
-          measure: controls.getMeasure(),
-          accent: controls.getAccent(),
-        }),
+        scene: exportScene(
+          controls.getScene(),
+          {
+            musical: controls.getMusical(),
+            measure: controls.getMeasure(),
+            accent: controls.getAccent(),
+          },
+          controls.getPractice(),
+        ),
       }),
     },
   ];
@@ -44,7 +48,11 @@ export function exportChoices(controls: StageControls, storage: MaybeStorage): E
       kind: 'scheme',
       name: scheme.name,
       openParts: false,
-      source: () => ({ kind: 'scene', scene: exportScene(scheme.balls, scheme.settings) }),
+      // Opening a scheme without practice settings keeps the ones in use.
+      source: () => ({
+        kind: 'scene',
+        scene: exportScene(scheme.balls, scheme.settings, scheme.practice ?? controls.getPractice()),
+      }),
     }),
   );
   loadRoutines(storage).forEach((routine, i) => {
@@ -60,7 +68,7 @@ export function exportChoices(controls: StageControls, storage: MaybeStorage): E
         parts: playable.map((part) => {
           const scheme = byName.get(part.scheme)!;
           return {
-            scene: exportScene(scheme.balls, scheme.settings),
+            scene: exportScene(scheme.balls, scheme.settings, scheme.practice ?? controls.getPractice()),
             length: part.length,
             tempo: part.tempo,
             countIn: partCountIn(scheme.practice, controls.getPractice().countIn),

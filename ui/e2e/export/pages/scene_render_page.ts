@@ -5,7 +5,7 @@ import { initCore, WasmSchedule } from '../../../src/core/index.ts';
 import type { ExportRequest } from '../../../src/export/export_request.ts';
 import { planExport } from '../../../src/export/scene_render.ts';
 import { renderTrack } from '../../../src/export/track_render.ts';
-import { firstOnset } from '../../harness/signal.ts';
+import { firstOnset, onsets } from '../../harness/signal.ts';
 
 async function render(request: ExportRequest, chunkSeconds: number) {
   await initCore();
@@ -84,6 +84,15 @@ async function judge(request: ExportRequest, beatsPerBar: number) {
   };
 }
 
-const page = { compare, judge };
+/** Seconds of every onset in the track (at least 100 ms apart: a strike's own envelope breaks again within that). */
+async function onsetTimes(request: ExportRequest) {
+  const { channels } = await render(request, 2);
+  const rate = request.sampleRate;
+  const threshold = 0.004 * (44100 / rate) ** 2;
+  const left = channels[0]!;
+  return onsets(left, 0, left.length, threshold, Math.round(0.1 * rate)).map((k) => k / rate);
+}
+
+const page = { compare, judge, onsetTimes };
 export type SceneRenderPage = typeof page;
 (window as any).__render = page;
