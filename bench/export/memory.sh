@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Peak resident size of the host and its web processes while the command line exports a
-# twelve-ball scene, beside the same processes with the window at rest, and the export's speed.
+# twelve-ball scene with subdivisions, beside the same processes with the window at rest, and the export's speed.
 #   memory.sh <pendalo executable> [minutes...]     (default: 10 60)
 # Figures to read, never pass/fail. Needs Xvfb.
 set -uo pipefail
@@ -24,7 +24,7 @@ export DISPLAY=:$(head -1 "$work/display")
 python3 - "$work/scheme.pendalo" <<'PY'
 import json, sys
 balls = [{"x": (i + 0.5) / 12, "length": 0.3, "material": i % 12, "bpm": 60 + i * 17.5,
-          "playing": True, "seq": i + 1, "tone": i % 6} for i in range(12)]
+          "playing": True, "seq": i + 1, "tone": i % 6, "subdivision": 2 + i % 3} for i in range(12)]
 json.dump({"pendalo": 1, "name": "twelve", "scene": balls,
            "settings": {"musical": True, "measure": 4, "accent": "soft"}}, open(sys.argv[1], "w"))
 PY

@@ -90,13 +90,20 @@ void console_message(WebKitUserContentManager*, WebKitJavascriptResult* result, 
   hooks.page_console(property_text(message, "level"), property_text(message, "text"));
 }
 
-void page_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+// Each message is answered once it has been handled (true once the session is over): the page
+// waits for the answers before it sends much more, so sound it renders faster than the file is
+// written never piles up between the two processes.
+gboolean page_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                      gpointer data) {
   const auto& hooks = *static_cast<const BackendHooks*>(data);
-  JSCValue* message = webkit_javascript_result_get_js_value(result);
-  if (message == nullptr || !jsc_value_is_object(message) || !hooks.page_message) return;
-  if (hooks.page_message(property_text(message, "kind"), property_text(message, "text")) &&
-      gtk_main_level() > 0)
-    gtk_main_quit();
+  bool over = false;
+  if (jsc_value_is_object(message) && hooks.page_message)
+    over = hooks.page_message(property_text(message, "kind"), property_text(message, "text"));
+  JSCValue* answer = jsc_value_new_boolean(jsc_value_get_context(message), over);
+  webkit_script_message_reply_return_value(reply, answer);
+  g_object_unref(answer);
+  if (over && gtk_main_level() > 0) gtk_main_quit();
+  return TRUE;
 }
 
 void add_script(WebKitUserContentManager* content, const std::string& source) {
@@ -112,10 +119,11 @@ void page_channel(WebKitUserContentManager* content, const LaunchSpec& launch,
                   const BackendHooks& hooks) {
   if (!launch.message_channel.empty()) {
     std::string channel(launch.message_channel);
-    std::string signal = "script-message-received::" + channel;
+    std::string signal = "script-message-with-reply-received::" + channel;
     g_signal_connect(content, signal.c_str(), G_CALLBACK(page_message),
                      const_cast<BackendHooks*>(&hooks));
-    webkit_user_content_manager_register_script_message_handler(content, channel.c_str());
+    webkit_user_content_manager_register_script_message_handler_with_reply(content, channel.c_str(),
+                                                                           nullptr);
   }
   if (!launch.page_script.empty()) add_script(content, launch.page_script);
 }

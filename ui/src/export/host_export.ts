@@ -1,7 +1,9 @@
 // The page's export mode inside the host: the host hands over a job (the scheme file's text, the
 // length, the rate) and the page renders the track chunk by chunk, posting each piece to the
 // host on its message channel as base64 of 32-bit float frames, channels interleaved. The
-// host writes each piece as it comes; nothing holds the whole track.
+// host writes each piece as it comes and answers it; the page keeps only a few pieces
+// unanswered, so a render faster than the writing waits instead of piling pieces up between
+// the two processes. Nothing holds the whole track.
 
 import type { ExportLength } from './export_request.ts';
 import { planSource } from './export_plan.ts';
@@ -15,7 +17,13 @@ export interface HostExportJob {
   sampleRate: number;
 }
 
-export type PostToHost = (kind: 'chunk' | 'done' | 'error' | 'alive', text: string) => void;
+/** Posts one message; what it gives back (the host's answer, a promise) settles once the host
+ *  has handled the message. */
+export type PostToHost = (kind: 'chunk' | 'done' | 'error' | 'alive', text: string) => unknown;
+
+/** Pieces posted and not yet answered, at most: enough to keep the host writing while the page
+ *  renders the next. */
+export const PIECES_IN_FLIGHT = 3;
 
 /** The host gives up on a page silent for a minute; a chunk on a busy machine can take longer. */
 const ALIVE_MS = 5000;
@@ -32,6 +40,9 @@ export function framesAsBase64(channels: readonly Float32Array[], from: number, 
     for (let k = from; k < to; k++) interleaved[(k - from) * n + c] = data[k]!;
   }
   const bytes = new Uint8Array(interleaved.buffer);
+  // Where the engine has its own encoder, no binary string is built on the way.
+  const encode = (bytes as { toBase64?: () => string }).toBase64;
+  if (typeof encode === 'function') return encode.call(bytes);
   let binary = '';
   for (let i = 0; i < bytes.length; i += 0x8000)
     binary += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
@@ -57,14 +68,23 @@ export async function runHostExport(job: HostExportJob, post: PostToHost): Promi
   const alive = setInterval(() => post('alive', ''), ALIVE_MS);
   try {
     const source = sourceFromSchemeText(job.scheme);
-    if (!source.ok) return post('error', source.message);
+    if (!source.ok) return void post('error', source.message);
     const planned = await planSource(source.value, job.length, job.sampleRate);
-    if (!planned.ok) return post('error', planned.message);
+    if (!planned.ok) return void post('error', planned.message);
+    const unanswered: Promise<unknown>[] = [];
     for await (const chunk of renderTrack(planned.plan)) {
       const frames = chunk.channels[0]!.length;
-      for (let from = 0; from < frames; from += PIECE_FRAMES)
-        post('chunk', framesAsBase64(chunk.channels, from, Math.min(frames, from + PIECE_FRAMES)));
+      for (let from = 0; from < frames; from += PIECE_FRAMES) {
+        if (unanswered.length >= PIECES_IN_FLIGHT) await unanswered.shift();
+        const answer = Promise.resolve(
+          post('chunk', framesAsBase64(chunk.channels, from, Math.min(frames, from + PIECE_FRAMES))),
+        );
+        // A refusal is met where the answer is awaited; later ones are not left unhandled.
+        answer.catch(() => undefined);
+        unanswered.push(answer);
+      }
     }
+    await Promise.all(unanswered);
     post('done', '');
   } catch (error) {
     post('error', `the track could not be rendered: ${String(error)}`);

@@ -50,6 +50,7 @@ struct LaunchSpec {
   // Also run before the page's scripts, after the console script, when not empty.
   std::string page_script;
   // The channel whose {kind, text} messages reach `BackendHooks::page_message`, when not empty.
+  // Each is answered (its promise settles) once handled, so the page can wait before sending more.
   std::string_view message_channel;
 };
 
