@@ -45,16 +45,25 @@ try {
   const idleStart = await late();
   await page.waitForTimeout(IDLE_MS);
   const idle = (await late()) - idleStart;
+  // Every task that held the page for 50 ms or more, while the export runs.
+  await page.evaluate(() => {
+    const held: number[] = ((window as any).__held = []);
+    new PerformanceObserver((list) => {
+      for (const entry of list.getEntries()) held.push(entry.duration);
+    }).observe({ type: 'longtask' });
+  });
   const atStart = await late();
   const started = Date.now();
   await Promise.all([page.waitForEvent('download', { timeout: 900_000 }), page.click('#export-start')]);
   const took = (Date.now() - started) / 1000;
   const during = (await late()) - atStart;
+  const held: number[] = await page.evaluate(() => (window as any).__held);
   console.log(
     `live beside export (2 balls live, 12-ball scheme exported, ${SECONDS} s at 48000 Hz, load ${loadavg()[0]!.toFixed(1)}): ` +
       `late live beats ${(idle / (IDLE_MS / 1000)).toFixed(2)}/s idle (${idle} in ${IDLE_MS / 1000} s), ` +
       `${(during / took).toFixed(2)}/s while exporting (${during} in ${took.toFixed(1)} s); ` +
-      `export ${(SECONDS / took).toFixed(2)}x real time`,
+      `export ${(SECONDS / took).toFixed(2)}x real time; ` +
+      `${held.length} tasks held the page 50 ms or more, the longest ${Math.max(0, ...held).toFixed(0)} ms`,
   );
 } finally {
   await opened.close();

@@ -6,8 +6,9 @@
 
 import { renderTrack, type ExportPlan, type RenderedChunk } from './track_render.ts';
 
-/** Short chunks keep the progress moving and the page's turns frequent. */
-export const DIALOG_CHUNK_SECONDS = 5;
+/** Short chunks keep the progress moving and the page's turns frequent: a second of twelve
+ *  balls with subdivisions mixes in a few tens of milliseconds. */
+export const DIALOG_CHUNK_SECONDS = 1;
 
 export interface ExportProgress {
   /** Frames rendered, of `frames`. */

@@ -1,7 +1,9 @@
 // The track's frames as its strikes add up, before the limiter. Only what is still to be handed
 // on is held: from the next frame to be taken to the end of the longest strike added so far, so
-// a long track never lies whole in memory. Every strike is added whole in the order it comes, so
-// each frame sums the same strikes in the same order however the track is cut into chunks.
+// a long track never lies whole in memory. Almost every strike sounds the same on both sides; those
+// are added once, to a sum both sides share, and the few that differ to a sum of each side's own.
+// Every strike is added whole in the order it comes, so each frame sums the same strikes in the
+// same order however the track is cut into chunks.
 
 import type { StrikeSound } from './strike_bank.ts';
 
@@ -9,8 +11,10 @@ import type { StrikeSound } from './strike_bank.ts';
 export const EXPORT_CHANNELS = 2;
 
 export class TrackMix {
-  private channels: Float32Array[] = [];
-  /** The track's frame held at index 0. */
+  /** What both sides hear; index 0 is the track's frame `base`. */
+  private both = new Float32Array(0);
+  /** What each side hears besides, once a strike that differs between them has come. */
+  private sides: Float32Array[] | null = null;
   private base = 0;
 
   /** Adds a strike starting on the track's frame `frame` (not before frames already taken). */
@@ -19,18 +23,24 @@ export class TrackMix {
     if (at < 0) throw new RangeError('a strike before the frames already handed on');
     const length = sound[0]?.length ?? 0;
     this.hold(at + length);
-    for (let c = 0; c < EXPORT_CHANNELS; c++) {
-      const to = this.channels[c]!;
-      const from = sound[c] ?? sound[0]!;
-      for (let k = 0; k < length; k++) to[at + k]! += from[k]!;
+    if (sound.length === 1) {
+      addInto(this.both, sound[0]!, at);
+      return;
     }
+    this.sides ??= Array.from({ length: EXPORT_CHANNELS }, () => new Float32Array(this.both.length));
+    this.sides.forEach((side, c) => addInto(side, sound[c] ?? sound[0]!, at));
   }
 
-  /** The next `length` frames, handed on: they take no more strikes. */
+  /** The next `length` frames of each channel, handed on: they take no more strikes. */
   take(length: number): Float32Array[] {
     this.hold(length);
-    const out = this.channels.map((data) => data.slice(0, length));
-    for (const data of this.channels) {
+    const out = Array.from({ length: EXPORT_CHANNELS }, (_, c) => {
+      const data = this.both.slice(0, length);
+      const side = this.sides?.[c];
+      if (side) for (let k = 0; k < length; k++) data[k]! += side[k]!;
+      return data;
+    });
+    for (const data of [this.both, ...(this.sides ?? [])]) {
       data.copyWithin(0, length);
       data.fill(0, data.length - length);
     }
@@ -40,17 +50,23 @@ export class TrackMix {
 
   /** Frames held: what is still to be taken, as far as strikes reach. */
   get held(): number {
-    return this.channels[0]?.length ?? 0;
+    return this.both.length;
   }
 
   private hold(frames: number): void {
-    const size = this.channels[0]?.length ?? 0;
+    const size = this.both.length;
     if (frames <= size) return;
     const grown = Math.max(frames, size * 2, 1024);
-    this.channels = Array.from({ length: EXPORT_CHANNELS }, (_, c) => {
-      const data = new Float32Array(grown);
-      if (this.channels[c]) data.set(this.channels[c]!);
-      return data;
-    });
+    const larger = (data: Float32Array) => {
+      const next = new Float32Array(grown);
+      next.set(data);
+      return next;
+    };
+    this.both = larger(this.both);
+    this.sides = this.sides?.map(larger) ?? null;
   }
+}
+
+function addInto(to: Float32Array, from: Float32Array, at: number): void {
+  for (let k = 0; k < from.length; k++) to[at + k]! += from[k]!;
 }

@@ -123,6 +123,12 @@ function showProgress(sheet: MenuSheet, progress: ExportProgress): void {
 
 const nextTurn = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
 
+/** While an export runs, live beats are handed out this far ahead, this often: its steps (a
+ *  chunk mixed, a batch of strikes rendered) hold the page up to a tenth of a second or so, as
+ *  long as the scheduler's usual look-ahead, and a beat due then would come late. */
+const LIVE_REACH = 0.5;
+const LIVE_REACH_EVERY_MS = 50;
+
 export async function startExport(sheet: MenuSheet): Promise<void> {
   const port = sheet.exports;
   const box = boxOf(sheet);
@@ -132,6 +138,8 @@ export async function startExport(sheet: MenuSheet): Promise<void> {
   box.cancelled = false;
   showRunning(sheet, true);
   say(sheet, '');
+  sheet.controls.handOutAhead(LIVE_REACH);
+  const ahead = setInterval(() => sheet.controls.handOutAhead(LIVE_REACH), LIVE_REACH_EVERY_MS);
   try {
     const rate = Number(select(sheet, 'export-rate')?.value);
     const format = (select(sheet, 'export-format')?.value ?? 'wav24') as ExportFormat;
@@ -163,6 +171,7 @@ export async function startExport(sheet: MenuSheet): Promise<void> {
     const finished = await target.finish();
     say(sheet, finished.ok ? `${uiText('exportDone')} ${finished.name}` : errorText(finished.error));
   } finally {
+    clearInterval(ahead);
     box.running = false;
     showRunning(sheet, false);
   }

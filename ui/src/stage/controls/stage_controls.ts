@@ -34,6 +34,9 @@ export interface StageControls {
   getAccent(): AccentStyle;
   getSoundOffset(): number;
   getPractice(): PracticeSettings;
+  /** Hands the live beats due within `seconds` out now, before work that holds the page longer
+   *  than the scheduler's usual look-ahead (a chunk of an export). */
+  handOutAhead(seconds: number): void;
   /** Where the scene came from: a starter set, a saved scheme, or nothing. */
   getCurrentSet(): CurrentSet | null;
   onPresets(presets: readonly number[]): void;
@@ -85,6 +88,7 @@ export function createStageControls(stage: Stage, hooks: ControlHooks): StageCon
     getAccent: () => stage.settings.accent,
     getSoundOffset: () => stage.settings.soundOffset,
     getPractice: () => practiceFromJson(stage.settings.practice),
+    handOutAhead: (seconds) => stage.engine.handOutAhead?.(seconds),
     getCurrentSet: () => (stage.currentSet ? { ...stage.currentSet } : null),
     onPresets(presets) {
       stage.presets = [...presets];
