@@ -10,11 +10,8 @@ import type { BeatNotes } from '../sound/index.ts';
 import { beatKey } from '../sound/beat_notes.ts';
 import type { SharedSound } from '../sound/sound_engine.ts';
 import { voiceLength } from '../sound/voices.ts';
-import { EXPORT_CHANNELS } from './track_mix.ts';
+import { EXPORT_CHANNELS, type StrikeSound } from './track_mix.ts';
 import { strikeEngine, renderingsMade } from './shared_sound.ts';
-
-/** One channel per side, or one for both. */
-export type StrikeSound = readonly Float32Array[];
 
 /** A context ends a quantum past the voice's own end, so nothing of it is cut. */
 const MARGIN_FRAMES = 128;

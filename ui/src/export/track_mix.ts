@@ -5,10 +5,11 @@
 // Every strike is added whole in the order it comes, so each frame sums the same strikes in the
 // same order however the track is cut into chunks.
 
-import type { StrikeSound } from './strike_bank.ts';
-
 /** As the live output: two channels. */
 export const EXPORT_CHANNELS = 2;
+
+/** A strike's samples: one channel per side, or one for both. */
+export type StrikeSound = readonly Float32Array[];
 
 export class TrackMix {
   /** What both sides hear; index 0 is the track's frame `base`. */
