@@ -17,7 +17,7 @@ const quiet = ring(600, 0.01, 11);
 const expected: PlacedStrike[] = [
   { frame: 100, waveform: loud },
   { frame: 900, waveform: quiet },
-  { frame: 2500, waveform: quiet },
+  { frame: 1400, waveform: quiet },
 ];
 
 function track(strikes: PlacedStrike[]): Float32Array[] {
@@ -28,33 +28,66 @@ function track(strikes: PlacedStrike[]): Float32Array[] {
 }
 
 test('a quiet strike over a loud ring: the exact track leaves silence, each fault shows on its strike', () => {
-  const cases: { name: string; file: PlacedStrike[]; offsets: number[]; lost: number[] }[] = [
-    { name: 'exact', file: expected, offsets: [0, 0, 0], lost: [] },
+  // [offset, count] of each strike as the judge must find it.
+  const late = { ...expected[1]!, frame: 901 };
+  const early = { ...expected[2]!, frame: 1398 };
+  const cases: { name: string; file: PlacedStrike[]; found: [number, number][] }[] = [
+    {
+      name: 'exact',
+      file: expected,
+      found: [
+        [0, 1],
+        [0, 1],
+        [0, 1],
+      ],
+    },
     {
       name: 'one frame late',
-      file: [expected[0]!, { ...expected[1]!, frame: 901 }, expected[2]!],
-      offsets: [0, 1, 0],
-      lost: [],
+      file: [expected[0]!, late, expected[2]!],
+      found: [
+        [0, 1],
+        [1, 1],
+        [0, 1],
+      ],
     },
     {
       name: 'two frames early',
-      file: [expected[0]!, expected[1]!, { ...expected[2]!, frame: 2498 }],
-      offsets: [0, 0, -2],
-      lost: [],
+      file: [expected[0]!, expected[1]!, early],
+      found: [
+        [0, 1],
+        [0, 1],
+        [-2, 1],
+      ],
     },
-    { name: 'missing', file: [expected[0]!, expected[2]!], offsets: [0, null as never, 0], lost: [1] },
-    { name: 'doubled', file: [...expected, expected[1]!], offsets: [0, 0, 0], lost: [1] },
+    {
+      name: 'missing',
+      file: [expected[0]!, expected[2]!],
+      found: [
+        [0, 1],
+        [0, 0],
+        [0, 1],
+      ],
+    },
+    {
+      name: 'doubled',
+      file: [...expected, expected[1]!],
+      found: [
+        [0, 1],
+        [0, 2],
+        [0, 1],
+      ],
+    },
   ];
-  for (const { name, file, offsets, lost } of cases) {
+  for (const { name, file, found } of cases) {
     const verdict = subtractStrikes(track(file), expected, 60);
-    const exact = lost.length === 0 && offsets.every((o) => o === 0);
+    const exact = found.every(([offset, count]) => offset === 0 && count === 1);
     assert.equal(verdict.residualDb < -100, exact, `${name}: residual ${verdict.residualDb} dB`);
-    verdict.strikes.forEach((s, i) => {
-      if (lost.includes(i)) assert.ok(s.leftDb > -20, `${name}: strike ${i} leaves ${s.leftDb} dB`);
-      else {
-        assert.equal(s.offset, offsets[i], `${name}: strike ${i}`);
-        assert.ok(s.leftDb < -100, `${name}: strike ${i} leaves ${s.leftDb} dB`);
-      }
-    });
+    assert.deepEqual(
+      verdict.strikes.map((s) => [s.offset, s.count]),
+      found,
+      name,
+    );
+    // Each strike is explained away wherever it was found: one fault blurs no other verdict.
+    for (const s of verdict.strikes) assert.ok(s.leftDb < -100, `${name}: ${s.leftDb} dB left`);
   }
 });

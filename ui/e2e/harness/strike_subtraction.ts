@@ -15,6 +15,8 @@ export interface StrikeVerdict {
   /** The shift (frames, within ±SEARCH) whose subtraction leaves the least in the strike's
    *  first moments: 0 when it lies on its frame. */
   readonly offset: number;
+  /** How many times the track holds it there: 1, or 0 (missing) or 2 (doubled). */
+  readonly count: number;
   /** What is left there at that shift against the strike's own energy there, dB. */
   readonly leftDb: number;
 }
@@ -89,27 +91,45 @@ export function subtractStrikes(
       left = Math.max(left, Math.abs(residual[c]![k]!));
     }
   }
-  const verdicts = strikes.map(({ frame, waveform }) => {
-    // Over the strike's first moments: what is left once it is put back on its frame and taken
-    // away again `shift` frames later.
-    const from = frame + soundingFrom(waveform) - SEARCH;
+  // In time order, and each strike put where it was found before the next is judged: a strike
+  // off its frame, missing or doubled would otherwise ring on into the verdicts after it.
+  const order = strikes.map((_, i) => i).sort((a, b) => strikes[a]!.frame - strikes[b]!.frame);
+  const verdicts: StrikeVerdict[] = new Array(strikes.length);
+  for (const i of order) {
+    const { frame, waveform } = strikes[i]!;
+    const at = (c: number, k: number) => waveform[c]![k - frame] ?? 0;
+    // What the track may hold instead of the strike on its frame: the strike `shift` frames
+    // away, none, or two.
+    const candidates: { offset: number; count: number; held: (c: number, k: number) => number }[] = [];
+    for (let shift = -SEARCH; shift <= SEARCH; shift++)
+      candidates.push({ offset: shift, count: 1, held: (c, k) => at(c, k - shift) });
+    candidates.push({ offset: 0, count: 0, held: () => 0 });
+    candidates.push({ offset: 0, count: 2, held: (c, k) => 2 * at(c, k) });
+    // Judged over the strike's first moments of sound.
+    const from = Math.max(0, frame + soundingFrom(waveform) - SEARCH);
     const to = Math.min(frames, from + window + 2 * SEARCH);
-    const at = (c: number, i: number) => waveform[c]![i] ?? 0;
     let own = 0;
-    const energies: number[] = [];
-    for (let shift = -SEARCH; shift <= SEARCH; shift++) {
+    for (let c = 0; c < residual.length; c++)
+      for (let k = from; k < to; k++) own += (gain[k]! * at(c, k)) ** 2;
+    const energies = candidates.map(({ held }) => {
       let energy = 0;
       for (let c = 0; c < residual.length; c++) {
-        for (let k = Math.max(0, from); k < to; k++) {
-          const v = residual[c]![k]! + gain[k]! * (at(c, k - frame) - at(c, k - frame - shift));
+        for (let k = from; k < to; k++) {
+          const v = residual[c]![k]! + gain[k]! * (at(c, k) - held(c, k));
           energy += v * v;
-          if (shift === 0) own += (gain[k]! * at(c, k - frame)) ** 2;
         }
       }
-      energies.push(energy);
-    }
+      return energy;
+    });
     const best = energies.indexOf(Math.min(...energies));
-    return { offset: best - SEARCH, leftDb: own > 0 ? 10 * Math.log10(energies[best]! / own) : 0 };
-  });
+    const { offset, count, held } = candidates[best]!;
+    verdicts[i] = { offset, count, leftDb: own > 0 ? 10 * Math.log10(energies[best]! / own) : 0 };
+    if (offset === 0 && count === 1) continue;
+    for (let c = 0; c < residual.length; c++) {
+      const end = Math.min(frames, frame + waveform[c]!.length + SEARCH);
+      for (let k = Math.max(0, frame - SEARCH); k < end; k++)
+        residual[c]![k]! += gain[k]! * (at(c, k) - held(c, k));
+    }
+  }
   return { residualDb: db(left / peak), peak, strikes: verdicts };
 }

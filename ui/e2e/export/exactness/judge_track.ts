@@ -71,7 +71,9 @@ export interface JudgedStrike {
   mark: number;
   /** The first frame at or after its time. */
   frame: number;
+  /** See StrikeVerdict. */
   offset: number;
+  count: number;
   leftDb: number;
 }
 

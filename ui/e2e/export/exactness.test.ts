@@ -1,0 +1,94 @@
+// Every strike of a twelve-ball file on its frame, told by subtraction: the file minus every
+// strike the balls' schedules give, each struck alone by the engine, leaves silence, and each
+// strike is best explained once, on its own frame. Quiet subdivisions under long rings count as
+// much as the beats.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { fileURLToPath } from 'node:url';
+import type { Page } from 'playwright-core';
+import { openTestPage, type TestPage } from '../harness/index.ts';
+import type { ExportRequest } from '../../src/export/export_request.ts';
+
+const ENTRY = fileURLToPath(new URL('./pages/exactness_page.ts', import.meta.url));
+
+// Tempi and offsets that put every strike on a whole frame at 44.1 and 48 kHz.
+const BPM = [60, 100, 75, 125, 50, 150, 60, 100, 75, 125, 150, 50];
+// The dry click (12) leads; the gong (11) rings longest, under the organ's accented bar (ball 2).
+const MATERIALS = [12, 11, 5, 0, 7, 1, 3, 9, 6, 10, 2, 8];
+const entries = MATERIALS.map((material, i) => ({
+  x: (i + 0.5) / 12,
+  length: 0.3,
+  material,
+  note: 2 + ((i * 5) % 14),
+  bpm: BPM[i]!,
+  playing: true as const,
+  seq: i + 1,
+  ...(i > 0 ? { offset: (i % 4) * 0.25 } : {}),
+  ...(i % 4 ? { subdivision: 1 + (i % 4) } : {}),
+  ...(i === 2 ? { accents: [3, 1, 2, 0, 1] as (0 | 1 | 2 | 3)[] } : {}),
+}));
+const scene = { entries, settings: { musical: true, measure: 4, accent: 'ring' as const } };
+const request = (sampleRate: number): ExportRequest => ({ scene, length: { seconds: 4 }, sampleRate });
+
+interface Judged {
+  ball: number;
+  time: number;
+  mark: number;
+  offset: number;
+  count: number;
+  leftDb: number | null;
+}
+
+describe('a twelve-ball file judged strike by strike', () => {
+  let opened: TestPage;
+  let page: Page;
+  before(async () => {
+    opened = await openTestPage('exactness', ENTRY, '__exactness');
+    page = opened.page;
+  });
+  after(() => opened.close());
+
+  const judge = (q: ExportRequest, moved?: { ball: number }) =>
+    page.evaluate(([r, m]) => (window as any).__exactness.judge(r, m), [q, moved] as const);
+  const faults = (strikes: Judged[]) =>
+    strikes
+      .filter((s) => s.offset !== 0 || s.count !== 1 || (s.leftDb ?? -Infinity) > -60)
+      .map(
+        (s) => `ball ${s.ball} mark ${s.mark} at ${s.time.toFixed(4)} s: ${s.offset}/${s.count}/${s.leftDb}`,
+      );
+
+  test('at 44100 Hz every beat and subdivision is best explained once, on its own frame', async () => {
+    const r = await judge(request(44100));
+    assert.equal(r.lateBeats, 0);
+    assert.ok(r.strikes.filter((s: Judged) => s.mark === -1).length > 50, 'subdivisions are judged');
+    const off = r.strikes.filter((s: Judged) => s.offset !== 0 || s.count !== 1);
+    assert.deepEqual(off, []);
+  });
+
+  for (const sampleRate of [48000, 44100]) {
+    test(
+      `at ${sampleRate} Hz the file is the sum of its strikes, each on its frame`,
+      {
+        todo:
+          'the renderer leaves one sample off at the first frame of some strikes, and at 48 kHz ' +
+          'strikes some Glass and Timpani subdivisions unlike their renderings',
+      },
+      async () => {
+        const r = await judge(request(sampleRate));
+        assert.deepEqual(faults(r.strikes), []);
+        assert.ok(r.residualDb < -100, `the file minus its strikes: ${r.residualDb} dB of its peak`);
+      },
+    );
+  }
+
+  test('a subdivision under the gong expected one frame late is told, and nothing else changes', async () => {
+    const [plain, moved] = [await judge(request(44100)), await judge(request(44100), { ball: 2 })];
+    const changed = moved.strikes.filter(
+      (s: Judged, i: number) => s.offset !== plain.strikes[i].offset || s.count !== plain.strikes[i].count,
+    );
+    assert.deepEqual(
+      changed.map((s: Judged) => [s.ball, s.mark, s.offset, s.count]),
+      [[2, -1, -1, 1]],
+    );
+  });
+});
