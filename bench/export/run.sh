@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The export's figures: speed, exactness (by onsets and by subtraction) and peak in headless Chromium (needs dist/), the live
-# stage's late beats beside the menu's Export…, then the
-# command line's memory and speed with the real executable (EXPORT_MINUTES, default "10 60").
+# The export's figures: speed, exactness (by onsets, by subtraction, and against a live
+# recording) and peak in headless Chromium (needs dist/), the live stage's late beats beside the
+# menu's Export…, then the command line's memory and speed with the real executable
+# (EXPORT_MINUTES, default "10 60").
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 node --import tsx bench/export/speed.ts

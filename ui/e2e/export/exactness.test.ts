@@ -70,8 +70,9 @@ describe('a twelve-ball file judged strike by strike', () => {
       `at ${sampleRate} Hz the file is the sum of its strikes, each on its frame`,
       {
         todo:
-          'the renderer leaves one sample off at the first frame of some strikes, and at 48 kHz ' +
-          'strikes some Glass and Timpani subdivisions unlike their renderings',
+          'the renderer puts some strikes on their frame but not as their samples (one sample off at ' +
+          'the first frame, a subdivision struck unlike its rendering), and at 48 kHz two Glass ' +
+          'subdivisions come out a frame or two late',
       },
       async () => {
         const r = await judge(request(sampleRate));

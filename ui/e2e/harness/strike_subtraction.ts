@@ -39,6 +39,9 @@ export type Master = (sum: Float32Array[]) => { out: Float32Array[]; gain: Float
 /** Straight through: the sum is the track. */
 export const unity: Master = (sum) => ({ out: sum, gain: new Float32Array(sum[0]!.length).fill(1) });
 
+/** What an explanation may leave of a strike's own energy and still be taken as what happened. */
+const EXPLAINED_DB = -20;
+
 /** Shifts tried either side of a strike's frame. */
 export const SEARCH = 2;
 
@@ -124,7 +127,9 @@ export function subtractStrikes(
     const best = energies.indexOf(Math.min(...energies));
     const { offset, count, held } = candidates[best]!;
     verdicts[i] = { offset, count, leftDb: own > 0 ? 10 * Math.log10(energies[best]! / own) : 0 };
-    if (offset === 0 && count === 1) continue;
+    // Only what the strike explains well is put back: a strike the file holds otherwise (struck
+    // another way) leaves its difference where it is rather than spread into a guess.
+    if ((offset === 0 && count === 1) || !(verdicts[i]!.leftDb <= EXPLAINED_DB)) continue;
     for (let c = 0; c < residual.length; c++) {
       const end = Math.min(frames, frame + waveform[c]!.length + SEARCH);
       for (let k = Math.max(0, frame - SEARCH); k < end; k++)

@@ -25,21 +25,35 @@ function barOf(scene: ExportScene): number {
   return Math.min(12, Math.max(1, Math.round(scene.settings.measure)));
 }
 
-/** Every strike before `seconds`, ball after ball. Balls need a fixed `note` (a tone from a
- *  thread length would depend on the window). */
+/** A swinging ball's schedule and tone, its beat 0 at `zero` (plus its stored offset); null for
+ *  a resting ball. Balls need a fixed `note` (a tone from a thread length would depend on the
+ *  window). */
+export function swingingBall(
+  scene: ExportScene,
+  ball: number,
+  zero: number,
+): { schedule: WasmSchedule; tone: SoundTone } | null {
+  const entry = scene.entries[ball]!;
+  if (entry.playing !== true || entry.bpm === undefined) return null;
+  if (entry.note === undefined) throw new Error(`ball ${ball} has no fixed note`);
+  const beat = 60 / entry.bpm;
+  const schedule = new WasmSchedule(entry.bpm, zero + (entry.offset ?? 0) * beat, barOf(scene));
+  schedule.set_rhythm(entry.subdivision ?? 1, entry.accents ?? null);
+  const tone: SoundTone = {
+    material: entry.material,
+    fundamental: toneToFrequency(entry.note),
+    intervals: voicingIntervals(entry.voicing ?? 0),
+  };
+  return { schedule, tone };
+}
+
+/** Every strike before `seconds`, ball after ball. */
 export function expectedStrikes(scene: ExportScene, seconds: number): ExpectedStrike[] {
   const strikes: ExpectedStrike[] = [];
-  scene.entries.forEach((entry, ball) => {
-    if (entry.playing !== true || entry.bpm === undefined) return;
-    if (entry.note === undefined) throw new Error(`ball ${ball} has no fixed note`);
-    const beat = 60 / entry.bpm;
-    const schedule = new WasmSchedule(entry.bpm, (entry.offset ?? 0) * beat, barOf(scene));
-    schedule.set_rhythm(entry.subdivision ?? 1, entry.accents ?? null);
-    const tone: SoundTone = {
-      material: entry.material,
-      fundamental: toneToFrequency(entry.note),
-      intervals: voicingIntervals(entry.voicing ?? 0),
-    };
+  scene.entries.forEach((_, ball) => {
+    const swinging = swingingBall(scene, ball, 0);
+    if (!swinging) return;
+    const { schedule, tone } = swinging;
     const ring = ringLength(schedule.beat_duration);
     const out = schedule.beats_until(seconds);
     schedule.free();
