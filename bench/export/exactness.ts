@@ -7,24 +7,16 @@ import { loadavg } from 'node:os';
 import { fileURLToPath } from 'node:url';
 import { openTestPage } from '../../ui/e2e/harness/index.ts';
 import type { ExportRequest } from '../../ui/src/export/export_request.ts';
+import { twelveBalls } from '../../ui/e2e/export/exactness/twelve_balls.ts';
 
 const ENTRY = fileURLToPath(new URL('./exactness_page.ts', import.meta.url));
 const SECONDS = Number(process.env.EXPORT_EXACT_SECONDS ?? 60);
-const MATERIALS = [12, 11, 5, 0, 7, 1, 3, 9, 6, 10, 2, 8];
-const entries = MATERIALS.map((material, i) => ({
-  x: (i + 0.5) / 12,
-  length: 0.3,
-  material,
-  note: 2 + ((i * 5) % 14),
-  bpm: 60 + 11 * i,
-  playing: true as const,
-  seq: i + 1,
-  ...(i > 0 ? { offset: (i * 0.37) % 0.9 } : {}),
-  ...(i % 4 ? { subdivision: 1 + (i % 4) } : {}),
-  ...(i === 2 ? { accents: [3, 1, 2, 0, 1] as (0 | 1 | 2 | 3)[] } : {}),
-}));
+// Tempi and offsets that put most strikes between frames.
 const request: ExportRequest = {
-  scene: { entries, settings: { musical: true, measure: 4, accent: 'ring' } },
+  scene: twelveBalls(
+    (i) => 60 + 11 * i,
+    (i) => (i * 0.37) % 0.9,
+  ),
   length: { seconds: SECONDS },
   sampleRate: 48000,
 };

@@ -8,26 +8,16 @@ import { fileURLToPath } from 'node:url';
 import type { Page } from 'playwright-core';
 import { openTestPage, type TestPage } from '../harness/index.ts';
 import type { ExportRequest } from '../../src/export/export_request.ts';
+import { twelveBalls } from './exactness/twelve_balls.ts';
 
 const ENTRY = fileURLToPath(new URL('./pages/exactness_page.ts', import.meta.url));
 
 // Tempi and offsets that put every strike on a whole frame at 44.1 and 48 kHz.
 const BPM = [60, 100, 75, 125, 50, 150, 60, 100, 75, 125, 150, 50];
-// The dry click (12) leads; the gong (11) rings longest, under the organ's accented bar (ball 2).
-const MATERIALS = [12, 11, 5, 0, 7, 1, 3, 9, 6, 10, 2, 8];
-const entries = MATERIALS.map((material, i) => ({
-  x: (i + 0.5) / 12,
-  length: 0.3,
-  material,
-  note: 2 + ((i * 5) % 14),
-  bpm: BPM[i]!,
-  playing: true as const,
-  seq: i + 1,
-  ...(i > 0 ? { offset: (i % 4) * 0.25 } : {}),
-  ...(i % 4 ? { subdivision: 1 + (i % 4) } : {}),
-  ...(i === 2 ? { accents: [3, 1, 2, 0, 1] as (0 | 1 | 2 | 3)[] } : {}),
-}));
-const scene = { entries, settings: { musical: true, measure: 4, accent: 'ring' as const } };
+const scene = twelveBalls(
+  (i) => BPM[i]!,
+  (i) => (i % 4) * 0.25,
+);
 const request = (sampleRate: number): ExportRequest => ({ scene, length: { seconds: 4 }, sampleRate });
 
 interface Judged {
