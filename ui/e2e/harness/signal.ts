@@ -51,3 +51,28 @@ export function toneAmplitude(
   }
   return (2 * Math.hypot(re, im)) / weight;
 }
+
+/**
+ * Where `template` (a strike's first moments) lies in `x` near frame `around`, to a fraction of a
+ * frame: the lag within ±`reach` of greatest correlation, refined by a parabola through its
+ * neighbours. Null where the correlation peaks at the edge of the reach (nothing like it there).
+ */
+export function correlatedOnset(
+  x: ArrayLike<number>,
+  around: number,
+  template: ArrayLike<number>,
+  reach: number,
+): number | null {
+  const correlation = (lag: number) => {
+    let sum = 0;
+    for (let n = 0; n < template.length; n++) sum += template[n]! * (x[around + lag + n] ?? 0);
+    return sum;
+  };
+  const values: number[] = [];
+  for (let lag = -reach; lag <= reach; lag++) values.push(correlation(lag));
+  const best = values.indexOf(Math.max(...values));
+  if (best === 0 || best === values.length - 1) return null;
+  const [a, b, c] = [values[best - 1]!, values[best]!, values[best + 1]!];
+  const bend = a - 2 * b + c;
+  return around + best - reach + (bend < 0 ? (0.5 * (a - c)) / bend : 0);
+}
