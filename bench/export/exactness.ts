@@ -39,8 +39,7 @@ try {
       `(${clean.length} of them leaving <= -60 dB of the strike there), worst shift ${worst} frames, ` +
       `${strikes.filter((s) => s.count === 0).length} best explained as missing, ` +
       `${strikes.filter((s) => s.count === 2).length} as doubled; file minus strikes ${r.residualDb.toFixed(1)} dB ` +
-      `of its peak (strikes placed at ${r.placement}); ${r.inFade} in the faded end not judged; ` +
-      `${r.lateBeats} late beats in the render`,
+      `of its peak (strikes placed at ${r.placement}); ${r.inFade} in the faded end not judged`,
   );
   started = Date.now();
   const live = await page.evaluate((q) => (window as any).__exactBench.live(q), request);

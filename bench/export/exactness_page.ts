@@ -24,7 +24,7 @@ let file: RenderedFile | null = null;
 
 async function judge(request: ExportRequest) {
   file = await renderFile(request);
-  return { ...(await judgeFile(request, file)), lateBeats: file.lateBeats };
+  return judgeFile(request, file);
 }
 
 /** The scene played live for as long as the file lasts, recorded from the engine's master. */

@@ -49,27 +49,17 @@ describe('a twelve-ball file judged strike by strike', () => {
 
   test('at 44100 Hz every beat and subdivision is best explained once, on its own frame', async () => {
     const r = await judge(request(44100));
-    assert.equal(r.lateBeats, 0);
     assert.ok(r.strikes.filter((s: Judged) => s.mark === -1).length > 50, 'subdivisions are judged');
     const off = r.strikes.filter((s: Judged) => s.offset !== 0 || s.count !== 1);
     assert.deepEqual(off, []);
   });
 
   for (const sampleRate of [48000, 44100]) {
-    test(
-      `at ${sampleRate} Hz the file is the sum of its strikes, each on its frame`,
-      {
-        todo:
-          'the renderer puts some strikes on their frame but not as their samples (one sample off at ' +
-          'the first frame, a subdivision struck unlike its rendering), and at 48 kHz two Glass ' +
-          'subdivisions come out a frame or two late',
-      },
-      async () => {
-        const r = await judge(request(sampleRate));
-        assert.deepEqual(faults(r.strikes), []);
-        assert.ok(r.residualDb < -100, `the file minus its strikes: ${r.residualDb} dB of its peak`);
-      },
-    );
+    test(`at ${sampleRate} Hz the file is the sum of its strikes, each on its frame`, async () => {
+      const r = await judge(request(sampleRate));
+      assert.deepEqual(faults(r.strikes), []);
+      assert.ok(r.residualDb < -100, `the file minus its strikes: ${r.residualDb} dB of its peak`);
+    });
   }
 
   test('a subdivision under the gong expected one frame late is told, and nothing else changes', async () => {

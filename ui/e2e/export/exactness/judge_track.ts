@@ -5,7 +5,7 @@
 import { initCore } from '../../../src/core/index.ts';
 import { planSource } from '../../../src/export/export_plan.ts';
 import type { ExportRequest } from '../../../src/export/export_request.ts';
-import { renderTrack } from '../../../src/export/scene_render.ts';
+import { renderTrack } from '../../../src/export/track_render.ts';
 import { shareSound } from '../../../src/export/shared_sound.ts';
 import { subtractStrikes, type PlacedStrike } from '../../harness/strike_subtraction.ts';
 import { limiterMaster } from './limiter_model.ts';
@@ -21,7 +21,6 @@ const ON_THE_FRAME = 1e-6;
 
 export interface RenderedFile {
   channels: Float32Array[];
-  lateBeats: number;
   sampleRate: number;
 }
 
@@ -35,12 +34,10 @@ export async function renderFile(request: ExportRequest, chunkSeconds?: number):
   if (!planned.ok) throw new Error(planned.message);
   const { frames, sampleRate } = planned.plan;
   const channels = [new Float32Array(frames), new Float32Array(frames)];
-  let lateBeats = 0;
   for await (const chunk of renderTrack(planned.plan, chunkSeconds)) {
     chunk.channels.forEach((data, c) => channels[c]!.set(data, chunk.from));
-    lateBeats += chunk.lateBeats;
   }
-  return { channels, lateBeats, sampleRate };
+  return { channels, sampleRate };
 }
 
 /** The first frame at or after the strike's time. */

@@ -5,7 +5,7 @@
 
 import type { SharedSound } from '../../../src/sound/sound_engine.ts';
 import { beatKey, strikeNotes, voiceLength, type AccentStyle } from '../../../src/sound/index.ts';
-import { chunkEngine, renderingsMade } from '../../../src/export/shared_sound.ts';
+import { strikeEngine, renderingsMade } from '../../../src/export/shared_sound.ts';
 import type { ExpectedStrike } from './expected_strikes.ts';
 
 /** A strike to render alone: struck `phase` frames (0 <= phase < 1) after time 0. */
@@ -29,7 +29,7 @@ async function strikeAlone(
 ): Promise<Float32Array[]> {
   const seconds = voiceLength({ buffers: shared.recordings }, strike.tone.material, strike.ring);
   const ctx = new OfflineAudioContext(2, Math.ceil(seconds * sampleRate) + 129, sampleRate);
-  const engine = chunkEngine(ctx, shared);
+  const engine = strikeEngine(ctx, shared);
   try {
     await engine.bus.ready;
     engine.master.disconnect();

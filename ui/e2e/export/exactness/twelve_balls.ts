@@ -1,5 +1,5 @@
 // The twelve-ball scene the exactness test and bench judge: every material but the deep bell,
-// the dry click (12) leading without subdivisions, the gong (11) ringing longest under the
+// the dry click (12) leading in halves, the gong (11) ringing longest under the
 // organ's own accented bar (ball 2), subdivisions of 2, 3 and 4 on three balls in four, fixed
 // notes, and accents that lift the bar's first beat an octave. Tempi and offsets are the caller's.
 
@@ -20,7 +20,7 @@ export function twelveBalls(bpm: (i: number) => number, offset: (i: number) => n
     playing: true as const,
     seq: i + 1,
     ...(i > 0 ? { offset: offset(i) } : {}),
-    ...(i % 4 ? { subdivision: 1 + (i % 4) } : {}),
+    ...(i === 0 ? { subdivision: 2 } : i % 4 ? { subdivision: 1 + (i % 4) } : {}),
     ...(i === 2 ? { accents: ACCENTS } : {}),
   }));
   return { entries, settings: { musical: true, measure: 4, accent: 'ring' } };

@@ -12,7 +12,7 @@ async function judge(request: ExportRequest, moved?: { ball: number }) {
     const i = strikes.findIndex((s) => s.ball === moved.ball && s.mark === -1);
     return strikes.map((s, k) => (k === i ? { ...s, time: s.time + 1 / rate } : s));
   });
-  return { ...verdict, lateBeats: file.lateBeats };
+  return verdict;
 }
 
 const page = { judge };
