@@ -1,6 +1,6 @@
-// One part of a routine on a stage of its own: its scene loaded as the stage loads it, every
-// swinging ball at the part's share of its tempo, and the part's count-in clicked before beat 0
-// at the lead ball's beat, accented on each bar's first click, as a count-in sounds live.
+// One part of an export on a stage of its own (a scene is one part): its scene loaded as the
+// stage loads it, every swinging ball at the part's share of its tempo, and the part's count-in
+// clicked before beat 0 at the lead ball's beat, accented on each bar's first click, as live.
 
 import { countInClicks } from '../music/practice/count_in.ts';
 import { clampTempo } from '../shared/ranges.ts';
@@ -27,7 +27,7 @@ export interface PlayedPart {
 
 /**
  * The part loaded on `port`, beat 0 `START_LEAD` after the port's time 0 as a start places it
- * (a chunk's port moves it where the part lies), its count-in before that.
+ * (the track moves it where the part lies), its count-in before that.
  */
 export function playPart(
   part: ExportPart,

@@ -7,7 +7,6 @@
 // The context and the timer are handed in: any context plays (an offline one in tests, stepped
 // with suspend and resume) and a test steps the scheduler itself.
 
-import { StrikeMark } from '../core/strike_marks.ts';
 import { clamp } from '../shared/numbers.ts';
 import { approach } from './automation.ts';
 import { beatKey, beatNotes, strikeNotes, type BeatNotes } from './beat_notes.ts';
@@ -61,8 +60,8 @@ export interface SoundEngineOptions {
   /** Quiet ms before the output rests; Infinity never. */
   restAfterMs?: number;
   /** Recordings, noise and renderings made once and shared by many engines at one sample rate:
-   *  an export renders a long track in chunks, a context and an engine each, and every chunk
-   *  must strike the very same renderings. */
+   *  an export renders each distinct strike on a context and an engine of its own, all from the
+   *  very same recordings, noise and renderings. */
   shared?: SharedSound;
   /** How the master reaches the destination; by default through the limiter (see master_bus). */
   masterBus?: MasterBusOptions;
@@ -291,18 +290,6 @@ export class SoundEngine implements VoiceBus {
     // Beat 0 is accented and comes first.
     for (const accented of [true, false]) {
       const notes = beatNotes(tone, accented, this.accentStyle, ring);
-      this.rendered.prepare(beatKey(notes, this.recordings), notes, schedule);
-    }
-  }
-
-  /** Asks for the rendering of every kind of strike the schedule can hand out, its subdivisions'
-   *  and medium beats' too, which the stage leaves to be built live the first time: an export
-   *  strikes each kind from one rendering throughout, never live in one chunk and rendered in
-   *  the next, and a live voice costs its render many times a rendering's. */
-  prepareEveryStrike(schedule: BeatSchedule, tone: SoundTone): void {
-    const ring = ringLength(schedule.beat_duration);
-    for (const mark of Object.values(StrikeMark)) {
-      const notes = strikeNotes(tone, mark, this.accentStyle, ring);
       this.rendered.prepare(beatKey(notes, this.recordings), notes, schedule);
     }
   }
