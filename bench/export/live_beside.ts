@@ -6,7 +6,8 @@
 import { loadavg } from 'node:os';
 import { launchBrowser, openPage, serveDist } from '../../ui/e2e/harness/index.ts';
 
-const SECONDS = Number(process.env.EXPORT_BESIDE_SECONDS ?? 10);
+// Long enough that the export runs for seconds, not a blink.
+const SECONDS = Number(process.env.EXPORT_BESIDE_SECONDS ?? 300);
 const IDLE_MS = 10_000;
 const settings = { musical: false, measure: 4, accent: 'soft' };
 const twelve = Array.from({ length: 12 }, (_, i) => ({

@@ -1,5 +1,5 @@
 // Export figures in headless Chromium: how fast a scene renders against real time (1 ball and 12
-// balls, 48 kHz), whether every beat lies on its sample in the file, and the peak level.
+// balls, 48 kHz) and the peak level. Whether every strike lies on its sample: exactness.ts.
 // Figures to read, never pass/fail: the machine is shared.
 import { loadavg } from 'node:os';
 import { fileURLToPath } from 'node:url';
@@ -32,8 +32,8 @@ const opened = await openPage(browser, `${server.url}exportbench.html`);
 try {
   const page = opened.page;
   await page.waitForFunction(() => (window as any).__exportBench);
-  const render = (request: ExportRequest, judge: boolean) =>
-    page.evaluate(([q, j]) => (window as any).__exportBench.render(q, j, 4), [request, judge] as const);
+  const render = (request: ExportRequest) =>
+    page.evaluate(([q]) => (window as any).__exportBench.render(q), [request] as const);
   const load = () => loadavg()[0]!.toFixed(1);
   console.log(
     `export benchmarks (headless Chromium, 48000 Hz, ${SECONDS} s tracks, ${new Date().toISOString()}, load ${load()})`,
@@ -47,50 +47,13 @@ try {
       twelve((i) => (i + 3) % 13).map((e, i) => ({ ...e, subdivision: 2 + (i % 3), accents: [2, 0, 1, 0] })),
     ],
   ];
-  for (const [name, entries] of process.env.EXPORT_BENCH_SPEED === '0' ? [] : cases) {
-    const r = await render(
-      { scene: { entries, settings }, length: { seconds: SECONDS }, sampleRate: 48000 },
-      false,
-    );
+  for (const [name, entries] of cases) {
+    const r = await render({ scene: { entries, settings }, length: { seconds: SECONDS }, sampleRate: 48000 });
     console.log(
       `speed ${name.padEnd(32)}: ${r.speed.toFixed(1)}x real time (the live engine: 1x), planning ${r.planMs.toFixed(0)} ms, ` +
         `peak ${(20 * Math.log10(r.peak)).toFixed(2)} dBFS (load ${load()})`,
     );
   }
-  const quiet = await render(
-    {
-      scene: { entries: twelve((i) => [5, 6][i % 2]!).slice(0, 2), settings },
-      length: { seconds: 60 },
-      sampleRate: 48000,
-    },
-    true,
-  );
-  const quietFound = (quiet.errors as number[]).filter((e) => e >= -1e-6 && e < 1).length;
-  console.log(
-    `exactness 2 balls (limiter idle), 60 s: ${quietFound}/${quiet.errors.length} beats within 1 sample`,
-  );
-  // Onsets are told from the partials' strike; the recordings' own attacks have no step to time.
-  const judged = await render(
-    {
-      scene: { entries: twelve((i) => [5, 6, 9, 11][i % 4]!), settings },
-      length: { seconds: 60 },
-      sampleRate: 48000,
-    },
-    true,
-  );
-  const errors = judged.errors as number[];
-  const exact = errors.filter((e) => e >= -1e-6 && e < 1).length;
-  const found = errors.filter((e) => Number.isFinite(e));
-  const worst = Math.max(...found.map(Math.abs));
-  const late = found.filter((e) => e >= 1).length;
-  const early = found.filter((e) => e < -1e-6).length;
-  console.log(
-    `exactness 12 balls (partials voices), 60 s: ${exact}/${errors.length} beats start within 1 sample of their time, ` +
-      `${late} seen late, ${early} seen early (where the limiter works, its look-ahead bends the other rings ` +
-      `before a loud strike and the onset detector fires early), ` +
-      `worst ${worst.toFixed(2)} frames, ${errors.length - found.length} not found; ${judged.crowded} beats within 64 frames of another not judged; ` +
-      `peak ${(20 * Math.log10(judged.peak)).toFixed(2)} dBFS`,
-  );
 } finally {
   await opened.close();
   await server.close();
