@@ -81,14 +81,14 @@ describe('a scene rendered for export', () => {
     assert.equal(r.last, 0);
   });
 
-  test('a scene plays under its practice tools: the count-in first, then the gap trainer resting every other bar, the trainer speeding it up', async () => {
+  test('a scene plays under its practice tools: the count-in first, then the gap trainer resting every other bar or at random by its seed, the trainer speeding it up', async () => {
     const ball = { x: 0.5, length: 0.3, material: 5, bpm: 120, playing: true as const, seq: 1, tone: 12 };
     const practice = (change: Partial<PracticeSettings>): PracticeSettings => ({
       ...practiceOff(),
       ...change,
     });
-    const onsetsOf = (p: PracticeSettings): Promise<number[]> =>
-      page.evaluate(([q]) => (window as any).__render.onsetTimes(q), [
+    const onsetsOf = (p: PracticeSettings, seed = 1): Promise<number[]> =>
+      page.evaluate(([q, s]) => (window as any).__render.onsetTimes(q, s), [
         {
           scene: {
             entries: [ball],
@@ -98,6 +98,7 @@ describe('a scene rendered for export', () => {
           length: { bars: 4 },
           sampleRate: 48000,
         },
+        seed,
       ] as const);
     // Bars of one second: a bar of count-in, then four bars from beat 0 at 1 s.
     const gaps = await onsetsOf(practice({ countIn: 1, gap: { on: true, play: 1, mute: 1, random: 0 } }));
@@ -106,6 +107,15 @@ describe('a scene rendered for export', () => {
     gaps.forEach((t, i) => assert.ok(Math.abs(t - heard[i]!) < 0.001, `onset ${t} for ${heard[i]}`));
     const plain = await onsetsOf(practice({}));
     assert.equal(plain.length, 8);
+    const atRandom = practice({ gap: { on: true, play: 1, mute: 0, random: 50 } });
+    const [first, again, other] = [
+      await onsetsOf(atRandom, 7),
+      await onsetsOf(atRandom, 7),
+      await onsetsOf(atRandom, 8),
+    ];
+    assert.deepEqual(again, first, 'the same seed rests the same beats');
+    assert.notDeepEqual(other, first, 'another seed rests others');
+    assert.ok(first.length < plain.length, `some beats rest at random: ${first.length} of 8 heard`);
     const trained = await onsetsOf(
       practice({ trainer: { on: true, step: 20, every: 1, unit: 'bars', target: 300 } }),
     );

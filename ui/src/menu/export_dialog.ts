@@ -143,7 +143,8 @@ export async function startExport(sheet: MenuSheet): Promise<void> {
   try {
     const rate = Number(select(sheet, 'export-rate')?.value);
     const format = (select(sheet, 'export-format')?.value ?? 'wav24') as ExportFormat;
-    const planned = await planSource(choice.source(), lengthAsked(sheet), rate);
+    // Each export is a run of its own: the gap trainer rests other beats, as a new run live does.
+    const planned = await planSource(choice.source(), lengthAsked(sheet), rate, sheet.controls.newSeed());
     if (!planned.ok) return say(sheet, `${uiText('exportFailed')} ${planned.message}`);
     const begun = await port.begin(soundFileName(choice.name, format), format, rate);
     if (!begun.ok) return say(sheet, begun.cancelled ? '' : errorText(begun.error));

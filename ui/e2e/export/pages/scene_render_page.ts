@@ -7,9 +7,9 @@ import { planExport } from '../../../src/export/scene_render.ts';
 import { renderTrack } from '../../../src/export/track_render.ts';
 import { firstOnset, onsets } from '../../harness/signal.ts';
 
-async function render(request: ExportRequest, chunkSeconds: number) {
+async function render(request: ExportRequest, chunkSeconds: number, seed?: number) {
   await initCore();
-  const planned = await planExport(request);
+  const planned = await planExport(request, undefined, seed);
   if (!planned.ok) throw new Error(planned.message);
   const { frames } = planned.plan;
   const channels = [new Float32Array(frames), new Float32Array(frames)];
@@ -85,8 +85,8 @@ async function judge(request: ExportRequest, beatsPerBar: number) {
 }
 
 /** Seconds of every onset in the track (at least 100 ms apart: a strike's own envelope breaks again within that). */
-async function onsetTimes(request: ExportRequest) {
-  const { channels } = await render(request, 2);
+async function onsetTimes(request: ExportRequest, seed?: number) {
+  const { channels } = await render(request, 2, seed);
   const rate = request.sampleRate;
   const threshold = 0.004 * (44100 / rate) ** 2;
   const left = channels[0]!;

@@ -37,6 +37,8 @@ export interface StageControls {
   /** Hands the live beats due within `seconds` out now, before work that holds the page longer
    *  than the scheduler's usual look-ahead (a chunk of an export). */
   handOutAhead(seconds: number): void;
+  /** A seed for the gap trainer's random rests, drawn as a run of the stage draws its own. */
+  newSeed(): number;
   /** Where the scene came from: a starter set, a saved scheme, or nothing. */
   getCurrentSet(): CurrentSet | null;
   onPresets(presets: readonly number[]): void;
@@ -89,6 +91,7 @@ export function createStageControls(stage: Stage, hooks: ControlHooks): StageCon
     getSoundOffset: () => stage.settings.soundOffset,
     getPractice: () => practiceFromJson(stage.settings.practice),
     handOutAhead: (seconds) => stage.engine.handOutAhead?.(seconds),
+    newSeed: () => stage.newSeed(),
     getCurrentSet: () => (stage.currentSet ? { ...stage.currentSet } : null),
     onPresets(presets) {
       stage.presets = [...presets];
