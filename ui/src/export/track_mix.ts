@@ -34,12 +34,19 @@ export class TrackMix {
 
   /** The next `length` frames of each channel, handed on: they take no more strikes. */
   take(length: number): Float32Array[] {
+    return this.takeInto(
+      Array.from({ length: EXPORT_CHANNELS }, () => new Float32Array(length)),
+      length,
+    );
+  }
+
+  /** As take, into the first `length` frames of `out` (one array per channel), which it gives back. */
+  takeInto(out: Float32Array[], length: number): Float32Array[] {
     this.hold(length);
-    const out = Array.from({ length: EXPORT_CHANNELS }, (_, c) => {
-      const data = this.both.slice(0, length);
+    out.forEach((data, c) => {
+      data.set(this.both.subarray(0, length));
       const side = this.sides?.[c];
       if (side) for (let k = 0; k < length; k++) data[k]! += side[k]!;
-      return data;
     });
     for (const data of [this.both, ...(this.sides ?? [])]) {
       data.copyWithin(0, length);

@@ -39,7 +39,8 @@ export interface ExportPlan {
 export interface RenderedChunk {
   /** The track's frame this chunk starts on. */
   readonly from: number;
-  /** One array per channel, all of one length. */
+  /** One array per channel, all of one length; they hold this chunk only until the next is
+   *  asked for (the render uses the same memory for every chunk). */
   readonly channels: Float32Array[];
 }
 
@@ -51,13 +52,17 @@ function fadeEnd(channels: Float32Array[], end: number, fade: number): void {
   }
 }
 
-/** The track, chunk after chunk, each of about `chunkSeconds`. */
+/**
+ * The track, chunk after chunk, each of about `chunkSeconds`. Every chunk is mixed, limited and
+ * handed on in the same two buffers: a long export at many times real time would otherwise
+ * leave the page's collector behind by hundreds of megabytes.
+ */
 export async function* renderTrack(
   plan: ExportPlan,
   chunkSeconds = CHUNK_SECONDS,
 ): AsyncGenerator<RenderedChunk> {
   const { sampleRate: rate, frames } = plan;
-  const chunk = Math.max(1, Math.round(chunkSeconds * rate));
+  const chunk = Math.max(1, Math.min(frames, Math.round(chunkSeconds * rate)));
   const limiter = createLimiterKernel(limiterSettings(rate, EXPORT_CHANNELS));
   // The limiter's output is its input this many frames late: frame k of the track leaves it
   // once frame k + delay has gone in.
@@ -66,6 +71,8 @@ export async function* renderTrack(
   const strikes = new TrackStrikes(plan.parts, rate, frames, plan.layout, plan.seed);
   const bank = new StrikeBank(plan.shared, rate);
   const mix = new TrackMix();
+  const buffers = () => Array.from({ length: EXPORT_CHANNELS }, () => new Float32Array(chunk + delay));
+  const [raw, out] = [buffers(), buffers()];
   try {
     for (let from = 0; from < frames; from += chunk) {
       const length = Math.min(chunk, frames - from);
@@ -74,12 +81,12 @@ export async function* renderTrack(
       const due = strikes.take(from + fed);
       await bank.make(due.map((s) => s.notes));
       for (const s of due) mix.add(s.frame, bank.sound(s.notes, s.frame));
-      const raw = mix.take(fed);
-      const out = raw.map(() => new Float32Array(fed));
-      limiter.process(raw, out);
+      const mixed = mix.takeInto(raw, fed).map((data) => data.subarray(0, fed));
+      const limited = out.map((data) => data.subarray(0, fed));
+      limiter.process(mixed, limited);
       // The limiter's first frames are its empty look-ahead, before the track's frame 0.
       const first = Math.max(0, from - delay);
-      const kept = out.map((data) => data.subarray(first - (from - delay)));
+      const kept = limited.map((data) => data.subarray(first - (from - delay)));
       fadeEnd(kept, frames - first, fade);
       bank.forget(from - FORGET_AFTER * rate);
       yield { from: first, channels: kept };
