@@ -23,7 +23,7 @@ export function strikeKey(notes: BeatNotes): string {
 }
 
 /** The channels without their silent end; one when both sides are the same. */
-export function trimmed(channels: readonly Float32Array[]): StrikeSound {
+function trimmed(channels: readonly Float32Array[]): StrikeSound {
   let end = 0;
   for (const data of channels) {
     for (let k = data.length - 1; k >= end; k--) {
@@ -72,13 +72,6 @@ export class StrikeBank {
   /** Lets go of the strikes last struck before `frame`. */
   forget(frame: number): void {
     for (const [key, entry] of this.made) if (entry.used < frame) this.made.delete(key);
-  }
-
-  /** Samples held, over every strike. */
-  get samples(): number {
-    let n = 0;
-    for (const { sound } of this.made.values()) for (const data of sound) n += data.length;
-    return n;
   }
 
   private async render(notes: BeatNotes): Promise<StrikeSound> {

@@ -32,15 +32,8 @@ export class TrackMix {
     this.sides.forEach((side, c) => addInto(side, sound[c] ?? sound[0]!, at));
   }
 
-  /** The next `length` frames of each channel, handed on: they take no more strikes. */
-  take(length: number): Float32Array[] {
-    return this.takeInto(
-      Array.from({ length: EXPORT_CHANNELS }, () => new Float32Array(length)),
-      length,
-    );
-  }
-
-  /** As take, into the first `length` frames of `out` (one array per channel), which it gives back. */
+  /** The next `length` frames of each channel, handed on into the first `length` frames of `out`
+   *  (one array per channel), which it gives back: those frames take no more strikes. */
   takeInto(out: Float32Array[], length: number): Float32Array[] {
     this.hold(length);
     out.forEach((data, c) => {
@@ -54,11 +47,6 @@ export class TrackMix {
     }
     this.base += length;
     return out;
-  }
-
-  /** Frames held: what is still to be taken, as far as strikes reach. */
-  get held(): number {
-    return this.both.length;
   }
 
   private hold(frames: number): void {

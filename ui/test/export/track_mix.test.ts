@@ -15,6 +15,8 @@ const STRIKES: [number, Float32Array[]][] = [
   [1999, [ramp(10, 1), ramp(10, 2)]],
 ];
 
+const take = (mix: TrackMix, n: number) => mix.takeInto([new Float32Array(n), new Float32Array(n)], n);
+
 function mixed(cuts: number[]): Float32Array[] {
   const mix = new TrackMix();
   const out = [new Float32Array(0), new Float32Array(0)];
@@ -25,7 +27,7 @@ function mixed(cuts: number[]): Float32Array[] {
       const [frame, sound] = STRIKES[next++]!;
       mix.add(frame, sound);
     }
-    mix.take(cut).forEach((data, c) => {
+    take(mix, cut).forEach((data, c) => {
       const longer = new Float32Array(out[c]!.length + data.length);
       longer.set(out[c]!);
       longer.set(data, out[c]!.length);
@@ -55,9 +57,9 @@ describe('the track mix', () => {
 
   test('refuses a strike before the frames it has handed on', () => {
     const mix = new TrackMix();
-    mix.take(100);
+    take(mix, 100);
     assert.throws(() => mix.add(99, [ramp(4, 1)]), RangeError);
     mix.add(100, [ramp(4, 1)]);
-    assert.deepEqual(Array.from(mix.take(2)[1]!), [1, 2]);
+    assert.deepEqual(Array.from(take(mix, 2)[1]!), [1, 2]);
   });
 });

@@ -1,6 +1,6 @@
 // What one strike sounds like alone: the sound engine strikes it on a small offline context of
-// its own, at time 0 or at a given point within the first frame, its master straight to the destination (no limiter: under its ceiling the
-// limiter only delays, and the export takes that delay back out). The engine is built on the
+// its own, at time 0 or at a given point within the first frame, its master straight to the
+// destination (the export's engine: the track is limited as a whole, afterwards). The engine is built on the
 // export's shared sound, so its noise bursts and renderings are the very ones the file used.
 
 import type { SharedSound } from '../../../src/sound/sound_engine.ts';
@@ -31,9 +31,6 @@ async function strikeAlone(
   const ctx = new OfflineAudioContext(2, Math.ceil(seconds * sampleRate) + 129, sampleRate);
   const engine = strikeEngine(ctx, shared);
   try {
-    await engine.bus.ready;
-    engine.master.disconnect();
-    engine.master.connect(ctx.destination);
     engine.setAccent(accent);
     engine.click(phase / sampleRate, strike.mark, strike.tone, strike.ring);
     const rendered = await ctx.startRendering();
