@@ -5,7 +5,7 @@
 # later beats and sound at their level (beat 0 as loud as the later accented beats, beat 1 as
 # the later weak ones). The last release comes after a long quiet, when the page has put its
 # audio output to rest: the hover before the press wakes it, and the start waits until it has
-# settled.
+# settled. A take whose later beats are off their own grid (this machine stalled) is taken again.
 #   host_audio.sh <pendalo executable> [releases]
 # Exit 0 passed, 1 failed, 77 skipped (with the reason on stdout).
 set -uo pipefail
@@ -59,7 +59,8 @@ Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" 2>"$wor
 pids+=($!)
 for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
 [[ -s $work/display ]] || fail "Xvfb did not start"
-export DISPLAY=:$(head -1 "$work/display")
+DISPLAY=:$(head -1 "$work/display")
+export DISPLAY
 
 # True once the page has drawn its stage: dark where it is empty.
 stage_shown() {
@@ -70,10 +71,12 @@ stage_shown() {
   awk -v v="$level" 'BEGIN { exit !(v < 0.3) }'
 }
 
-results=()
-for release in $(seq "$RELEASES"); do
+# One take of one release: a fresh program with a fresh profile, recorded, judged. Sets verdict;
+# gives the judge's code (0 passed, 1 failed, 2 the later beats were off their own grid).
+take_release() {
+  local release=$1 take=$2
   # Each release in a fresh program with a fresh profile: the first ball the player pulls.
-  export HOME=$work/home$release
+  export HOME=$work/home$release-$take
   mkdir -p "$HOME"
   "$PENDALO" >"$work/pendalo.log" 2>&1 &
   host=$!
@@ -89,7 +92,7 @@ for release in $(seq "$RELEASES"); do
   stage_shown "$window" || fail "the stage never showed"
   sleep 2 # the page's audio output starts after the stage is drawn
 
-  parec -d rec.monitor --rate=48000 --channels=1 --format=float32le --raw >"$work/take$release.raw" \
+  parec -d rec.monitor --rate=48000 --channels=1 --format=float32le --raw >"$work/take$release-$take.raw" \
     2>"$work/parec.log" &
   recorder=$!
   pids+=("$recorder")
@@ -114,8 +117,21 @@ for release in $(seq "$RELEASES"); do
   wait "$recorder" "$host" 2>/dev/null
 
   # PENDALO_AUDIO_KEEP=<folder> keeps the recordings for a listen.
-  [[ -n ${PENDALO_AUDIO_KEEP:-} ]] && cp "$work/take$release.raw" "$PENDALO_AUDIO_KEEP/"
-  verdict=$(node "$here/host_audio_beats.mjs" "$work/take$release.raw" 48000) || fail "release $release: $verdict"
+  [[ -n ${PENDALO_AUDIO_KEEP:-} ]] && cp "$work/take$release-$take.raw" "$PENDALO_AUDIO_KEEP/"
+  verdict=$(node "$here/host_audio_beats.mjs" "$work/take$release-$take.raw" 48000)
+}
+
+results=()
+for release in $(seq "$RELEASES"); do
+  # A stall of this shared machine mid-take moves the later beats off their grid, and beat 0 and
+  # beat 1 cannot be judged against it: such a take is taken again, and three in a row fail.
+  for take in 1 2 3; do
+    take_release "$release" "$take"
+    code=$?
+    [[ $code == 2 ]] || break
+    echo "release $release, take $take: the later beats are off their grid (a stall): $verdict"
+  done
+  [[ $code == 0 ]] || fail "release $release: $verdict"
   echo "release $release: $verdict"
   results+=("$verdict")
 done

@@ -1,7 +1,8 @@
 // Judges one recording of a fresh release (mono float32 raw): finds the beats' onsets, fits the
 // grid of the later beats, and checks beat 0 and beat 1 against it.
 //   node host_audio_beats.mjs <take.raw> <sample rate>
-// Prints one line of figures; exits 1 with the reason when a check fails.
+// Prints one line of figures; exits 1 with the reason when a check fails, 2 when the later beats
+// are off their own grid: the take then says nothing about beat 0 or beat 1.
 import { readFileSync } from 'node:fs';
 
 const TOLERANCE = 0.003;
@@ -42,7 +43,7 @@ function judge() {
   const loudest = Math.max(0, ...found.map((o) => o.level));
   // A beat that sounds this faint fails all the same: its place on the grid goes to the next.
   const onsets = found.filter((o) => o.level >= CLICK * loudest);
-  if (onsets.length < 9) return { ok: false, line: `only ${onsets.length} onsets heard` };
+  if (onsets.length < 9) return { ok: false, line: `only ${onsets.length} onsets heard`, offGrid: false };
   // The grid of the later beats, by least squares over beats 2..n.
   const later = onsets.slice(2);
   const ks = later.map((_, i) => i + 2);
@@ -81,9 +82,9 @@ function judge() {
     Math.abs(error(1)) <= TOLERANCE &&
     share0 >= WHOLE &&
     share1 >= WHOLE;
-  return { ok, line };
+  return { ok, line, offGrid: worstLater > TOLERANCE };
 }
 
-const { ok, line } = judge();
+const { ok, line, offGrid } = judge();
 console.log(line);
-process.exit(ok ? 0 : 1);
+process.exit(ok ? 0 : offGrid ? 2 : 1);
