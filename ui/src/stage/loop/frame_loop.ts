@@ -3,12 +3,13 @@
 // argument, so a test can drive one frame with a chosen elapsed time.
 
 import { accentPulse, subdivisionGlow } from './accent_pulse.ts';
-import { ballPositionAt, RETURN_SECONDS } from '../scene/ball.ts';
+import { ballPositionAt, RETURN_SECONDS, type Ball } from '../scene/ball.ts';
 import { toneIndexOf } from '../scene/ball_info.ts';
 import type { BallView } from '../draw/ball_view.ts';
 import { drawStage, type RendererState } from '../draw/draw_stage.ts';
 import { glintsSettled, sceneMoves } from './frame_demand.ts';
 import { advancePicture, type PictureClock } from './picture_clock.ts';
+import { leavingAt } from '../scene/leaving_balls.ts';
 import { beatsPerBar, sceneClock, type Stage } from '../scene/stage_state.ts';
 import { pulseTiming, restingAt } from '../scene/practice_run.ts';
 
@@ -32,7 +33,9 @@ export function endReturns(stage: Stage, t: number): void {
 /**
  * One view per ball at scene time t; swinging balls, their pulse and vibration at picture time
  * `heardT`. Updates the frame loop's own fields of each ball (last position, velocity, last
- * beat) and calls `vibrate` on each newly reached accented beat.
+ * beat) and calls `vibrate` on each newly reached accented beat. Across a routine's change of
+ * part, the last part's balls are drawn until its closing bar line is heard, and the next
+ * part's from then on.
  */
 export function buildBallViews(
   stage: Stage,
@@ -44,62 +47,76 @@ export function buildBallViews(
   const views: BallView[] = [];
   let someDragged = false;
   let someArmed = false;
-  const { layout, texts } = stage;
+  const leaving = leavingAt(stage, heardT);
+  for (const ball of leaving) views.push(ballView(stage, ball, t, dt, vibrate, heardT));
   for (const ball of stage.scene) {
-    const p = ballPositionAt(ball, ball.sounding ? heardT : t);
-    ball.vx = (p.x - ball.lastX) / dt;
-    ball.vy = (p.y - ball.lastY) / dt;
-    ball.lastX = p.x;
-    ball.lastY = p.y;
-    const toneIndex = toneIndexOf(ball, layout);
-    let pulse = 0;
-    let accent = 0;
-    let glow = 0;
-    // Under a trainer's plan the beat in progress has its own length and start.
-    const timing = ball.sounding ? pulseTiming(ball, heardT) : null;
-    if (timing) {
-      const bar = beatsPerBar(stage);
-      const b = accentPulse(heardT, timing.start, timing.duration, bar, stage.settings.accent, ball.accents);
-      pulse = b.pulse;
-      accent = b.accentStrength;
-      glow = subdivisionGlow(heardT, timing.start, timing.duration, ball.subdivision, bar, ball.accents);
-      if (b.beat >= 0 && b.beat !== ball.lastBeatIndex) {
-        ball.lastBeatIndex = b.beat;
-        if (b.vibrateMs > 0) vibrate(b.vibrateMs);
-      }
-    }
+    const view = ballView(stage, ball, t, dt, vibrate, heardT);
     if (ball.dragging) {
       someDragged = true;
       if (ball.deleting) someArmed = true;
     }
-    views.push({
-      x: p.x,
-      y: p.y,
-      radius: layout.ballRadius,
-      pivotX: ball.pivot.x,
-      pivotY: ball.pivot.y,
-      thread: ball.thread,
-      notation: ball.notation || stage.settings.showTempo,
-      bpm: ball.gesture.bpm,
-      pulse,
-      accent,
-      glow,
-      subdivision: ball.sounding ? ball.subdivision : 1,
-      amplitude: ball.homeAngle,
-      deleting: ball.deleting,
-      tear: ball.tear,
-      material: ball.material,
-      note: texts.note(toneIndex),
-      materialName: texts.material(ball.material),
-      seq: ball.seq,
-      vx: ball.vx,
-      vy: ball.vy,
-      toneIndex,
-      showTones: ball.dragging || ball.notation,
-      resting: ball.sounding && restingAt(stage, ball, heardT),
-    });
+    if (leaving.length === 0) views.push(view);
   }
   return { views, someDragged, someArmed };
+}
+
+function ballView(
+  stage: Stage,
+  ball: Ball,
+  t: number,
+  dt: number,
+  vibrate: (ms: number) => void,
+  heardT: number,
+): BallView {
+  const { layout, texts } = stage;
+  const p = ballPositionAt(ball, ball.sounding ? heardT : t);
+  ball.vx = (p.x - ball.lastX) / dt;
+  ball.vy = (p.y - ball.lastY) / dt;
+  ball.lastX = p.x;
+  ball.lastY = p.y;
+  const toneIndex = toneIndexOf(ball, layout);
+  let pulse = 0;
+  let accent = 0;
+  let glow = 0;
+  // Under a trainer's plan the beat in progress has its own length and start.
+  const timing = ball.sounding ? pulseTiming(ball, heardT) : null;
+  if (timing) {
+    const bar = beatsPerBar(stage);
+    const b = accentPulse(heardT, timing.start, timing.duration, bar, stage.settings.accent, ball.accents);
+    pulse = b.pulse;
+    accent = b.accentStrength;
+    glow = subdivisionGlow(heardT, timing.start, timing.duration, ball.subdivision, bar, ball.accents);
+    if (b.beat >= 0 && b.beat !== ball.lastBeatIndex) {
+      ball.lastBeatIndex = b.beat;
+      if (b.vibrateMs > 0) vibrate(b.vibrateMs);
+    }
+  }
+  return {
+    x: p.x,
+    y: p.y,
+    radius: layout.ballRadius,
+    pivotX: ball.pivot.x,
+    pivotY: ball.pivot.y,
+    thread: ball.thread,
+    notation: ball.notation || stage.settings.showTempo,
+    bpm: ball.gesture.bpm,
+    pulse,
+    accent,
+    glow,
+    subdivision: ball.sounding ? ball.subdivision : 1,
+    amplitude: ball.homeAngle,
+    deleting: ball.deleting,
+    tear: ball.tear,
+    material: ball.material,
+    note: texts.note(toneIndex),
+    materialName: texts.material(ball.material),
+    seq: ball.seq,
+    vx: ball.vx,
+    vy: ball.vy,
+    toneIndex,
+    showTones: ball.dragging || ball.notation,
+    resting: ball.sounding && restingAt(stage, ball, heardT),
+  };
 }
 
 export interface FrameLoop {

@@ -7,6 +7,7 @@
 import { practiceFromJson } from '../../store/practice_store.ts';
 import type { PartLength } from '../../store/routine_parts.ts';
 import type { Ball } from './ball.ts';
+import { leaveAt, letGoLeaving } from './leaving_balls.ts';
 import { leadBall, nextBarLine, resetPracticeRun } from './practice_run.ts';
 import {
   barLinesBetween,
@@ -104,6 +105,7 @@ function loadPart(stage: Stage, index: number, at: number): void {
 
 /** Starts the routine from its first playable part; false (and nothing plays) when it has none. */
 export function playRoutine(stage: Stage, routine: PlayRoutine): boolean {
+  letGoLeaving(stage);
   const first = stepPart(stepParts(routine), -1, 1, false);
   if (first === null) {
     stage.routine = null;
@@ -115,6 +117,7 @@ export function playRoutine(stage: Stage, routine: PlayRoutine): boolean {
 }
 
 export function stopRoutine(stage: Stage): void {
+  letGoLeaving(stage);
   stage.routine = null;
 }
 
@@ -127,6 +130,7 @@ export function stepRoutine(stage: Stage, direction: 1 | -1): string | null {
   if (!run) return null;
   const to = stepPart(stepParts(run.routine), run.place.part, direction, run.routine.loop);
   if (to === null) return null;
+  letGoLeaving(stage);
   for (const ball of stage.scene) if (ball.schedule) stage.engine.cancel(ball.schedule);
   loadPart(stage, to, startMoment(stage));
   return run.routine.parts[to]!.name;
@@ -163,6 +167,7 @@ export function routineFrame(stage: Stage, t: number): boolean {
   if (move.kind === 'end') run.endAt = move.at;
   if (move.kind === 'next') {
     closeAt(stage, move.place.startedAt);
+    leaveAt(stage, move.place.startedAt);
     loadPart(stage, move.place.part, move.place.startedAt);
   }
   return false;

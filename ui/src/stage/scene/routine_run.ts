@@ -2,6 +2,7 @@
 // none, when the scheme is gone), and where the playing stands. The menu resolves the stored
 // names into this record; the stage never reads the routines' store itself.
 
+import type { Ball } from './ball.ts';
 import type { PracticeSettings } from '../../store/practice_store.ts';
 import type { PartLength } from '../../store/routine_parts.ts';
 import type { RoutinePlace } from './routine_steps.ts';
@@ -37,4 +38,11 @@ export interface RoutineRun {
   endAt: number | null;
   /** One more at every change of part, so that each is announced once. */
   changes: number;
+}
+
+/** A part's balls after the routine handed over to the next, drawn on until its line is heard. */
+export interface LeavingBalls {
+  readonly balls: readonly Ball[];
+  /** The bar line the next part starts on, in scene time. */
+  readonly until: number;
 }

@@ -4,7 +4,7 @@
 import type { Ball } from './ball.ts';
 import type { StageLayout } from './layout.ts';
 import { createPracticeRun, type PracticeRun } from './practice_state.ts';
-import type { RoutineRun } from './routine_run.ts';
+import type { LeavingBalls, RoutineRun } from './routine_run.ts';
 import { practiceOff, type PracticeSettings } from '../../store/practice_store.ts';
 import type {
   AccentStyle,
@@ -51,6 +51,8 @@ export interface Stage {
   practiceRun: PracticeRun;
   /** The routine playing, if any. */
   routine: RoutineRun | null;
+  /** The last part's balls, swinging on in the picture until the next part's bar line is heard. */
+  leaving: LeavingBalls | null;
   presets: number[];
   engine: SoundPort;
   persistence: StagePersistence;
@@ -109,6 +111,7 @@ export function createStage(init: StageInit): Stage {
     },
     practiceRun: createPracticeRun(newSeed()),
     routine: null,
+    leaving: null,
     presets: init.presets ?? [],
     engine: init.engine,
     persistence: init.persistence,

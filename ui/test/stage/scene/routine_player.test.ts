@@ -1,6 +1,8 @@
 import { before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { pauseScene, resumeScene } from '../../../src/stage/controls/pause.ts';
+import { buildBallViews } from '../../../src/stage/loop/frame_loop.ts';
+import { ballPositionAt } from '../../../src/stage/scene/ball.ts';
 import { playRoutine, routineFrame, stepRoutine } from '../../../src/stage/scene/routine_player.ts';
 import type { PlayPart, PlayRoutine, PlayScheme } from '../../../src/stage/scene/routine_run.ts';
 import type { PartLength } from '../../../src/store/routine_parts.ts';
@@ -132,5 +134,40 @@ describe('a routine on the stage', () => {
     assert.equal(t.stage.routine?.place.part, 2);
     assert.equal(playRoutine(t.stage, { name: 'None', loop: true, parts: [parts[1]!] }), false);
     assert.equal(t.stage.routine, null);
+  });
+
+  test("across a change of part the last part's balls swing on until its closing line is heard, then the next part's show", () => {
+    // At 300 BPM A's beats lie 0.2 s apart: one falls between the hand-over and the line. Paused,
+    // nothing of A is to be seen any more.
+    const cases: [string, (stage: ReturnType<typeof makeStage>['stage']) => void, boolean][] = [
+      ['heard before the line', () => {}, true],
+      ['a pause in between', (stage) => pauseScene(stage), false],
+    ];
+    for (const [what, between, aDrawn] of cases) {
+      const t = makeStage();
+      playRoutine(t.stage, {
+        name: 'Set',
+        loop: true,
+        parts: [part('A', scheme(300), bars(1)), part('B', scheme(60), bars(1))],
+      });
+      const a = t.stage.scene[0]!;
+      const line = a.start + 0.8;
+      frames(t, [line - 0.19]);
+      const b = t.stage.scene[0]!;
+      assert.notEqual(b, a, what);
+      between(t.stage);
+      // The output lags the scene clock: the picture is still before A's strike at line - 0.2.
+      const heard = line - 0.21;
+      const { views } = buildBallViews(t.stage, line - 0.19, 0.02, () => {}, heard);
+      assert.equal(views.length, 1, what);
+      const seen = ballPositionAt(aDrawn ? a : b, heard);
+      assert.deepEqual([views[0]!.x, views[0]!.y], [seen.x, seen.y], `${what}: the ball drawn`);
+      const later = buildBallViews(t.stage, line + 0.05, 0.02, () => {}, line + 0.01).views;
+      assert.equal(later.length, 1, what);
+      const now = ballPositionAt(b, line + 0.01);
+      assert.deepEqual([later[0]!.x, later[0]!.y], [now.x, now.y], `${what}: B from its line`);
+      assert.equal(t.stage.leaving, null, `${what}: A's balls let go`);
+      assert.equal(a.motion, null, `${what}: A's swing freed`);
+    }
   });
 });
