@@ -11,7 +11,8 @@ import type { SoundPort } from '../stage/scene/services.ts';
 import { ballTone, START_LEAD, startSounding, syncFromGesture } from '../stage/scene/sounding.ts';
 import type { StageLayout } from '../stage/scene/layout.ts';
 import type { Stage } from '../stage/scene/stage_state.ts';
-import { defaultLayout, leadBar, playScene } from './offline_stage.ts';
+import { closeStage, defaultLayout, leadBar, playScene } from './offline_stage.ts';
+import { partSounds } from './part_port.ts';
 import type { ExportPart } from './routine_request.ts';
 import type { PartSpan } from './routine_timeline.ts';
 
@@ -57,6 +58,16 @@ export function playPart(
     port.register(new ClickSchedule(clicks, beat), { ...tone, intervals: [] });
   }
   return { stage, countIn, leadOffset: lead.start - START_LEAD, bar };
+}
+
+/** What a part is on a track, without its stage. */
+export type PartShape = Omit<PlayedPart, 'stage'>;
+
+/** The part's count-in, lead offset and bar: learnt by loading it once, on a stage let go at once. */
+export function partShape(part: ExportPart, layout: StageLayout, seed: number): PartShape {
+  const { stage, ...shape } = playPart(part, partSounds().port, layout, seed);
+  closeStage(stage);
+  return shape;
 }
 
 /** A routine's part with its place on the track. */
