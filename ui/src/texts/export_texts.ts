@@ -19,6 +19,7 @@ export const exportTextsEn = {
   exportFailed: 'Export failed:',
   exportDiskFull: 'The disk is full; no file was made.',
   exportDenied: 'That folder cannot be written to; no file was made.',
+  exportGone: 'What was chosen is no longer stored; no file was made.',
 };
 
 export const exportTextsEs: Record<keyof typeof exportTextsEn, string> = {
@@ -39,4 +40,5 @@ export const exportTextsEs: Record<keyof typeof exportTextsEn, string> = {
   exportFailed: 'La exportación falló:',
   exportDiskFull: 'El disco está lleno; no se creó ningún archivo.',
   exportDenied: 'No se puede escribir en esa carpeta; no se creó ningún archivo.',
+  exportGone: 'Lo elegido ya no está guardado; no se creó ningún archivo.',
 };
