@@ -197,6 +197,34 @@ describe('the Export… box in a browser', () => {
     });
   });
 
+  test('a WAV past 4 GiB is refused before anything renders, with the limit and the length', async () => {
+    const storage = { [keys.scene]: click.balls };
+    await withPage(rig.browser, rig.server.url, { storage }, async (page) => {
+      const downloads: Download[] = [];
+      page.on('download', (d) => downloads.push(d));
+      await openMenuOn(page, 'schemes');
+      // Three hours at 96 kHz, 24 bit, stereo: 6.2 GB of samples.
+      await choose(page, 'scene', '10800', 'seconds');
+      await page.selectOption('#export-format', 'wav24');
+      await page.selectOption('#export-rate', '96000');
+      await watchProgress(page);
+      await page.click('#export-start');
+      await page.waitForFunction(() => document.getElementById('export-status')?.textContent !== '');
+      assert.equal(
+        await page.textContent('#export-status'),
+        'Too long for a WAV file (at most 4 GiB); at this sample rate and bit depth it holds at most ' +
+          '2:04:16, and this track lasts 3:00:00. Choose a shorter length, a lower rate or 16 bit; no file was made.',
+      );
+      const progress: number[] = await page.evaluate(() => (window as any).__progress);
+      assert.ok(
+        progress.every((v) => v === 0),
+        `nothing rendered: ${progress}`,
+      );
+      assert.equal(await page.locator('#export-start').isEnabled(), true);
+      assert.equal(downloads.length, 0);
+    });
+  });
+
   test('Cancel stops a long render, says so, and downloads nothing', async () => {
     const storage = { [keys.scene]: click.balls, [keys.schemes]: [click] };
     await withPage(rig.browser, rig.server.url, { storage }, async (page) => {

@@ -50,6 +50,14 @@ function errorText(error: TargetError): string {
   return `${uiText('exportFailed')} ${error.detail}`.trim();
 }
 
+/** Why a track of `frames` frames at `rate` cannot be a file of at most `limit` frames: the most
+ *  the format holds at this rate and depth, and the track's own length. */
+export function tooLongText(limit: number, frames: number, rate: number): string {
+  const most = clockText(Math.floor(limit / rate));
+  const length = clockText(Math.ceil(frames / rate));
+  return `${uiText('exportWavTooLong')} ${most}, ${uiText('exportTrackLasts')} ${length}. ${uiText('exportShorter')}`;
+}
+
 /** Any failure as the status line says it. */
 function failureText(error: unknown): string {
   if (error instanceof TargetFailed) return errorText(error.error);
@@ -162,6 +170,9 @@ export async function startExport(sheet: MenuSheet): Promise<void> {
     // Each export is a run of its own: the gap trainer rests other beats, as a new run live does.
     const planned = await planSource(choice.source(), lengthAsked(sheet), rate, sheet.controls.newSeed());
     if (!planned.ok) return say(sheet, `${uiText('exportFailed')} ${planned.message}`);
+    const limit = port.frameLimit(format);
+    if (limit !== null && planned.plan.frames > limit)
+      return say(sheet, tooLongText(limit, planned.plan.frames, rate));
     const begun = await port.begin(soundFileName(choice.name, format), format, rate);
     if (!begun.ok) return say(sheet, begun.cancelled ? '' : errorText(begun.error));
     const target = begun.target;
