@@ -38,7 +38,7 @@ try {
   await page.click('#menu-toggle');
   await page.click('#tab-schemes');
   await page.click('#export-open');
-  await page.selectOption('#export-what', 'scheme:0');
+  await page.selectOption('#export-what', 'scheme:Twelve');
   await page.fill('#export-amount', String(SECONDS));
   await page.selectOption('#export-unit', 'seconds');
   await page.selectOption('#export-format', 'wav16');

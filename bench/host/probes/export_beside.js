@@ -41,7 +41,7 @@
       field.dispatchEvent(new Event('change', { bubbles: true }));
       field.dispatchEvent(new Event('input', { bubbles: true }));
     };
-    set('export-what', 'scheme:0');
+    set('export-what', 'scheme:Twelve');
     set('export-amount', String(SECONDS));
     set('export-unit', 'seconds');
     set('export-format', 'wav16');

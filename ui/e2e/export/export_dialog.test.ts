@@ -71,7 +71,7 @@ describe('the Export… box in a browser', () => {
     const storage = { [keys.schemes]: [click], 'metronome.routines.v1': [routine] };
     await withPage(rig.browser, rig.server.url, { storage }, async (page) => {
       await openMenuOn(page, 'schemes');
-      await choose(page, 'routine:0', null, null);
+      await choose(page, 'routine:Set', null, null);
       const formats = await page.$$eval('#export-format option', (options) =>
         options.filter((o) => !(o as HTMLOptionElement).hidden).map((o) => (o as HTMLOptionElement).value),
       );
@@ -103,6 +103,125 @@ describe('the Export… box in a browser', () => {
       found.forEach((f, k) =>
         assert.ok(Math.abs(f - expected[k]!) <= 1, `beat ${k}: ${f} vs ${expected[k]}`),
       );
+    });
+  });
+
+  test('a scheme saved with the box open is offered at once, and each choice exports itself', async () => {
+    // On the stage: the Organ ball at 150 bpm, to be saved as "Fast" beside the stored "Click".
+    const fast = [{ ...click.balls[0], bpm: 150 }];
+    const storage = { [keys.scene]: fast, [keys.schemes]: [click] };
+    await withPage(rig.browser, rig.server.url, { storage }, async (page) => {
+      const offered = () =>
+        page.$$eval('#export-what option', (options) => options.map((o) => o.textContent));
+      const shownChoice = () =>
+        page.$eval('#export-what', (el) => (el as HTMLSelectElement).selectedOptions[0]?.textContent);
+      await openMenuOn(page, 'schemes');
+      await page.click('#export-open');
+      await page.selectOption('#export-what', { label: 'Scheme: Click' });
+      await page.fill('#config-name', 'Fast');
+      await page.click('#config-save');
+      // The new scheme is stored first; the choice made before stays the scheme it named.
+      assert.deepEqual(await offered(), ['Current scene', 'Scheme: Fast', 'Scheme: Click']);
+      assert.equal(await shownChoice(), 'Scheme: Click');
+
+      for (const [name, beat] of [
+        ['Click', 0.5],
+        ['Fast', 0.4],
+      ] as const) {
+        await page.selectOption('#export-what', { label: `Scheme: ${name}` });
+        await page.fill('#export-amount', '2');
+        await page.selectOption('#export-unit', 'seconds');
+        await page.selectOption('#export-format', 'wav16');
+        await page.selectOption('#export-rate', String(RATE));
+        const [download] = await Promise.all([page.waitForEvent('download'), page.click('#export-start')]);
+        assert.equal(download.suggestedFilename(), `${name}.wav`);
+        await page.waitForFunction(
+          (text) => document.getElementById('export-status')?.textContent === text,
+          `Exported: ${name}.wav`,
+        );
+        const { rate, left } = leftOf((await download.path())!);
+        const threshold = 0.004 * (44100 / rate) ** 2;
+        const found = [0, ...onsets(left, 0.01 * rate, left.length, threshold, 0.01 * rate)];
+        const expected = Array.from({ length: Math.ceil(2 / beat) }, (_, k) => Math.round(k * beat * rate));
+        assert.deepEqual(
+          found.map((f, k) => Math.abs(f - expected[k]!) <= 1),
+          expected.map(() => true),
+          `${name}: onsets ${found}, expected ${expected}`,
+        );
+      }
+    });
+  });
+
+  test('a failure while the track is planned is said on the status line', async () => {
+    const storage = { [keys.scene]: click.balls };
+    await withPage(rig.browser, rig.server.url, { storage }, async (page) => {
+      await openMenuOn(page, 'schemes');
+      await choose(page, 'scene', '2', 'seconds');
+      await page.evaluate(() => {
+        (window as any).OfflineAudioContext = function () {
+          throw new Error('no offline audio here');
+        };
+      });
+      await page.click('#export-start');
+      await page.waitForFunction(
+        () =>
+          document.getElementById('export-status')?.textContent === 'Export failed: no offline audio here',
+        undefined,
+        { timeout: 5000 },
+      );
+      assert.equal(await page.locator('#export-start').isEnabled(), true);
+      assert.equal(await page.locator('#export-progress').isHidden(), true);
+    });
+  });
+
+  test('a scheme removed elsewhere after the box was drawn is not exported, and the box says so', async () => {
+    const storage = { [keys.schemes]: [click] };
+    await withPage(rig.browser, rig.server.url, { storage }, async (page) => {
+      const downloads: Download[] = [];
+      page.on('download', (d) => downloads.push(d));
+      await openMenuOn(page, 'schemes');
+      await choose(page, 'scheme:Click', '2', 'seconds');
+      // Another window of the page empties the store.
+      await page.evaluate((key) => localStorage.setItem(key, '[]'), keys.schemes);
+      await page.click('#export-start');
+      assert.equal(
+        await page.textContent('#export-status'),
+        'What was chosen is no longer stored; no file was made.',
+      );
+      assert.deepEqual(
+        await page.$$eval('#export-what option', (options) => options.map((o) => o.textContent)),
+        ['Current scene'],
+      );
+      await page.waitForTimeout(500);
+      assert.equal(downloads.length, 0);
+    });
+  });
+
+  test('a WAV past 4 GiB is refused before anything renders, with the limit and the length', async () => {
+    const storage = { [keys.scene]: click.balls };
+    await withPage(rig.browser, rig.server.url, { storage }, async (page) => {
+      const downloads: Download[] = [];
+      page.on('download', (d) => downloads.push(d));
+      await openMenuOn(page, 'schemes');
+      // Three hours at 96 kHz, 24 bit, stereo: 6.2 GB of samples.
+      await choose(page, 'scene', '10800', 'seconds');
+      await page.selectOption('#export-format', 'wav24');
+      await page.selectOption('#export-rate', '96000');
+      await watchProgress(page);
+      await page.click('#export-start');
+      await page.waitForFunction(() => document.getElementById('export-status')?.textContent !== '');
+      assert.equal(
+        await page.textContent('#export-status'),
+        'Too long for a WAV file (at most 4 GiB); at this sample rate and bit depth it holds at most ' +
+          '2:04:16, and this track lasts 3:00:00. Choose a shorter length, a lower rate or 16 bit; no file was made.',
+      );
+      const progress: number[] = await page.evaluate(() => (window as any).__progress);
+      assert.ok(
+        progress.every((v) => v === 0),
+        `nothing rendered: ${progress}`,
+      );
+      assert.equal(await page.locator('#export-start').isEnabled(), true);
+      assert.equal(downloads.length, 0);
     });
   });
 

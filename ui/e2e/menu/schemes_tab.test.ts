@@ -164,4 +164,47 @@ describe('the Schemes tab', () => {
       assert.equal(await page.locator('#set-name').textContent(), 'Kept');
     });
   });
+  test("the Export… button wears the sheet's own button style, as Open file… beside it does", async () => {
+    await withPage(rig.browser, rig.server.url, {}, async (page) => {
+      await openMenuOn(page, 'schemes');
+      const look = (id: string) =>
+        page.$eval(`#${id}`, (el) => {
+          const c = getComputedStyle(el);
+          return [c.backgroundColor, c.borderColor, c.borderRadius, c.color, c.padding, c.fontSize];
+        });
+      const sheetStyle = await look('file-open');
+      if (process.env.PENDALO_SHOTS)
+        await page
+          .locator('.config-save')
+          .screenshot({ path: `${process.env.PENDALO_SHOTS}/schemes-buttons.png` });
+      assert.equal(sheetStyle[0], 'rgba(0, 0, 0, 0)', 'the sheet draws its buttons on itself');
+      assert.deepEqual(await look('export-open'), sheetStyle);
+
+      // As drawn: a pixel inside each button, clear of its text, from a screenshot of the page.
+      const inside = async (id: string) => {
+        const box = (await page.locator(`#${id}`).boundingBox())!;
+        const shot = await page.screenshot({
+          clip: { x: box.x + 4, y: box.y + box.height / 2 - 1, width: 2, height: 2 },
+        });
+        return page.evaluate(async (data) => {
+          const image = new Image();
+          image.src = `data:image/png;base64,${data}`;
+          await image.decode();
+          const canvas = document.createElement('canvas');
+          canvas.width = image.width;
+          canvas.height = image.height;
+          const g = canvas.getContext('2d')!;
+          g.drawImage(image, 0, 0);
+          return Array.from(g.getImageData(0, 0, 1, 1).data.slice(0, 3));
+        }, shot.toString('base64'));
+      };
+      const drawn = await inside('export-open');
+      const beside = await inside('file-open');
+      // The sheet's backdrop shades a little from place to place.
+      assert.ok(
+        drawn.every((v, i) => Math.abs(v - beside[i]!) <= 6),
+        `drawn as Open file… is: ${drawn} vs ${beside}`,
+      );
+    });
+  });
 });

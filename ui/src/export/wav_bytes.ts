@@ -22,15 +22,28 @@ export function pcmBytes(channels: readonly Float32Array[], bits: 16 | 24): Uint
   return out;
 }
 
+/** The RIFF sizes are 32-bit: the chunk after "RIFF" (36 header bytes and the samples) holds at
+ *  most 2^32 - 1 bytes. */
+const RIFF_MOST_BYTES = 0xffff_ffff;
+const HEADER_AFTER_SIZE = 36;
+
+/** The most frames a WAV of this shape holds; a longer track must be refused before it renders. */
+export function wavFrameLimit(channels: number, bits: 16 | 24): number {
+  return Math.floor((RIFF_MOST_BYTES - HEADER_AFTER_SIZE) / (channels * (bits / 8)));
+}
+
 /** The 44-byte header of a PCM WAV holding `frames` frames. */
 export function wavHeader(frames: number, channels: number, sampleRate: number, bits: 16 | 24): Uint8Array {
+  // A size past 32 bits would wrap into a header that lies about the file; callers refuse first.
+  if (!(frames >= 0 && frames <= wavFrameLimit(channels, bits)))
+    throw new RangeError(`a WAV cannot hold ${frames} frames of ${channels} x ${bits} bit`);
   const width = bits / 8;
   const data = frames * channels * width;
   const header = new DataView(new ArrayBuffer(44));
   const text = (at: number, s: string) =>
     [...s].forEach((ch, i) => header.setUint8(at + i, ch.charCodeAt(0)));
   text(0, 'RIFF');
-  header.setUint32(4, 36 + data, true);
+  header.setUint32(4, HEADER_AFTER_SIZE + data, true);
   text(8, 'WAVE');
   text(12, 'fmt ');
   header.setUint32(16, 16, true);

@@ -3,7 +3,8 @@
 // given), the format and the rate; then the file's place (the host's save dialog, or a download),
 // a progress bar with the time left, and Cancel. The render runs in short chunks with the page's
 // turn between them, so the stage goes on swinging and sounding while it runs. Every outcome is
-// one line under the box.
+// one line under the box. The box reads the stage and the store when it is drawn and again when
+// an export starts, and knows a choice by what it is, so a list changed meanwhile cannot swap it.
 
 import type { ExportLength } from '../export/export_request.ts';
 import { planSource } from '../export/export_plan.ts';
@@ -49,8 +50,30 @@ function errorText(error: TargetError): string {
   return `${uiText('exportFailed')} ${error.detail}`.trim();
 }
 
+/** Why a track of `frames` frames at `rate` cannot be a file of at most `limit` frames: the most
+ *  the format holds at this rate and depth, and the track's own length. */
+export function tooLongText(limit: number, frames: number, rate: number): string {
+  const most = clockText(Math.floor(limit / rate));
+  const length = clockText(Math.ceil(frames / rate));
+  return `${uiText('exportWavTooLong')} ${most}, ${uiText('exportTrackLasts')} ${length}. ${uiText('exportShorter')}`;
+}
+
+/** Any failure as the status line says it. */
+function failureText(error: unknown): string {
+  if (error instanceof TargetFailed) return errorText(error.error);
+  return `${uiText('exportFailed')} ${error instanceof Error ? error.message : String(error)}`.trim();
+}
+
 function chosen(sheet: MenuSheet): ExportChoice | undefined {
   const value = select(sheet, 'export-what')?.value;
+  return boxOf(sheet).choices.find((choice) => choice.value === value);
+}
+
+/** The choice made, found again in the lists as the stage and the store hold them now (the
+ *  box redrawn to match); undefined when it is no longer there. */
+function chosenNow(sheet: MenuSheet): ExportChoice | undefined {
+  const value = select(sheet, 'export-what')?.value;
+  renderExportBox(sheet);
   return boxOf(sheet).choices.find((choice) => choice.value === value);
 }
 
@@ -132,8 +155,9 @@ const LIVE_REACH_EVERY_MS = 50;
 export async function startExport(sheet: MenuSheet): Promise<void> {
   const port = sheet.exports;
   const box = boxOf(sheet);
-  const choice = chosen(sheet);
-  if (box.running || !choice) return;
+  if (box.running) return;
+  const choice = chosenNow(sheet);
+  if (!choice) return say(sheet, uiText('exportGone'));
   box.running = true;
   box.cancelled = false;
   showRunning(sheet, true);
@@ -146,6 +170,9 @@ export async function startExport(sheet: MenuSheet): Promise<void> {
     // Each export is a run of its own: the gap trainer rests other beats, as a new run live does.
     const planned = await planSource(choice.source(), lengthAsked(sheet), rate, sheet.controls.newSeed());
     if (!planned.ok) return say(sheet, `${uiText('exportFailed')} ${planned.message}`);
+    const limit = port.frameLimit(format);
+    if (limit !== null && planned.plan.frames > limit)
+      return say(sheet, tooLongText(limit, planned.plan.frames, rate));
     const begun = await port.begin(soundFileName(choice.name, format), format, rate);
     if (!begun.ok) return say(sheet, begun.cancelled ? '' : errorText(begun.error));
     const target = begun.target;
@@ -160,10 +187,7 @@ export async function startExport(sheet: MenuSheet): Promise<void> {
       outcome = await runExport(planned.plan, target, hooks);
     } catch (error) {
       await target.abandon();
-      return say(
-        sheet,
-        error instanceof TargetFailed ? errorText(error.error) : `${uiText('exportFailed')} ${String(error)}`,
-      );
+      throw error;
     }
     if (outcome === 'cancelled') {
       await target.abandon();
@@ -171,6 +195,9 @@ export async function startExport(sheet: MenuSheet): Promise<void> {
     }
     const finished = await target.finish();
     say(sheet, finished.ok ? `${uiText('exportDone')} ${finished.name}` : errorText(finished.error));
+  } catch (error) {
+    // Planning, the save dialog or the render: whatever fails is said, never left unseen.
+    say(sheet, failureText(error));
   } finally {
     clearInterval(ahead);
     box.running = false;

@@ -9,7 +9,8 @@ import type { MaybeStorage } from '../store/storage_access.ts';
 import type { StageControls } from '../stage/controls/stage_controls.ts';
 
 export interface ExportChoice {
-  /** The option's value: "scene", "scheme:<n>" or "routine:<n>". */
+  /** The option's value, what it is rather than where it stands in a list, so a choice made
+   *  before a list changed still names the same thing: "scene", "scheme:<name>", "routine:<name>". */
   readonly value: string;
   readonly kind: 'scene' | 'scheme' | 'routine';
   /** The name a file is offered under; empty for the scene (the caller names it). */
@@ -42,9 +43,9 @@ export function exportChoices(controls: StageControls, storage: MaybeStorage): E
       }),
     },
   ];
-  schemes.forEach((scheme, i) =>
+  schemes.forEach((scheme) =>
     choices.push({
-      value: `scheme:${i}`,
+      value: `scheme:${scheme.name}`,
       kind: 'scheme',
       name: scheme.name,
       openParts: false,
@@ -55,11 +56,11 @@ export function exportChoices(controls: StageControls, storage: MaybeStorage): E
       }),
     }),
   );
-  loadRoutines(storage).forEach((routine, i) => {
+  loadRoutines(storage).forEach((routine) => {
     const playable = routine.parts.filter((part) => byName.has(part.scheme));
     if (playable.length === 0) return;
     choices.push({
-      value: `routine:${i}`,
+      value: `routine:${routine.name}`,
       kind: 'routine',
       name: routine.name,
       openParts: playable.some((part) => part.length.kind === 'open'),

@@ -6,7 +6,7 @@
 import { framesAsBase64 } from '../export/host_export.ts';
 import { downloadBlob } from './file_port.ts';
 import type { TrackSink } from '../export/export_run.ts';
-import { pcmBytes, wavHeader } from '../export/wav_bytes.ts';
+import { pcmBytes, wavFrameLimit, wavHeader } from '../export/wav_bytes.ts';
 import { EXPORT_CHANNELS } from '../export/track_render.ts';
 import { schemeFileName, SCHEME_FILE_EXTENSION } from '../store/scheme_file.ts';
 import { isRecord, parseJson } from '../store/storage_access.ts';
@@ -33,6 +33,9 @@ export type Begun =
 
 export interface ExportPort {
   readonly formats: readonly ExportFormat[];
+  /** The most frames a file of this format can hold here, or null where the writer has no limit
+   *  the page must check. */
+  frameLimit(format: ExportFormat): number | null;
   begin(fileName: string, format: ExportFormat, sampleRate: number): Promise<Begun>;
 }
 
@@ -49,11 +52,14 @@ export class TargetFailed extends Error {
   }
 }
 
+const bitsOf = (format: ExportFormat): 16 | 24 => (format === 'wav16' ? 16 : 24);
+
 export function browserExportPort(doc: Document): ExportPort {
   return {
     formats: ['wav16', 'wav24'],
+    frameLimit: (format) => wavFrameLimit(EXPORT_CHANNELS, bitsOf(format)),
     async begin(fileName, format, sampleRate) {
-      const bits = format === 'wav16' ? 16 : 24;
+      const bits = bitsOf(format);
       let pieces: Uint8Array[] = [];
       let frames = 0;
       const target: ExportTarget = {
@@ -99,6 +105,8 @@ function errorOf(answer: Record<string, unknown>): TargetError {
 export function hostExportPort(channel: HostChannel): ExportPort {
   return {
     formats: ['wav16', 'wav24', 'flac'],
+    // The host's writer keeps its own limits and says why it refuses.
+    frameLimit: () => null,
     async begin(fileName, format, sampleRate) {
       const answer = await ask(channel, {
         op: 'exportBegin',

@@ -10,6 +10,7 @@ import type { PlayRoutine } from '../stage/scene/routine_run.ts';
 import { button, card, cardActions } from './menu_dom.ts';
 import { byId, closeMenu, type MenuSheet } from './menu_state.ts';
 import { editRoutine } from './routine_editor.ts';
+import { renderExportBox } from './export_dialog.ts';
 import { saveTextToFile, showFileStatus } from './scheme_files.ts';
 
 /** The file text of a routine with the schemes it plays, as they are stored now. */
@@ -116,4 +117,6 @@ export function renderRoutinesList(sheet: MenuSheet): void {
   const hint = byId(sheet, 'routines-hint');
   if (hint) hint.hidden = routines.length === 0;
   grid.replaceChildren(...routines.map((routine) => routineCard(sheet, routine)));
+  // The Export… box offers what the Schemes tab lists (this runs after every change to either).
+  renderExportBox(sheet);
 }

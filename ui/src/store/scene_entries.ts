@@ -69,6 +69,21 @@ export function sanitizeEntry(value: unknown): StoredSceneEntry | null {
   return entry;
 }
 
+/**
+ * The largest seq a ball has: far more balls than a player ever makes, and small enough that a
+ * new ball's seq (one more) stays exact and two seqs make one exact number key (the glints).
+ */
+export const MAX_SEQ = 2 ** 26 - 1;
+
+/** Where a seq is past MAX_SEQ (and so possibly not exact, or shared by the next new ball), all
+ *  are renumbered 1, 2, … in the order they had, ties in list order. */
+function boundedSeqs(entries: StoredSceneEntry[]): StoredSceneEntry[] {
+  if (entries.every((e) => e.seq === undefined || e.seq <= MAX_SEQ)) return entries;
+  const numbered = entries.filter((e) => e.seq !== undefined).sort((a, b) => a.seq! - b.seq!);
+  numbered.forEach((entry, i) => (entry.seq = i + 1));
+  return entries;
+}
+
 /** Checked entries of any value, in its order; malformed elements are dropped, not a list gives an empty list. */
 export function sanitizeEntries(value: unknown): StoredSceneEntry[] {
   if (!Array.isArray(value)) return [];
@@ -77,5 +92,5 @@ export function sanitizeEntries(value: unknown): StoredSceneEntry[] {
     const entry = sanitizeEntry(element);
     if (entry) entries.push(entry);
   }
-  return entries;
+  return boundedSeqs(entries);
 }

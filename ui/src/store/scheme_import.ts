@@ -1,8 +1,8 @@
 // Storing what a `.pendalo` file holds. Nothing the player keeps is ever replaced: a scheme or
 // routine whose name is taken is stored under "<name> (2)", "<name> (3)" …; the one exception is
 // a routine's scheme that is already stored under its name (or a numbered one) with the same
-// balls and settings, which the routine then plays rather than a copy of it (so opening a
-// routine twice does not double every scheme).
+// balls, settings and practice, which the routine then plays rather than a copy of it (so
+// opening a routine twice does not double every scheme).
 
 import type { FileRoutine, FileScheme, SchemeFileContent } from './scheme_file.ts';
 import { defaultSchemeName, freeName } from './scheme_names.ts';
@@ -24,8 +24,11 @@ export type Imported =
   | { readonly kind: 'scheme'; readonly scheme: Scheme }
   | { readonly kind: 'routine'; readonly routine: Routine };
 
+/** Both sides come through the same readers, so equal values spell the same text. What a
+ *  scheme carries is what its part plays: a different practice is a different scheme. */
 const sameContent = (stored: Scheme, scheme: FileScheme) =>
-  JSON.stringify([stored.balls, stored.settings ?? null]) === JSON.stringify([scheme.scene, scheme.settings]);
+  JSON.stringify([stored.balls, stored.settings ?? null, stored.practice ?? null]) ===
+  JSON.stringify([scheme.scene, scheme.settings, scheme.practice]);
 
 /** The name itself or one an earlier import numbered after it: "<name> (n)". */
 function isNamesake(name: string, own: string): boolean {

@@ -117,3 +117,56 @@ test('a checked entry holds its fields in the stored order whatever order they c
     '{"x":0.6,"length":0.4,"material":3,"note":12,"offset":0.25,"voicing":2,"bpm":90,"angle":0.3,"playing":true,"seq":4}',
   );
 });
+
+test('seqs too large to count on are renumbered in their order, every ball kept', () => {
+  const at = (seqs: unknown[]) => sanitizeEntries(seqs.map((seq, i) => ({ ...base, x: i / 10, seq })));
+  // [stored seqs, seqs read]
+  const cases: [unknown[], (number | undefined)[]][] = [
+    [
+      [3, 1, 2],
+      [3, 1, 2],
+    ],
+    [
+      [2 ** 26 - 1, 5],
+      [2 ** 26 - 1, 5],
+    ],
+    [
+      [2 ** 26, 5],
+      [2, 1],
+    ],
+    [
+      [2 ** 53, 2 ** 53 + 2, 7],
+      [2, 3, 1],
+    ],
+    [
+      [Number.MAX_VALUE, 1e300, 4],
+      [3, 2, 1],
+    ],
+    [
+      [1e20, 1e20, 9],
+      [2, 3, 1],
+    ],
+    [
+      [2 ** 60, 'x', null, 0, 2],
+      [2, undefined, undefined, undefined, 1],
+    ],
+    [
+      [Infinity, -1e300, 2 ** 40],
+      [undefined, undefined, 1],
+    ],
+  ];
+  for (const [stored, read] of cases) {
+    const entries = at(stored);
+    assert.equal(entries.length, stored.length, `every ball kept: ${stored}`);
+    assert.deepEqual(
+      entries.map((e) => e.seq),
+      read,
+      `${stored}`,
+    );
+    assert.deepEqual(
+      entries.map((e) => e.x),
+      stored.map((_, i) => i / 10),
+      'in their places',
+    );
+  }
+});

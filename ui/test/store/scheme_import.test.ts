@@ -96,3 +96,35 @@ test('an imported routine stores its schemes once and names each part by what wa
     loop: true,
   });
 });
+
+test("a routine's scheme is played from the store only where its balls, settings and practice all match", () => {
+  const countIn = { ...practiceOff(), countIn: 2 };
+  const gaps = { ...practiceOff(), gap: { on: true, play: 2, mute: 1, random: 0 } };
+  // [what the store holds beside the scene, what the file's scheme carries, the part then plays]
+  const cases: [object, object, string][] = [
+    [{ practice: countIn }, { practice: countIn }, 'Intro'],
+    [{}, {}, 'Intro'],
+    [{ practice: countIn }, { practice: gaps }, 'Intro (2)'],
+    [{ practice: countIn }, {}, 'Intro (2)'],
+    [{}, { practice: countIn }, 'Intro (2)'],
+    [{ settings }, { settings: { ...settings, measure: 4 } }, 'Intro (2)'],
+    [{ settings, practice: countIn }, { settings, practice: countIn }, 'Intro'],
+  ];
+  for (const [stored, carried, plays] of cases) {
+    const storage = fakeStorage({
+      [storeKeys.schemes]: JSON.stringify([
+        { name: 'Intro', presets: [], balls: [ball], savedAt: 1, ...stored },
+      ]),
+    });
+    const file = content({
+      routine: { name: 'Gig', parts: [{ scheme: { name: 'Intro', scene: [ball], ...carried } }] },
+    });
+    const imported = importSchemeFile(storage, file, context);
+    assert.ok(imported.kind === 'routine');
+    const shown = JSON.stringify([stored, carried]);
+    assert.equal(imported.routine.parts[0]!.scheme, plays, shown);
+    // What the part plays is what the file carried.
+    const played = loadSchemes(storage).find((s) => s.name === plays)!;
+    assert.deepEqual(played.practice ?? null, (carried as { practice?: object }).practice ?? null, shown);
+  }
+});

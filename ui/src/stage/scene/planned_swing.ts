@@ -73,9 +73,18 @@ export class PlannedSchedule implements BallSchedule {
     if (this.holder.plan) this.holder.plan = shifted(this.holder.plan, seconds);
   }
 
+  /** From the next strike not handed out, as the core's schedule does: a new subdivision goes on
+   *  from its first strike not earlier in the beat than that one, so none comes twice or late. */
   set_rhythm(subdivision: number, accents: readonly number[] | null): void {
-    this.subdivision = clampSubdivision(subdivision);
+    const n = clampSubdivision(subdivision);
     this.accents = readAccents(accents);
+    if (n === this.subdivision) return;
+    this.sub = Math.ceil((this.sub * n) / this.subdivision);
+    this.subdivision = n;
+    if (this.sub >= n) {
+      this.sub = 0;
+      this.next++;
+    }
   }
 
   free(): void {}

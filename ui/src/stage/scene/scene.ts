@@ -3,6 +3,7 @@
 // ends by saving.
 
 import { clamp } from '../../shared/numbers.ts';
+import { MAX_SEQ } from '../../store/scene_entries.ts';
 import { clampMaterial } from '../../sound/materials.ts';
 import { clampTone, lengthToTone, tempoToLength, toneToLength } from '../../sound/pitch_grid.ts';
 import { clampVoicing } from '../../sound/voicings.ts';
@@ -18,8 +19,22 @@ import { spreadPivots } from './spacing.ts';
 import { beatsPerBar, type Stage } from './stage_state.ts';
 import { clampTempo } from '../../shared/ranges.ts';
 
+/**
+ * Gives the balls on the stage (and those leaving it) seqs 1, 2, … in the order they have, so the
+ * next new ball's seq stays within MAX_SEQ and after every older one. The keyboard's focus follows.
+ */
+function renumberSeqs(stage: Stage): void {
+  const balls = [...stage.scene, ...(stage.leaving?.balls ?? [])].sort((a, b) => a.seq - b.seq);
+  const focused = balls.findIndex((b) => b.seq === stage.focusedSeq);
+  balls.forEach((ball, i) => (ball.seq = i + 1));
+  if (focused >= 0) stage.focusedSeq = focused + 1;
+  stage.nextSeq = balls.length + 1;
+}
+
 /** A new ball with the stage's current material and voicing unless given; not yet in the scene. */
 export function createBall(stage: Stage, pivotX: number, length: number, options: BallOptions = {}): Ball {
+  // Only ever reached after tens of millions of balls, or from seqs nothing read checked.
+  if (!(stage.nextSeq <= MAX_SEQ)) renumberSeqs(stage);
   const ball = createBallRecord(
     {
       layout: stage.layout,
@@ -202,7 +217,7 @@ export function loadScene(
     if (start) ball.gesture.set_tempo(scaledTempo(ball.gesture.bpm, start.tempoScale));
     if (entry.angle !== undefined) ball.gesture.set_angle(entry.angle);
     syncFromGesture(stage, ball);
-    if (entry.seq !== undefined && entry.seq >= stage.nextSeq) {
+    if (entry.seq !== undefined && entry.seq >= stage.nextSeq && entry.seq <= MAX_SEQ) {
       ball.seq = entry.seq;
       stage.nextSeq = entry.seq + 1;
     }

@@ -121,6 +121,32 @@ describe('loadScene', () => {
     assert.equal(stage.nextSeq, 11);
   });
 
+  test('new balls never share a seq, after the largest one a store holds or one never checked', () => {
+    for (const last of [2 ** 26 - 1, 2 ** 53, 1e300]) {
+      const { stage } = makeStage();
+      loadScene(
+        stage,
+        [
+          { x: 0.2, length: 0.3, material: 0, seq: 2 ** 26 - 2 },
+          { x: 0.8, length: 0.3, material: 0, seq: last },
+        ],
+        false,
+      );
+      for (let i = 0; i < 4; i++) stage.scene.push(createBall(stage, 300 + 100 * i, 300));
+      const seqs = stage.scene.map((b) => b.seq);
+      assert.equal(new Set(seqs).size, seqs.length, `${seqs}`);
+      assert.ok(
+        seqs.every((seq) => Number.isSafeInteger(seq) && seq <= 2 ** 26 - 1),
+        `${seqs}`,
+      );
+      // The loaded ones keep their order, and each new one comes after every older one.
+      assert.ok(
+        seqs.every((seq, i) => i === 0 || seq > seqs[i - 1]!),
+        `${seqs}`,
+      );
+    }
+  });
+
   test('clamps what it uses: pivots into the stage, material, voicing and note into their tables', () => {
     const { stage } = makeStage();
     loadScene(stage, [{ x: 0, length: 0.9, material: 15, note: 40, voicing: 9 }], false);
