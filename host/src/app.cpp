@@ -16,6 +16,7 @@
 #include "pendalo/host/page_export.hpp"
 #include "pendalo/host/page_files.hpp"
 #include "pendalo/host/platform.hpp"
+#include "pendalo/host/settings.hpp"
 
 namespace pendalo::host {
 namespace {
@@ -101,6 +102,10 @@ int run(const std::vector<std::string>& args) {
   }
   if (command.value().kind == CommandKind::help) {
     std::cout << help_text() << std::flush;
+    return 0;
+  }
+  if (command.value().kind == CommandKind::version) {
+    std::cout << "pendalo " << settings::version << std::endl;
     return 0;
   }
   if (command.value().kind == CommandKind::export_file) return run_export(command.value().job);
