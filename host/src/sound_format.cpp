@@ -1,26 +1,13 @@
 #include "pendalo/host/sound_format.hpp"
 
-#include <algorithm>
-#include <cctype>
 #include <string>
 
+#include "pendalo/host/file_name.hpp"
+
 namespace pendalo::host {
-namespace {
-
-bool ends_with_case_blind(std::string_view text, std::string_view end) {
-  if (text.size() < end.size()) return false;
-  return std::equal(end.begin(), end.end(), text.end() - static_cast<std::ptrdiff_t>(end.size()),
-                    [](char a, char b) {
-                      return std::tolower(static_cast<unsigned char>(a)) ==
-                             std::tolower(static_cast<unsigned char>(b));
-                    });
-}
-
-}  // namespace
-
 Result<SoundContainer> container_for(std::string_view path) {
-  if (ends_with_case_blind(path, ".wav")) return SoundContainer::wav;
-  if (ends_with_case_blind(path, ".flac")) return SoundContainer::flac;
+  if (has_extension(path, ".wav")) return SoundContainer::wav;
+  if (has_extension(path, ".flac")) return SoundContainer::flac;
   return Error{"the file name must end in .wav or .flac: " + std::string(path)};
 }
 
