@@ -75,15 +75,13 @@ Result<Command> parse_export(const std::vector<std::string>& args) {
       if (!amount || *amount <= 0) return Error{name + " must be a positive number, not " + value};
       (name == "--seconds" ? job.seconds : job.bars) = *amount;
     } else if (name == "--rate") {
-      auto rate = whole(value);
-      if (!rate || (*rate != 44100 && *rate != 48000 && *rate != 96000))
-        return Error{"unknown sample rate " + value + " (44100, 48000 or 96000)"};
-      job.sample_rate = *rate;
+      auto rate = checked_rate(whole(value), value);
+      if (!rate) return rate.error();
+      job.sample_rate = rate.value();
     } else if (name == "--bits") {
-      auto bits = whole(value);
-      if (!bits || (*bits != 16 && *bits != 24))
-        return Error{"unknown bit depth " + value + " (16 or 24)"};
-      job.bits = *bits;
+      auto bits = checked_bits(whole(value), value);
+      if (!bits) return bits.error();
+      job.bits = bits.value();
     }
   }
   if (!has_out) return Error{"--export needs an output file"};
