@@ -138,7 +138,14 @@ FileDialog dialog_for(const Pending& pending, const std::string& name) {
 }
 
 // For the window's tests only: a save or export dialog answered with this path, never shown.
-const char* test_save_answer() { return g_getenv("PENDALO_TEST_SAVE_AS"); }
+// Built into test builds alone (PENDALO_TEST_HOOKS); a released program always shows the dialog.
+const char* test_save_answer() {
+#ifdef PENDALO_TEST_HOOKS
+  return g_getenv("PENDALO_TEST_SAVE_AS");
+#else
+  return nullptr;
+#endif
+}
 
 void show_dialog(PageFilesChannel& channel, WebKitScriptMessageReply* reply, JSCContext* context,
                  const std::string& name, Pending request) {
