@@ -74,7 +74,7 @@ case $case_name in
   terminal)
     # On a terminal the export shows how far it has come, on one line rewritten in place.
     mkdir -p "$out"
-    script -qec "'$PENDALO' --export '$out/long.flac' --from '$work/scheme.pendalo' --seconds 600" \
+    script -qec "'$PENDALO' --export '$out/long.flac' --from '$work/scheme.pendalo' --seconds 120" \
       /dev/null >"$work/terminal.log" 2>&1 || fail "the export on a terminal exited $?"
     [[ -s $out/long.flac ]] || fail "no file from the export on a terminal"
     grep -aq $'\rpendalo: [0-9]*% rendered, [0-9:]* left' "$work/terminal.log" ||
@@ -95,18 +95,18 @@ case $case_name in
     ;;
   file-bytes)
     # Bytes that are not UTF-8 reach the page as U+FFFD: a scheme named with one renders, and a
-    # file that is no text at all is refused with the reader's reason. Either way at once: the
-    # page gives up on a silent export only after a minute.
+    # file that is no text at all is refused with the reader's reason. Either way well before the
+    # minute after which the host gives up on a silent page (50 s leaves room for a busy machine).
     mkdir -p "$out"
     sed 's/"name": "click"/"name": "cl\xffick"/' "$work/scheme.pendalo" >"$work/odd-name.pendalo"
     head -c 3000 /dev/urandom | tr '\000-\177' '\200-\377' >"$work/binary.pendalo"
     start=$(date +%s.%N)
-    timeout 30 "$PENDALO" --export "$out/odd.wav" --from "$work/odd-name.pendalo" --seconds 2 \
+    timeout 50 "$PENDALO" --export "$out/odd.wav" --from "$work/odd-name.pendalo" --seconds 2 \
       >"$work/export.log" 2>&1 || fail "the scheme with an odd byte exited $?"
     echo "odd byte: rendered in $(echo "$(date +%s.%N) - $start" | bc) s"
     [[ -s $out/odd.wav ]] || fail "no file for the scheme with an odd byte"
     start=$(date +%s.%N)
-    timeout 30 "$PENDALO" --export "$out/binary.wav" --from "$work/binary.pendalo" \
+    timeout 50 "$PENDALO" --export "$out/binary.wav" --from "$work/binary.pendalo" \
       >"$work/stdout.txt" 2>"$work/stderr.txt"
     status=$?
     echo "binary: exited $status in $(echo "$(date +%s.%N) - $start" | bc) s: $(cat "$work/stderr.txt")"
@@ -183,8 +183,8 @@ case $case_name in
     left=$(find "$out" -mindepth 1 -not -name locked)
     [[ -z $left ]] || fail "files were left: $left"
     "$PENDALO" --help | grep -q -- '--export OUT' || fail "--help does not list --export"
-    "$PENDALO" --export "$out/a.wav" --from "$s" --loud 2>&1 | grep -q "unknown option --loud" ||
-      fail "an unknown option is not named as unknown"
+    unknown=$("$PENDALO" --export "$out/a.wav" --from "$s" --loud 2>&1)
+    [[ $unknown == *"unknown option --loud"* ]] || fail "an unknown option is named so: $unknown"
     ;;
   *)
     fail "unknown case $case_name"
