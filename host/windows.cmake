@@ -7,8 +7,10 @@
 set(PENDALO_APP_ID "org.pendalo.Pendalo")
 add_library(pendalo_host_portable STATIC
   src/deep_link.cpp
+  src/export_progress.cpp
   src/failure.cpp
   src/file_dialog.cpp
+  src/file_name.cpp
   src/focus_policy.cpp
   src/handover.cpp
   src/instance_claim.cpp
@@ -59,6 +61,7 @@ if(BUILD_TESTING)
   add_subdirectory(/usr/src/googletest "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL)
   add_executable(host_portable_tests
     tests/unit/deep_link_test.cpp
+    tests/unit/export_progress_test.cpp
     tests/unit/file_dialog_test.cpp
     tests/unit/hand_over_pacing_test.cpp
     tests/unit/handover_test.cpp

@@ -7,15 +7,19 @@
 #include "pendalo/host/atomic_file.hpp"
 #include "pendalo/host/command_line.hpp"
 #include "pendalo/host/deep_link.hpp"
+#include "pendalo/host/export_progress.hpp"
 #include "pendalo/host/export_session.hpp"
 #include "pendalo/host/failure.hpp"
 #include "pendalo/host/file_access.hpp"
+#include "pendalo/host/file_name.hpp"
 #include "pendalo/host/focus_policy.hpp"
+#include "pendalo/host/instance_claim.hpp"
 #include "pendalo/host/origin.hpp"
 #include "pendalo/host/page_console.hpp"
 #include "pendalo/host/page_export.hpp"
 #include "pendalo/host/page_files.hpp"
 #include "pendalo/host/platform.hpp"
+#include "pendalo/host/settings.hpp"
 
 namespace pendalo::host {
 namespace {
@@ -44,7 +48,9 @@ void give_page_files(BackendHooks& hooks, std::vector<std::string>& waiting,
     if (step == "done") return exporting.done(PageExport::Clock::now());
     return exporting.cancel();
   };
-  hooks.save_file = [](const std::string& path, std::string_view text) {
+  hooks.save_file = [](const std::string& chosen, std::string_view text) {
+    // A scheme is always NAME.pendalo: the desktop's type and the program's own rules go by it.
+    std::string path = with_extension(chosen, scheme_file_extension);
     auto error = replace_file(path, text);
     return error ? save_failed_answer(*error) : saved_answer(path);
   };
@@ -85,8 +91,26 @@ int run_export(const ExportJob& job) {
   hooks.page_message = [&session](std::string_view kind, std::string_view text) {
     return session.receive(kind, text, ExportSession::Clock::now());
   };
-  hooks.heartbeat = [&session] { return session.check(ExportSession::Clock::now()); };
+  // A person at a terminal sees how far it has come; a script reading standard error does not.
+  bool show_progress = platform::error_output_is_terminal();
+  bool progress_shown = false;
+  auto started = ExportSession::Clock::now();
+  hooks.heartbeat = [&session, &show_progress, &progress_shown, started] {
+    auto now = ExportSession::Clock::now();
+    bool over = session.check(now);
+    if (show_progress && !over && session.total_frames() > 0) {
+      std::chrono::duration<double> elapsed = now - started;
+      std::cerr << progress_line(session.frames_written(), session.total_frames(), elapsed.count())
+                << std::flush;
+      progress_shown = true;
+    }
+    return over;
+  };
+  hooks.interrupted = [&session](std::string_view signal_name) {
+    session.fail("stopped by " + std::string(signal_name) + "; no file was written");
+  };
   auto status = run_window(launch, hooks);
+  if (progress_shown) std::cerr << progress_cleared() << std::flush;
   if (!status) session.fail(status.error().message);
   session.fail("the export ended before the track was complete");
   if (!session.result()) return refuse(session.result().error());
@@ -103,13 +127,23 @@ int run(const std::vector<std::string>& args) {
     std::cout << help_text() << std::flush;
     return 0;
   }
+  if (command.value().kind == CommandKind::version) {
+    std::cout << "pendalo " << settings::version << std::endl;
+    return 0;
+  }
   if (command.value().kind == CommandKind::export_file) return run_export(command.value().job);
   current_deep_link = command.value().deep_link;
 
   std::string cwd = platform::working_directory();
   HandOver mine{hand_over_arguments(args, cwd), cwd, platform::activation_token()};
   auto instance = platform::claim_single_instance(mine);
-  if (instance.role == InstanceRole::handed_over) return 0;
+  if (instance.role == InstanceRole::handed_over) {
+    auto left_out = mine.args.size() - fitting_hand_over(mine).args.size();
+    if (left_out > 0)
+      std::cerr << "pendalo: " << left_out
+                << " arguments were too long to hand to the running window and were not opened\n";
+    return 0;
+  }
   if (instance.role == InstanceRole::unguarded)
     std::cerr << unguarded_notice(instance.reason) << '\n';
   std::optional<platform::Inbox> inbox = std::move(instance.inbox);

@@ -7,7 +7,7 @@
 
 namespace pendalo::host {
 
-Result<std::string, FileError> temporary_beside(const std::string& target, std::string_view bytes) {
+Result<TemporaryFile, FileError> open_temporary_beside(const std::string& target) {
   if (target.empty() || target.back() == '/' || target.back() == '\\')
     return FileError{FileFailure::other, "no file name in " + target};
   if (platform::path_kind(target) == platform::PathKind::folder)
@@ -20,11 +20,25 @@ Result<std::string, FileError> temporary_beside(const std::string& target, std::
     std::string candidate = temporary_sibling(target, unique);
     // Creating is exclusive anyway; the look first only spares a failed attempt.
     if (platform::path_kind(candidate) != platform::PathKind::none) continue;
-    auto error = platform::create_new_file(candidate, bytes);
-    if (error) return *error;
-    return candidate;
+    auto file = platform::create_open_file(candidate);
+    if (!file) return file.error();
+    return TemporaryFile{std::move(candidate), std::move(file.value())};
   }
   return FileError{FileFailure::other, "no free temporary name beside " + target};
+}
+
+Result<std::string, FileError> temporary_beside(const std::string& target, std::string_view bytes) {
+  auto temporary = open_temporary_beside(target);
+  if (!temporary) return temporary.error();
+  auto& [path, file] = temporary.value();
+  auto error = file->write(bytes.data(), bytes.size());
+  auto closed = file->close();
+  if (!error) error = closed;
+  if (error) {
+    discard(path);
+    return *error;
+  }
+  return std::move(path);
 }
 
 std::optional<FileError> replace_with(const std::string& temporary, const std::string& target) {

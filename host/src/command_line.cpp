@@ -1,8 +1,9 @@
 #include "pendalo/host/command_line.hpp"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 
 #include "pendalo/host/deep_link.hpp"
 #include "pendalo/host/sound_format.hpp"
@@ -12,12 +13,28 @@ namespace {
 
 bool is_option(std::string_view arg) { return arg.size() > 2 && arg.substr(0, 2) == "--"; }
 
-// A whole argument as a finite number, or nothing.
+// The options an export takes, each with a value.
+constexpr std::array<std::string_view, 6> export_options = {"--export", "--from", "--seconds",
+                                                            "--bars",   "--rate", "--bits"};
+
+bool alone_option(std::string_view arg) { return arg == "--help" || arg == "--version"; }
+
+// A whole argument as a plain positive-or-zero decimal ("8", "2.5", "0.75"), or nothing: no
+// sign, spaces, exponent, hexadecimal, "inf" or "nan", which the C library's readers would take.
 std::optional<double> number(const std::string& text) {
   if (text.empty() || text.size() > 64) return std::nullopt;
-  char* end = nullptr;
-  double value = std::strtod(text.c_str(), &end);
-  if (end != text.c_str() + text.size() || !std::isfinite(value)) return std::nullopt;
+  auto point = text.find('.');
+  auto digits = [](std::string_view part) {
+    return !part.empty() &&
+           std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  std::string_view view(text);
+  if (!digits(view.substr(0, point))) return std::nullopt;
+  if (point != std::string::npos && !digits(view.substr(point + 1))) return std::nullopt;
+  double value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
+    return std::nullopt;
   return value;
 }
 
@@ -37,7 +54,9 @@ Result<Command> parse_export(const std::vector<std::string>& args) {
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string& name = args[i];
     if (!is_option(name)) return Error{"unexpected argument " + name};
-    if (name == "--help") return Error{"--help takes no other arguments"};
+    if (alone_option(name)) return Error{name + " takes no other arguments"};
+    if (std::find(export_options.begin(), export_options.end(), name) == export_options.end())
+      return Error{"unknown option " + name};
     if (i + 1 >= args.size()) return Error{name + " needs a value"};
     const std::string& value = args[++i];
     if (name == "--export") {
@@ -56,17 +75,13 @@ Result<Command> parse_export(const std::vector<std::string>& args) {
       if (!amount || *amount <= 0) return Error{name + " must be a positive number, not " + value};
       (name == "--seconds" ? job.seconds : job.bars) = *amount;
     } else if (name == "--rate") {
-      auto rate = whole(value);
-      if (!rate || (*rate != 44100 && *rate != 48000 && *rate != 96000))
-        return Error{"unknown sample rate " + value + " (44100, 48000 or 96000)"};
-      job.sample_rate = *rate;
+      auto rate = checked_rate(whole(value), value);
+      if (!rate) return rate.error();
+      job.sample_rate = rate.value();
     } else if (name == "--bits") {
-      auto bits = whole(value);
-      if (!bits || (*bits != 16 && *bits != 24))
-        return Error{"unknown bit depth " + value + " (16 or 24)"};
-      job.bits = *bits;
-    } else {
-      return Error{"unknown option " + name};
+      auto bits = checked_bits(whole(value), value);
+      if (!bits) return bits.error();
+      job.bits = bits.value();
     }
   }
   if (!has_out) return Error{"--export needs an output file"};
@@ -84,9 +99,9 @@ Result<Command> parse_command_line(const std::vector<std::string>& args) {
     command.deep_link = deep_link_from(args);
     return command;
   }
-  if (args.size() == 2 && args[1] == "--help") {
+  if (args.size() == 2 && alone_option(args[1])) {
     Command command;
-    command.kind = CommandKind::help;
+    command.kind = args[1] == "--help" ? CommandKind::help : CommandKind::version;
     return command;
   }
   return parse_export(args);
@@ -94,10 +109,12 @@ Result<Command> parse_command_line(const std::vector<std::string>& args) {
 
 std::string_view help_text() {
   return "Usage: pendalo [pendalo:LINK | FILE.pendalo ...]\n"
+         "       pendalo --help | --version\n"
          "       pendalo --export OUT.wav|OUT.flac --from FILE.pendalo [--seconds S | --bars N]\n"
          "               [--rate 44100|48000|96000] [--bits 16|24]\n"
          "\n"
          "  --help             show this help and exit\n"
+         "  --version          print the version and exit\n"
          "  --export OUT       render a scheme or routine file to OUT (.wav or .flac) without a\n"
          "                     window, beat 0 of every swinging ball on the first sample\n"
          "  --from FILE        the scheme or routine file to render (a routine renders whole)\n"

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "pendalo/host/file_name.hpp"
+#include "pendalo/host/page_files.hpp"
 #include "pendalo/host/settings.hpp"
 
 namespace pendalo::host {
@@ -100,11 +102,9 @@ bool is_absolute_path(std::string_view path) {
 }
 
 bool names_a_scheme_file(std::string_view path) {
-  constexpr std::string_view extension = ".pendalo";
   auto slash = path.find_last_of("/\\");
   auto name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-  return name.size() > extension.size() &&
-         starts_with_no_case(name.substr(name.size() - extension.size()), extension);
+  return name.size() > scheme_file_extension.size() && has_extension(name, scheme_file_extension);
 }
 
 }  // namespace
@@ -147,7 +147,9 @@ std::optional<std::string> scheme_file_path(std::string_view arg, std::string_vi
   if (is_absolute_path(*path)) return path;
   if (!is_absolute_path(cwd) || cwd.size() + path->size() >= max_file_path_bytes)
     return std::nullopt;
-  bool windows = cwd.find('\\') != std::string_view::npos;
+  // A POSIX folder begins with '/' and may hold a backslash in a name; a Windows one never
+  // begins with '/'.
+  bool windows = cwd.front() != '/';
   std::string joined(cwd);
   if (joined.back() != '/' && joined.back() != '\\') joined += windows ? '\\' : '/';
   return joined + *path;

@@ -1,45 +1,16 @@
 #include "pendalo/host/export_session.hpp"
 
 #include <array>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+
+#include "pendalo/host/file_access.hpp"
+#include "pendalo/host/page_files.hpp"
 
 namespace pendalo::host {
 namespace {
-
-// JSON text of a string: quotes, backslashes and control characters escaped; the rest is
-// passed as it is (the page checks the file's text as it would any stored text).
-std::string json_string(std::string_view text) {
-  std::string out = "\"";
-  for (char c : text) {
-    auto u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (u < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
-      out += escaped;
-    } else {
-      out += c;
-    }
-  }
-  // Line and paragraph separators end a script line in older engines.
-  std::string safe;
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    if (out.compare(i, 3, "\xe2\x80\xa8") == 0 || out.compare(i, 3, "\xe2\x80\xa9") == 0) {
-      safe += out[i + 2] == '\xa8' ? "\\u2028" : "\\u2029";
-      i += 2;
-    } else {
-      safe += out[i];
-    }
-  }
-  return safe + "\"";
-}
 
 std::string number_text(double value) {
   char text[32];
@@ -109,6 +80,14 @@ bool ExportSession::receive(std::string_view kind, std::string_view text, Clock:
     std::memcpy(samples.data(), bytes->data(), bytes->size());
     auto written = writer_->write(samples.data(), bytes->size() / frame_bytes);
     if (!written) finish(written.error());
+  } else if (kind == "length") {
+    // The track's frames, told before the first: they choose RF64 for a long WAV and show progress.
+    std::uint64_t frames = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), frames);
+    if (error == std::errc() && end == text.data() + text.size()) {
+      writer_->expect_frames(frames);
+      total_frames_ = frames;
+    }
   } else if (kind == "done") {
     finish(writer_->commit());
   } else if (kind == "error") {
@@ -135,19 +114,12 @@ void ExportSession::finish(Outcome outcome) {
 }
 
 Result<std::string> read_scheme_file(const std::string& path) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error))
-    return Error{"cannot read " + path + ": not a file"};
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return Error{"cannot read " + path};
-  std::string text;
-  char buffer[65536];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-    text.append(buffer, static_cast<std::size_t>(in.gcount()));
-    if (text.size() > max_scheme_bytes) return Error{path + " is larger than 1 MB"};
+  FileRead file = platform::read_file(path, max_page_file_bytes);
+  if (!file.ok) {
+    if (file.error.failure == FileFailure::too_large) return Error{path + " is larger than 1 MB"};
+    return Error{"cannot read " + path + ": " + file.error.detail};
   }
-  if (in.bad()) return Error{"cannot read " + path};
-  return text;
+  return std::move(file.text);
 }
 
 }  // namespace pendalo::host

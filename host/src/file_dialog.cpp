@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 
+#include "pendalo/host/file_name.hpp"
 #include "pendalo/host/page_files.hpp"
 #include "pendalo/host/sound_format.hpp"
 
@@ -39,21 +40,8 @@ bool device_name(std::string_view base) {
          stem[3] >= '1' && stem[3] <= '9';
 }
 
-bool has_extension(std::string_view name, std::string_view extension) {
-  return name.size() >= extension.size() &&
-         lower(name.substr(name.size() - extension.size())) == lower(extension);
-}
-
 void trim_end(std::string& text) {
   while (!text.empty() && (text.back() == ' ' || text.back() == '.')) text.pop_back();
-}
-
-// Cuts `text` to at most `bytes`, never inside a UTF-8 sequence.
-void cut_utf8(std::string& text, std::size_t bytes) {
-  if (text.size() <= bytes) return;
-  std::size_t end = bytes;
-  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-  text.resize(end);
 }
 
 FileType wav_type() { return {"Sound (WAV)", {".wav"}, "audio/x-wav"}; }
@@ -99,7 +87,7 @@ std::string safe_file_name(std::string_view name, std::string_view extension) {
     if (refused_in_names(static_cast<unsigned char>(c))) c = '_';
   }
   base.erase(0, std::min(base.find_first_not_of(' '), base.size()));
-  cut_utf8(base, max_base_bytes);
+  base.resize(utf8_cut(base, max_base_bytes).size());
   trim_end(base);
   if (base.empty()) base = fallback_name;
   if (device_name(base)) base.insert(std::min(base.find('.'), base.size()), "_");

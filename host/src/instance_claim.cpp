@@ -34,11 +34,29 @@ ClaimDecision decide_claim(const ClaimSteps& steps, const ClaimPatience& patienc
   }
 }
 
+HandOver fitting_hand_over(const HandOver& mine) {
+  HandOver out{
+      {mine.args.empty() ? std::string() : mine.args.front()}, mine.cwd, mine.activation_token};
+  // Each text goes as its 4-byte length and its bytes, after the header and the count.
+  auto room_for = [](const std::string& text) { return 4 + text.size(); };
+  std::size_t used = hand_over_header_bytes + 4 + room_for(out.args.front()) + room_for(out.cwd) +
+                     room_for(out.activation_token);
+  if (used > max_hand_over_bytes) {
+    used -= out.cwd.size();
+    out.cwd.clear();
+  }
+  for (std::size_t i = 1; i < mine.args.size(); ++i) {
+    if (used + room_for(mine.args[i]) > max_hand_over_bytes) continue;
+    used += room_for(mine.args[i]);
+    out.args.push_back(mine.args[i]);
+  }
+  return out;
+}
+
 Result<std::string> claim_frame(const HandOver& mine) {
   auto frame = encode_hand_over(mine);
   if (frame) return frame;
-  return encode_hand_over(
-      {{mine.args.empty() ? std::string() : mine.args.front()}, {}, mine.activation_token});
+  return encode_hand_over(fitting_hand_over(mine));
 }
 
 }  // namespace pendalo::host

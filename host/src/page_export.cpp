@@ -1,8 +1,8 @@
 #include "pendalo/host/page_export.hpp"
 
-#include <cctype>
 #include <charconv>
 
+#include "pendalo/host/file_name.hpp"
 #include "pendalo/host/page_files.hpp"
 
 namespace pendalo::host {
@@ -10,15 +10,6 @@ namespace {
 
 std::string failed(std::string detail) {
   return save_failed_answer(FileError{FileFailure::other, std::move(detail)});
-}
-
-bool ends_with_folded(std::string_view text, std::string_view tail) {
-  if (text.size() < tail.size()) return false;
-  for (std::size_t i = 0; i < tail.size(); ++i) {
-    auto c = static_cast<unsigned char>(text[text.size() - tail.size() + i]);
-    if (std::tolower(c) != tail[i]) return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -31,10 +22,7 @@ std::optional<PageExportFormat> page_export_format(std::string_view name) {
 }
 
 std::string path_for_format(std::string_view path, SoundContainer container) {
-  std::string_view extension = container == SoundContainer::flac ? ".flac" : ".wav";
-  std::string out(path);
-  if (!ends_with_folded(path, extension)) out += extension;
-  return out;
+  return with_extension(path, container == SoundContainer::flac ? ".flac" : ".wav");
 }
 
 std::string PageExport::begin(std::string_view path, std::string_view format_name,

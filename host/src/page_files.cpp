@@ -75,7 +75,11 @@ std::string json_string(std::string_view text) {
       continue;
     }
     char c = text[at];
-    if (length > 1) {
+    if (length == 3 && text.compare(at, 2, "\xe2\x80") == 0 &&
+        (text[at + 2] == '\xa8' || text[at + 2] == '\xa9')) {
+      // Line and paragraph separators end a line in a script that is not JSON.
+      out += text[at + 2] == '\xa8' ? "\\u2028" : "\\u2029";
+    } else if (length > 1) {
       out.append(text.substr(at, length));
     } else if (c == '"' || c == '\\') {
       out += '\\';
@@ -139,12 +143,23 @@ std::string pending_answer(const std::vector<FileRead>& files) {
   return out + "]}";
 }
 
+std::string_view utf8_cut(std::string_view text, std::size_t bytes) {
+  if (text.size() <= bytes) return text;
+  std::size_t end = bytes;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return text.substr(0, end);
+}
+
 std::string temporary_sibling(std::string_view path, std::string_view unique) {
   auto slash = path.find_last_of("/\\");
   std::string_view folder =
       slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
-  return std::string(folder) + "." + std::string(file_name_of(path)) + "." + std::string(unique) +
-         ".tmp";
+  // A long name is cut, so that the temporary one still fits where the name itself fits.
+  // The dot before the name, the one before `unique`, and ".tmp".
+  std::size_t decoration = unique.size() + 6;
+  std::size_t room = max_file_name_bytes > decoration ? max_file_name_bytes - decoration : 0;
+  return std::string(folder) + "." + std::string(utf8_cut(file_name_of(path), room)) + "." +
+         std::string(unique) + ".tmp";
 }
 
 }  // namespace pendalo::host

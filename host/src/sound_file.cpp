@@ -1,31 +1,150 @@
 #include "pendalo/host/sound_file.hpp"
 
-#include <sndfile.hh>
+#include <sndfile.h>
 
+#include <cstdio>
 #include <string>
-
-#include "pendalo/host/atomic_file.hpp"
 
 namespace pendalo::host {
 
-namespace fs = std::filesystem;
-
 namespace {
 
-int sndfile_format(const SoundFormat& format) {
+// A RIFF file counts its bytes in 32 bits; past this much sound a WAV is written as RF64, the
+// same layout with 64-bit counts. The margin is room for the header.
+constexpr std::uint64_t riff_limit = 0xFFFFFFFFull - 4096;
+
+std::uint64_t bytes_per_frame(const SoundFormat& format) {
+  return static_cast<std::uint64_t>(format.channels) * static_cast<std::uint64_t>(format.bits / 8);
+}
+
+int sndfile_format(const SoundFormat& format, bool rf64) {
   int depth = format.bits == 24 ? SF_FORMAT_PCM_24 : SF_FORMAT_PCM_16;
-  return (format.container == SoundContainer::flac ? SF_FORMAT_FLAC : SF_FORMAT_WAV) | depth;
+  if (format.container == SoundContainer::flac) return SF_FORMAT_FLAC | depth;
+  return (rf64 ? SF_FORMAT_RF64 : SF_FORMAT_WAV) | depth;
 }
 
 }  // namespace
 
 struct SoundFileWriter::State {
-  SndfileHandle file;
-  std::string temporary;
+  TemporaryFile temporary;
   std::string target;
   SoundFormat format;
-  std::size_t frames = 0;
+  SNDFILE* sound = nullptr;
+  bool rf64 = false;
+  std::uint64_t frames = 0;
+  // The first file call that failed: libsndfile does not always pass a failure on (a FLAC
+  // encoder's last frames are written while closing, and closing still returns 0).
+  std::optional<FileError> failure;
+
+  platform::OpenFile& file() { return *temporary.file; }
+  void note(std::optional<FileError> error) {
+    if (error && !failure) failure = std::move(error);
+  }
 };
+
+namespace {
+
+using State = SoundFileWriter::State;
+
+// libsndfile reads and writes through the file this program opened (exclusively, by its own
+// system calls), never by name. These run inside libsndfile's C code: nothing may throw.
+sf_count_t io_length(void* user) {
+  return static_cast<sf_count_t>(static_cast<State*>(user)->file().size());
+}
+
+sf_count_t io_seek(sf_count_t offset, int whence, void* user) {
+  auto& state = *static_cast<State*>(user);
+  sf_count_t base = whence == SEEK_CUR   ? static_cast<sf_count_t>(state.file().position())
+                    : whence == SEEK_END ? static_cast<sf_count_t>(state.file().size())
+                                         : 0;
+  if (base + offset < 0) return -1;
+  try {
+    auto error = state.file().seek(static_cast<std::uint64_t>(base + offset));
+    if (error) {
+      state.note(std::move(error));
+      return -1;
+    }
+  } catch (...) {
+    return -1;
+  }
+  return base + offset;
+}
+
+sf_count_t io_read(void* into, sf_count_t count, void* user) {
+  auto& state = *static_cast<State*>(user);
+  sf_count_t got = 0;
+  try {
+    while (got < count) {
+      auto n =
+          state.file().read(static_cast<char*>(into) + got, static_cast<std::size_t>(count - got));
+      if (!n || n.value() == 0) break;
+      got += static_cast<sf_count_t>(n.value());
+    }
+  } catch (...) {
+  }
+  return got;
+}
+
+sf_count_t io_write(const void* bytes, sf_count_t count, void* user) {
+  auto& state = *static_cast<State*>(user);
+  try {
+    auto error = state.file().write(bytes, static_cast<std::size_t>(count));
+    if (!error) return count;
+    state.note(std::move(error));
+  } catch (...) {
+    state.note(FileError{FileFailure::other, "out of memory"});
+  }
+  return 0;
+}
+
+sf_count_t io_tell(void* user) {
+  return static_cast<sf_count_t>(static_cast<State*>(user)->file().position());
+}
+
+SF_VIRTUAL_IO virtual_io{io_length, io_seek, io_read, io_write, io_tell};
+
+// What went wrong, in the system's words where a file call failed.
+std::string reason(const State& state, const std::string& otherwise) {
+  return state.failure ? state.failure->detail : otherwise;
+}
+
+// Starts the encoder, now that the length is known or the first frames are here.
+std::optional<std::string> start(State& state) {
+  SF_INFO info{};
+  info.samplerate = state.format.sample_rate;
+  info.channels = state.format.channels;
+  info.format = sndfile_format(state.format, state.rf64);
+  state.sound = sf_open_virtual(&virtual_io, SFM_WRITE, &info, &state);
+  if (state.sound == nullptr) return reason(state, sf_strerror(nullptr));
+  // Float samples past full scale are clipped rather than wrapped round.
+  sf_command(state.sound, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+  return std::nullopt;
+}
+
+// The finished file read back from its header: what it says it holds must be what was written,
+// since a failure while closing may not have been reported.
+std::optional<std::string> check_written(State& state) {
+  if (auto error = state.file().seek(0)) return error->detail;
+  SF_INFO info{};
+  SNDFILE* back = sf_open_virtual(&virtual_io, SFM_READ, &info, &state);
+  if (back == nullptr) return "the written file cannot be read back";
+  sf_close(back);
+  int major = sndfile_format(state.format, state.rf64) & SF_FORMAT_TYPEMASK;
+  if ((info.format & SF_FORMAT_TYPEMASK) != major || info.channels != state.format.channels ||
+      info.samplerate != state.format.sample_rate ||
+      static_cast<std::uint64_t>(info.frames) != state.frames)
+    return "the written file is incomplete";
+  return std::nullopt;
+}
+
+void drop(State& state) noexcept {
+  if (state.sound != nullptr) sf_close(state.sound);
+  state.sound = nullptr;
+  state.file().close();
+  discard(state.temporary.path);
+}
+
+}  // namespace
 
 SoundFileWriter::SoundFileWriter(std::unique_ptr<State> state) : state_(std::move(state)) {}
 SoundFileWriter::SoundFileWriter(SoundFileWriter&&) noexcept = default;
@@ -38,63 +157,70 @@ SoundFileWriter& SoundFileWriter::operator=(SoundFileWriter&& other) noexcept {
 }
 SoundFileWriter::~SoundFileWriter() { abandon(); }
 
-Result<SoundFileWriter> SoundFileWriter::open(const fs::path& target, const SoundFormat& format) {
-  // The empty temporary file holds the name; libsndfile then writes into it.
-  auto temporary = temporary_beside(target.string());
-  if (!temporary) return Error{"cannot write " + target.string() + ": " + temporary.error().detail};
+Result<SoundFileWriter> SoundFileWriter::open(const std::string& target, const SoundFormat& format,
+                                              const OpenTemporary& open_temporary) {
+  auto temporary = open_temporary(target);
+  if (!temporary) return Error{"cannot write " + target + ": " + temporary.error().detail};
   auto state = std::make_unique<State>();
-  state->temporary = temporary.value();
-  state->target = target.string();
+  state->temporary = std::move(temporary.value());
+  state->target = target;
   state->format = format;
-  state->file = SndfileHandle(state->temporary, SFM_WRITE, sndfile_format(format), format.channels,
-                              format.sample_rate);
-  if (state->file.error() != SF_ERR_NO_ERROR) {
-    std::string why = state->file.strError();
-    state->file = SndfileHandle();
-    discard(state->temporary);
-    return Error{"cannot write " + target.string() + ": " + why};
-  }
-  // Float samples past full scale are clipped rather than wrapped round.
-  state->file.command(SFC_SET_CLIPPING, nullptr, SF_TRUE);
   return SoundFileWriter(std::move(state));
+}
+
+void SoundFileWriter::expect_frames(std::uint64_t frames) {
+  if (!state_ || state_->sound != nullptr || state_->format.container != SoundContainer::wav)
+    return;
+  state_->rf64 = frames > riff_limit / bytes_per_frame(state_->format);
 }
 
 Outcome SoundFileWriter::write(const float* interleaved, std::size_t frames) {
   if (!state_) return Error{"the sound file is closed"};
   if (frames == 0) return success();
-  auto written = state_->file.writef(interleaved, static_cast<sf_count_t>(frames));
-  if (written != static_cast<sf_count_t>(frames)) {
-    std::string why = state_->file.strError();
-    return Error{"cannot write " + state_->target + ": " + why};
+  State& state = *state_;
+  if (state.format.container == SoundContainer::wav && !state.rf64 &&
+      state.frames + frames > riff_limit / bytes_per_frame(state.format))
+    return Error{"cannot write " + state.target + ": the track is longer than a WAV file holds"};
+  if (state.sound == nullptr) {
+    if (auto why = start(state)) return Error{"cannot write " + state.target + ": " + *why};
   }
-  state_->frames += frames;
+  auto written = sf_writef_float(state.sound, interleaved, static_cast<sf_count_t>(frames));
+  if (written != static_cast<sf_count_t>(frames) || state.failure)
+    return Error{"cannot write " + state.target + ": " + reason(state, sf_strerror(state.sound))};
+  state.frames += frames;
   return success();
 }
 
 Outcome SoundFileWriter::commit() {
   if (!state_) return Error{"the sound file is closed"};
-  // Closing writes the header's lengths and FLAC's last frames; only then is the file whole, and
-  // a disk that fills up now says so only in what closing returns.
   std::unique_ptr<State> state = std::move(state_);
-  SNDFILE* raw = state->file.takeOwnership();
-  bool failed = raw == nullptr || sf_close(raw) != 0;
-  if (failed) {
-    discard(state->temporary);
-    return Error{"cannot finish " + state->target};
+  auto fail = [&state](const std::string& why) {
+    drop(*state);
+    return Error{"cannot finish " + state->target + ": " + why};
+  };
+  if (state->sound == nullptr) {
+    if (auto why = start(*state)) return fail(*why);
   }
-  auto error = replace_with(state->temporary, state->target);
+  // Closing writes the header's lengths and FLAC's last frames; only then is the file whole.
+  int closed = sf_close(state->sound);
+  state->sound = nullptr;
+  if (state->failure || closed != 0) return fail(reason(*state, sf_error_number(closed)));
+  if (auto why = check_written(*state)) return fail(*why);
+  if (auto error = state->file().close()) return fail(error->detail);
+  auto error = replace_with(state->temporary.path, state->target);
   if (error) return Error{"cannot finish " + state->target + ": " + error->detail};
   return success();
 }
 
 void SoundFileWriter::abandon() noexcept {
   if (!state_) return;
-  state_->file = SndfileHandle();
-  discard(state_->temporary);
+  drop(*state_);
   state_.reset();
 }
 
-std::size_t SoundFileWriter::frames_written() const { return state_ ? state_->frames : 0; }
+std::size_t SoundFileWriter::frames_written() const {
+  return state_ ? static_cast<std::size_t>(state_->frames) : 0;
+}
 const SoundFormat& SoundFileWriter::format() const { return state_->format; }
 
 }  // namespace pendalo::host

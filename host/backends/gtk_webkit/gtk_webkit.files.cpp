@@ -5,6 +5,7 @@
 
 #include "gtk_webkit.webview.hpp"
 #include "pendalo/host/file_dialog.hpp"
+#include "pendalo/host/file_name.hpp"
 #include "pendalo/host/page_files.hpp"
 
 namespace pendalo::host::gtk_webkit {
@@ -37,6 +38,7 @@ struct Pending {
   std::string text;    // what a save writes
   std::string format;  // an export's format and rate
   std::string rate;
+  std::string written;  // a save's path, with its extension
 };
 
 // What the page asked for, done with the chosen path.
@@ -61,19 +63,62 @@ void finish_pending(Pending* pending, const std::string& json) {
   delete pending;
 }
 
-void dialog_answered(GtkNativeDialog* dialog, gint response, gpointer data) {
+// The extension a save writes: a scheme's, or the export's format's.
+std::string_view extension_of(const Pending& pending) {
+  if (pending.asked == Asked::export_file) return pending.format == "flac" ? ".flac" : ".wav";
+  return scheme_file_extension;
+}
+
+void replace_answered(GtkDialog* question, gint response, gpointer data) {
+  shielded([&] {
+    auto* pending = static_cast<Pending*>(data);
+    finish_pending(pending, response == GTK_RESPONSE_ACCEPT ? act_on(*pending, pending->written)
+                                                            : cancelled_answer());
+  });
+  gtk_widget_destroy(GTK_WIDGET(question));
+}
+
+// The dialog asked about the name as typed; completed with its extension it names another file,
+// which is only replaced once the player says so.
+void ask_to_replace(Pending* pending) {
+  gchar* name = g_path_get_basename(pending->written.c_str());
+  GtkWidget* question = gtk_message_dialog_new(
+      pending->channel->window, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+      GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE,
+      "A file named \u201c%s\u201d already exists. Do you want to replace it?", name);
+  g_free(name);
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(question),
+                                           "Replacing it will overwrite its contents.");
+  gtk_dialog_add_buttons(GTK_DIALOG(question), "_Cancel", GTK_RESPONSE_CANCEL, "_Replace",
+                         GTK_RESPONSE_ACCEPT, nullptr);
+  gtk_dialog_set_default_response(GTK_DIALOG(question), GTK_RESPONSE_CANCEL);
+  g_signal_connect(question, "response", G_CALLBACK(replace_answered), pending);
+  gtk_widget_show(question);
+}
+
+// Goes on with the path the player chose: a save writes it with its extension.
+void chosen(Pending* pending, const std::string& path) {
+  if (pending->asked == Asked::open) return finish_pending(pending, act_on(*pending, path));
+  pending->written = with_extension(path, extension_of(*pending));
+  if (pending->written != path && g_file_test(pending->written.c_str(), G_FILE_TEST_EXISTS))
+    return ask_to_replace(pending);
+  finish_pending(pending, act_on(*pending, pending->written));
+}
+
+void dialog_answered_now(GtkNativeDialog* dialog, gint response, gpointer data) {
   auto* pending = static_cast<Pending*>(data);
-  std::string json = cancelled_answer();
-  if (response == GTK_RESPONSE_ACCEPT) {
-    gchar* chosen = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog));
-    if (chosen != nullptr) {
-      std::string path = chosen;
-      g_free(chosen);
-      json = act_on(*pending, path);
-    }
-  }
-  finish_pending(pending, json);
+  gchar* path = response == GTK_RESPONSE_ACCEPT
+                    ? gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))
+                    : nullptr;
   g_object_unref(dialog);
+  if (path == nullptr) return finish_pending(pending, cancelled_answer());
+  std::string picked = path;
+  g_free(path);
+  chosen(pending, picked);
+}
+
+void dialog_answered(GtkNativeDialog* dialog, gint response, gpointer data) {
+  shielded([&] { dialog_answered_now(dialog, response, data); });
 }
 
 // The dialog the request shows: scheme files, or the export's sound format.
@@ -87,14 +132,20 @@ FileDialog dialog_for(const Pending& pending, const std::string& name) {
       break;
   }
   // The format was chosen in the page; the dialog offers only its type.
-  FileDialog sound =
-      sound_save_dialog(safe_file_name(name, pending.format == "flac" ? ".flac" : ".wav"));
+  FileDialog sound = sound_save_dialog(safe_file_name(name, extension_of(pending)));
   sound.types.resize(1);
   return sound;
 }
 
 // For the window's tests only: a save or export dialog answered with this path, never shown.
-const char* test_save_answer() { return g_getenv("PENDALO_TEST_SAVE_AS"); }
+// Built into test builds alone (PENDALO_TEST_HOOKS); a released program always shows the dialog.
+const char* test_save_answer() {
+#ifdef PENDALO_TEST_HOOKS
+  return g_getenv("PENDALO_TEST_SAVE_AS");
+#else
+  return nullptr;
+#endif
+}
 
 void show_dialog(PageFilesChannel& channel, WebKitScriptMessageReply* reply, JSCContext* context,
                  const std::string& name, Pending request) {
@@ -104,10 +155,8 @@ void show_dialog(PageFilesChannel& channel, WebKitScriptMessageReply* reply, JSC
   pending->reply = webkit_script_message_reply_ref(reply);
   pending->context = JSC_CONTEXT(g_object_ref(context));
   channel.dialog_shown = true;
-  if (const char* path = test_save_answer(); saving && path != nullptr && *path != '\0') {
-    finish_pending(pending, act_on(*pending, path));
-    return;
-  }
+  if (const char* path = test_save_answer(); saving && path != nullptr && *path != '\0')
+    return chosen(pending, path);
   GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
       nullptr, channel.window, saving ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN,
       nullptr, nullptr);
@@ -130,13 +179,13 @@ void show_dialog(PageFilesChannel& channel, WebKitScriptMessageReply* reply, JSC
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
 }
 
-gboolean page_asked(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+void page_asked_now(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                     gpointer data) {
   auto& channel = *static_cast<PageFilesChannel*>(data);
   JSCContext* context = jsc_value_get_context(message);
   if (!jsc_value_is_object(message)) {
     answer(reply, context, cancelled_answer());
-    return TRUE;
+    return;
   }
   std::string op = property_text(message, "op");
   if (op == "pending" && channel.hooks->pending_files) {
@@ -161,6 +210,11 @@ gboolean page_asked(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
   } else {
     answer(reply, context, cancelled_answer());
   }
+}
+
+gboolean page_asked(WebKitUserContentManager* content, JSCValue* message,
+                    WebKitScriptMessageReply* reply, gpointer data) {
+  shielded([&] { page_asked_now(content, message, reply, data); });
   return TRUE;
 }
 

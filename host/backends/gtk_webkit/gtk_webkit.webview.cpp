@@ -6,11 +6,12 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace pendalo::host::gtk_webkit {
 namespace {
 
-void answer_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
+void answer_scheme_request_now(WebKitURISchemeRequest* request, gpointer data) {
   const auto& hooks = *static_cast<const BackendHooks*>(data);
   auto asset = hooks.serve(webkit_uri_scheme_request_get_uri(request));
   if (!asset) {
@@ -39,6 +40,10 @@ void answer_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
   g_bytes_unref(body);
 }
 
+void answer_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
+  shielded([&] { answer_scheme_request_now(request, data); });
+}
+
 gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                        WebKitPolicyDecisionType type, gpointer data) {
   const auto& state = *static_cast<const RunState*>(data);
@@ -51,7 +56,9 @@ gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
   auto* action = webkit_navigation_policy_decision_get_navigation_action(
       WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  if (uri != nullptr && hooks.allow_navigation(uri)) {
+  bool allowed = false;
+  shielded([&] { allowed = uri != nullptr && hooks.allow_navigation(uri); });
+  if (allowed) {
     webkit_policy_decision_use(decision);
   } else {
     webkit_policy_decision_ignore(decision);
@@ -87,7 +94,8 @@ void console_message(WebKitUserContentManager*, WebKitJavascriptResult* result, 
   const auto& hooks = *static_cast<const BackendHooks*>(data);
   JSCValue* message = webkit_javascript_result_get_js_value(result);
   if (message == nullptr || !jsc_value_is_object(message) || !hooks.page_console) return;
-  hooks.page_console(property_text(message, "level"), property_text(message, "text"));
+  shielded(
+      [&] { hooks.page_console(property_text(message, "level"), property_text(message, "text")); });
 }
 
 // Each message is answered once it has been handled (true once the session is over): the page
@@ -97,8 +105,11 @@ gboolean page_message(WebKitUserContentManager*, JSCValue* message, WebKitScript
                       gpointer data) {
   const auto& hooks = *static_cast<const BackendHooks*>(data);
   bool over = false;
-  if (jsc_value_is_object(message) && hooks.page_message)
-    over = hooks.page_message(property_text(message, "kind"), property_text(message, "text"));
+  if (jsc_value_is_object(message) && hooks.page_message) {
+    shielded([&] {
+      over = hooks.page_message(property_text(message, "kind"), property_text(message, "text"));
+    });
+  }
   JSCValue* answer = jsc_value_new_boolean(jsc_value_get_context(message), over);
   webkit_script_message_reply_return_value(reply, answer);
   g_object_unref(answer);
@@ -185,7 +196,20 @@ std::string gl_renderer() {
   return name;
 }
 
+// What a shielded callback caught; one at a time, since one ends the loop.
+std::optional<std::string> callback_failure;
+
 }  // namespace
+
+void stop_for_failure(const char* what) noexcept {
+  try {
+    if (!callback_failure) callback_failure = what;
+  } catch (...) {
+  }
+  if (gtk_main_level() > 0) gtk_main_quit();
+}
+
+std::optional<std::string> take_callback_failure() { return std::exchange(callback_failure, {}); }
 
 std::string property_text(JSCValue* object, const char* name) {
   JSCValue* value = jsc_value_object_get_property(object, name);

@@ -1,6 +1,8 @@
 #pragma once
 #include <webkit2/webkit2.h>
 
+#include <exception>
+#include <optional>
 #include <string>
 
 #include "pendalo/host/backend.hpp"
@@ -13,6 +15,21 @@ struct RunState {
   const LaunchSpec* launch = nullptr;
   const BackendHooks* hooks = nullptr;
 };
+
+// An exception must never unwind into GTK's or WebKit's C code. A callback runs its work
+// through `shielded`: a failure ends the event loop, and run_window reports it.
+void stop_for_failure(const char* what) noexcept;
+std::optional<std::string> take_callback_failure();
+template <class Work>
+void shielded(Work&& work) noexcept {
+  try {
+    work();
+  } catch (const std::exception& error) {
+    stop_for_failure(error.what());
+  } catch (...) {
+    stop_for_failure("unknown failure");
+  }
+}
 
 // The text of a string property of a message the page posted; empty for anything else.
 std::string property_text(JSCValue* object, const char* name);

@@ -5,6 +5,7 @@
 #include <gdk/gdkx.h>
 #endif
 
+#include <csignal>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -63,7 +64,30 @@ gboolean end_page_before_closing(GtkWidget*, GdkEvent*, gpointer view) {
 
 gboolean wake(gint, GIOCondition, gpointer data) {
   auto& session = *static_cast<Session*>(data);
-  session.hooks->on_wake(session.window != nullptr ? &session.ops : nullptr);
+  gtk_webkit::shielded(
+      [&] { session.hooks->on_wake(session.window != nullptr ? &session.ops : nullptr); });
+  return G_SOURCE_CONTINUE;
+}
+
+gboolean beat(gpointer data) {
+  const auto& hooks = *static_cast<const BackendHooks*>(data);
+  bool over = false;
+  gtk_webkit::shielded([&] { over = hooks.heartbeat(); });
+  if (over && gtk_main_level() > 0) gtk_main_quit();
+  return G_SOURCE_CONTINUE;
+}
+
+// A stop asked for from outside (Ctrl-C, SIGTERM): the hooks hear which, and the loop ends, so
+// that what the run holds (an export's temporary file) is cleaned up on the way out.
+struct Stopping {
+  const BackendHooks* hooks;
+  const char* name;
+};
+
+gboolean stop_asked(gpointer data) {
+  const auto& stopping = *static_cast<const Stopping*>(data);
+  gtk_webkit::shielded([&] { stopping.hooks->interrupted(stopping.name); });
+  if (gtk_main_level() > 0) gtk_main_quit();
   return G_SOURCE_CONTINUE;
 }
 
@@ -120,16 +144,15 @@ Outcome run_window(const LaunchSpec& launch, const BackendHooks& hooks) {
     gtk_window_present(window);
     gtk_widget_grab_focus(GTK_WIDGET(view));
   }
-  guint heartbeat_source = hooks.heartbeat
-                               ? g_timeout_add_seconds(
-                                     1,
-                                     +[](gpointer data) -> gboolean {
-                                       const auto& h = *static_cast<const BackendHooks*>(data);
-                                       if (h.heartbeat() && gtk_main_level() > 0) gtk_main_quit();
-                                       return G_SOURCE_CONTINUE;
-                                     },
-                                     const_cast<BackendHooks*>(&hooks))
-                               : 0;
+  guint heartbeat_source =
+      hooks.heartbeat ? g_timeout_add_seconds(1, beat, const_cast<BackendHooks*>(&hooks)) : 0;
+  Stopping interrupt{&hooks, "SIGINT"};
+  Stopping terminate{&hooks, "SIGTERM"};
+  guint stop_sources[2] = {0, 0};
+  if (hooks.interrupted) {
+    stop_sources[0] = g_unix_signal_add(SIGINT, stop_asked, &interrupt);
+    stop_sources[1] = g_unix_signal_add(SIGTERM, stop_asked, &terminate);
+  }
 
   // On POSIX the wake handle is a descriptor that turns readable.
   guint wake_source =
@@ -138,7 +161,11 @@ Outcome run_window(const LaunchSpec& launch, const BackendHooks& hooks) {
   gtk_main();
   if (wake_source != 0) g_source_remove(wake_source);
   if (heartbeat_source != 0) g_source_remove(heartbeat_source);
+  for (guint source : stop_sources) {
+    if (source != 0) g_source_remove(source);
+  }
   if (session.window != nullptr) gtk_widget_destroy(session.window);
+  if (auto failure = gtk_webkit::take_callback_failure()) return Error{*failure};
   if (!state.failure.empty()) return Error{state.failure};
   return success();
 }

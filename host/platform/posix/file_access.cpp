@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -30,7 +31,65 @@ int write_all(int fd, std::string_view bytes) {
   return 0;
 }
 
+class PosixFile final : public OpenFile {
+ public:
+  explicit PosixFile(int fd) : fd_(fd) {}
+  ~PosixFile() override { close(); }
+
+  std::optional<FileError> write(const void* bytes, std::size_t size) override {
+    if (fd_ < 0) return write_error(EBADF);
+    int code = write_all(fd_, std::string_view(static_cast<const char*>(bytes), size));
+    if (code != 0) return write_error(code);
+    position_ += size;
+    size_ = std::max(size_, position_);
+    return std::nullopt;
+  }
+
+  Result<std::size_t, FileError> read(void* into, std::size_t size) override {
+    if (fd_ < 0) return write_error(EBADF);
+    for (;;) {
+      ssize_t n = ::read(fd_, into, size);
+      if (n >= 0) {
+        position_ += static_cast<std::uint64_t>(n);
+        return static_cast<std::size_t>(n);
+      }
+      if (errno != EINTR) return FileError{FileFailure::unreadable, std::strerror(errno)};
+    }
+  }
+
+  std::optional<FileError> seek(std::uint64_t position) override {
+    if (fd_ < 0) return write_error(EBADF);
+    if (::lseek(fd_, static_cast<off_t>(position), SEEK_SET) < 0) return write_error(errno);
+    position_ = position;
+    return std::nullopt;
+  }
+
+  std::uint64_t position() const override { return position_; }
+  std::uint64_t size() const override { return size_; }
+
+  std::optional<FileError> close() override {
+    if (fd_ < 0) return std::nullopt;
+    int result = ::close(fd_);
+    fd_ = -1;
+    // After EINTR the descriptor is gone all the same on Linux; what was written is not in doubt.
+    if (result != 0 && errno != EINTR) return write_error(errno);
+    return std::nullopt;
+  }
+
+ private:
+  int fd_;
+  std::uint64_t position_ = 0;
+  std::uint64_t size_ = 0;
+};
+
 }  // namespace
+
+Result<std::unique_ptr<OpenFile>, FileError> create_open_file(const std::string& path) {
+  // 0666 less the user's umask, as any program's new file gets.
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0) return write_error(errno);
+  return std::unique_ptr<OpenFile>(std::make_unique<PosixFile>(fd));
+}
 
 FileRead read_file(const std::string& path, std::size_t max_bytes) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
@@ -58,17 +117,6 @@ PathKind path_kind(const std::string& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return PathKind::none;
   return S_ISDIR(info.st_mode) ? PathKind::folder : PathKind::file;
-}
-
-std::optional<FileError> create_new_file(const std::string& path, std::string_view bytes) {
-  // 0666 less the user's umask, as any program's new file gets.
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-  if (fd < 0) return write_error(errno);
-  int code = write_all(fd, bytes);
-  if (::close(fd) != 0 && code == 0) code = errno;
-  if (code == 0) return std::nullopt;
-  ::unlink(path.c_str());
-  return write_error(code);
 }
 
 std::optional<FileError> flush_and_rename(const std::string& from, const std::string& to) {

@@ -39,4 +39,6 @@ Result<ProfileDirs> profile_folders() {
                       std::getenv("HOME"), user_home());
 }
 
+bool error_output_is_terminal() { return ::isatty(STDERR_FILENO) == 1; }
+
 }  // namespace pendalo::host::platform

@@ -28,7 +28,63 @@ DWORD write_all(HANDLE file, std::string_view bytes) {
   return 0;
 }
 
+class WindowsFile final : public OpenFile {
+ public:
+  explicit WindowsFile(windows::Handle file) : file_(std::move(file)) {}
+
+  std::optional<FileError> write(const void* bytes, std::size_t size) override {
+    if (!file_) return windows::file_error("write", ERROR_INVALID_HANDLE);
+    DWORD code = write_all(file_.get(), std::string_view(static_cast<const char*>(bytes), size));
+    if (code != 0) return windows::file_error("write", code);
+    position_ += size;
+    size_ = std::max(size_, position_);
+    return std::nullopt;
+  }
+
+  Result<std::size_t, FileError> read(void* into, std::size_t size) override {
+    if (!file_) return windows::file_error("read", ERROR_INVALID_HANDLE);
+    DWORD n = 0;
+    if (!::ReadFile(file_.get(), into, static_cast<DWORD>(std::min(size, largest_piece)), &n,
+                    nullptr))
+      return windows::file_error("read", ::GetLastError());
+    position_ += n;
+    return std::size_t{n};
+  }
+
+  std::optional<FileError> seek(std::uint64_t position) override {
+    if (!file_) return windows::file_error("seek", ERROR_INVALID_HANDLE);
+    LARGE_INTEGER to{};
+    to.QuadPart = static_cast<LONGLONG>(position);
+    if (!::SetFilePointerEx(file_.get(), to, nullptr, FILE_BEGIN))
+      return windows::file_error("seek", ::GetLastError());
+    position_ = position;
+    return std::nullopt;
+  }
+
+  std::uint64_t position() const override { return position_; }
+  std::uint64_t size() const override { return size_; }
+
+  std::optional<FileError> close() override {
+    if (file_ && !::CloseHandle(file_.release()))
+      return windows::file_error("close", ::GetLastError());
+    return std::nullopt;
+  }
+
+ private:
+  windows::Handle file_;
+  std::uint64_t position_ = 0;
+  std::uint64_t size_ = 0;
+};
+
 }  // namespace
+
+Result<std::unique_ptr<OpenFile>, FileError> create_open_file(const std::string& path) {
+  windows::Handle file(::CreateFileW(windows::wide_from_utf8(path).c_str(),
+                                     GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return windows::file_error("create", ::GetLastError());
+  return std::unique_ptr<OpenFile>(std::make_unique<WindowsFile>(std::move(file)));
+}
 
 FileRead read_file(const std::string& path, std::size_t max_bytes) {
   std::wstring wide = windows::wide_from_utf8(path);
@@ -63,20 +119,6 @@ PathKind path_kind(const std::string& path) {
   DWORD attributes = ::GetFileAttributesW(windows::wide_from_utf8(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return PathKind::none;
   return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? PathKind::folder : PathKind::file;
-}
-
-std::optional<FileError> create_new_file(const std::string& path, std::string_view bytes) {
-  std::wstring wide = windows::wide_from_utf8(path);
-  DWORD code = 0;
-  {
-    windows::Handle file(::CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                       FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return windows::file_error("create", ::GetLastError());
-    code = write_all(file.get(), bytes);
-  }
-  if (code == 0) return std::nullopt;
-  ::DeleteFileW(wide.c_str());
-  return windows::file_error("write", code);
 }
 
 std::optional<FileError> flush_and_rename(const std::string& from, const std::string& to) {

@@ -33,4 +33,10 @@ Result<ProfileDirs> profile_folders() {
   return windows::profile_dirs_in(base.value());
 }
 
+// A console answers GetConsoleMode; a file or a pipe does not.
+bool error_output_is_terminal() {
+  DWORD mode = 0;
+  return ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
+
 }  // namespace pendalo::host::platform

@@ -2,7 +2,7 @@
 # The command line's export, on the real executable: a scheme file rendered to a WAV by the
 # page in an unseen view (judged by its onsets against the schedule), and bad input refused
 # with one line and no file. Own Xvfb, HOME and runtime folder.
-#   host_export.sh <case> <pendalo executable>      case: wav | routine | bad-input
+#   host_export.sh <case> <pendalo executable>      case: wav | terminal | routine | file-bytes | stopped | bad-input
 # Exit 0 passed, 1 failed, 77 skipped.
 set -uo pipefail
 
@@ -68,6 +68,21 @@ case $case_name in
     kill -0 "$window_pid" 2>/dev/null || fail "the running window went away"
     [[ $(ls -A "$out") == click.wav ]] || fail "the folder holds $(ls -A "$out")"
     python3 "$here/judge_export.py" "$out/click.wav" 48000 24 8 0.5 || fail "the file is not the schedule"
+    # Standard error is a file here, not a terminal: no progress in it.
+    [[ ! -s $work/export.log ]] || fail "the export wrote to a file: $(cat "$work/export.log")"
+    ;;
+  terminal)
+    # On a terminal the export shows how far it has come, on one line rewritten in place.
+    mkdir -p "$out"
+    script -qec "'$PENDALO' --export '$out/long.flac' --from '$work/scheme.pendalo' --seconds 120" \
+      /dev/null >"$work/terminal.log" 2>&1 || fail "the export on a terminal exited $?"
+    [[ -s $out/long.flac ]] || fail "no file from the export on a terminal"
+    grep -aq $'\rpendalo: [0-9]*% rendered, [0-9:]* left' "$work/terminal.log" ||
+      fail "no progress line: $(tr '\r' '|' <"$work/terminal.log" | head -c 400)"
+    [[ $(tr -cd '\n' <"$work/terminal.log" | wc -c) -le 1 ]] || fail "progress on more than one line"
+    tr '\r' '\n' <"$work/terminal.log" | grep -a 'rendered' | tail -1
+    "$PENDALO" --version >"$work/version.txt" 2>&1 || fail "--version exited $?"
+    grep -qx 'pendalo [0-9.]*' "$work/version.txt" || fail "--version printed $(cat "$work/version.txt")"
     ;;
   routine)
     mkdir -p "$out"
@@ -77,6 +92,53 @@ case $case_name in
     # 8 beats of 0.5 s; 4 clicks and 4 beats of 1/3 s; 4 beats of 1 s.
     python3 "$here/judge_export.py" "$out/set.wav" 48000 16 8 0.5 8 0.333333333333 4 1 ||
       fail "the file is not the routine's schedule"
+    ;;
+  file-bytes)
+    # Bytes that are not UTF-8 reach the page as U+FFFD: a scheme named with one renders, and a
+    # file that is no text at all is refused with the reader's reason. Either way well before the
+    # minute after which the host gives up on a silent page (50 s leaves room for a busy machine).
+    mkdir -p "$out"
+    sed 's/"name": "click"/"name": "cl\xffick"/' "$work/scheme.pendalo" >"$work/odd-name.pendalo"
+    head -c 3000 /dev/urandom | tr '\000-\177' '\200-\377' >"$work/binary.pendalo"
+    start=$(date +%s.%N)
+    timeout 50 "$PENDALO" --export "$out/odd.wav" --from "$work/odd-name.pendalo" --seconds 2 \
+      >"$work/export.log" 2>&1 || fail "the scheme with an odd byte exited $?"
+    echo "odd byte: rendered in $(echo "$(date +%s.%N) - $start" | bc) s"
+    [[ -s $out/odd.wav ]] || fail "no file for the scheme with an odd byte"
+    start=$(date +%s.%N)
+    timeout 50 "$PENDALO" --export "$out/binary.wav" --from "$work/binary.pendalo" \
+      >"$work/stdout.txt" 2>"$work/stderr.txt"
+    status=$?
+    echo "binary: exited $status in $(echo "$(date +%s.%N) - $start" | bc) s: $(cat "$work/stderr.txt")"
+    [[ $status -ne 0 && $status -ne 124 ]] || fail "the binary file exited $status"
+    grep -q "not a scheme file" "$work/stderr.txt" || fail "not the reader's reason"
+    [[ ! -e $out/binary.wav ]] || fail "a file was written for the binary file"
+    ;;
+  stopped)
+    # Stopped half way, by Ctrl-C or by a stop: no temporary file left, a reason, a failure.
+    mkdir -p "$out"
+    for signal in TERM INT; do
+      "$PENDALO" --export "$out/long.flac" --from "$work/scheme.pendalo" --seconds 3600 \
+        >"$work/stdout.txt" 2>"$work/stderr.txt" &
+      pid=$!
+      for _ in $(seq 600); do
+        [[ -n $(find "$out" -name '.long.flac.*.tmp' -size +1k) ]] && break
+        sleep 0.1
+      done
+      [[ -n $(find "$out" -name '.long.flac.*.tmp' -size +1k) ]] || fail "the export never wrote"
+      kill -s "$signal" "$pid"
+      wait "$pid"
+      status=$?
+      echo "SIG$signal: exited $status: $(cat "$work/stderr.txt")"
+      [[ $status -ne 0 ]] || fail "a stopped export exited 0"
+      grep -q "stopped by SIG$signal" "$work/stderr.txt" || fail "no reason given"
+      [[ -z $(ls -A "$out") ]] || fail "SIG$signal left $(ls -A "$out")"
+    done
+    # A name as long as the system allows (250 bytes) still gets its temporary file.
+    long_name=$(printf 'n%.0s' $(seq 246)).wav
+    "$PENDALO" --export "$out/$long_name" --from "$work/scheme.pendalo" --seconds 1 \
+      >"$work/export.log" 2>&1 || fail "the 250-byte name exited $?: $(cat "$work/export.log")"
+    [[ $(ls -A "$out") == "$long_name" ]] || fail "the folder holds $(ls -A "$out")"
     ;;
   bad-input)
     mkdir -p "$out/locked"
@@ -104,6 +166,8 @@ case $case_name in
       "--export $out --from $s"
       "--export $out/a.wav --from $work/routine.pendalo"
       "--export $out/a.wav --from $work/routine.pendalo --seconds 10"
+      "--export $out/a.wav --from $s --seconds 0x10"
+      "--export $out/a.wav --from $s --loud"
     )
     # Root writes into a read-only folder anyway.
     [[ $(id -u) -ne 0 ]] && cases+=("--export $out/locked/a.wav --from $s")
@@ -119,6 +183,8 @@ case $case_name in
     left=$(find "$out" -mindepth 1 -not -name locked)
     [[ -z $left ]] || fail "files were left: $left"
     "$PENDALO" --help | grep -q -- '--export OUT' || fail "--help does not list --export"
+    unknown=$("$PENDALO" --export "$out/a.wav" --from "$s" --loud 2>&1)
+    [[ $unknown == *"unknown option --loud"* ]] || fail "an unknown option is named so: $unknown"
     ;;
   *)
     fail "unknown case $case_name"

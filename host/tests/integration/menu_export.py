@@ -2,7 +2,8 @@
 """The menu's Export… in the real host: a scheme file handed to the program swings on the stage,
 and Export… → Export (the current scene, a minute, WAV 24 bit at 48 kHz) is pressed through the
 accessibility bus. The save dialog is answered by the test-only PENDALO_TEST_SAVE_AS with a path
-without an extension: the file must appear as track.wav, written by the host's own writer with
+without an extension where track.wav already exists: the program must ask before replacing it,
+and once told to, the file must appear as track.wav, written by the host's own writer with
 nothing else left in the folder, its beats on the schedule's frames.
 
     menu_export.py <pendalo executable>
@@ -44,12 +45,26 @@ def run(session, reader):
     reader.press(opener)
     start = reader.wait(lambda: reader.named("push button", "Export"), 10)
     check(start is not None, "Export… shows its Export button")
-    reader.press(start)
+    # The name chosen is "track" and track.wav exists: the save dialog asked about "track", so the
+    # program asks before it replaces track.wav.
     wav = os.path.join(out, "track.wav")
+    with open(wav, "wb") as f:
+        f.write(b"the old take")
+    reader.press(start)
+    replace = reader.wait(lambda: reader.named("push button", "Replace"), 30)
+    check(replace is not None, "the program asks before it replaces track.wav")
+    with open(wav, "rb") as f:
+        check(f.read() == b"the old take", "nothing is written before the answer")
+    reader.press(replace)
+
+    def written():
+        with open(wav, "rb") as f:
+            return f.read(4) == b"RIFF" and os.listdir(out) == ["track.wav"]
+
     end = time.monotonic() + RENDER_S
-    while time.monotonic() < end and not os.path.exists(wav):
+    while time.monotonic() < end and not written():
         reader.pump(0.5)
-    check(os.path.exists(wav), "the file appears under the chosen name with the format's extension")
+    check(written(), "the file appears under the chosen name with the format's extension")
     check(os.listdir(out) == ["track.wav"], f"nothing else is left in the folder: {os.listdir(out)}")
     judge = os.path.join(os.path.dirname(os.path.abspath(__file__)), "judge_export.py")
     result = subprocess.run([sys.executable, judge, wav, "48000", "24", "120", "0.5"],

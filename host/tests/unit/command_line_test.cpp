@@ -20,6 +20,9 @@ TEST(CommandLine, KeepsTheWindowAndItsDeepLinkWithoutOptions) {
   ASSERT_TRUE(linked);
   EXPECT_EQ(linked.value().kind, CommandKind::window);
   EXPECT_EQ(linked.value().deep_link, "pendalo://open");
+  auto version = parse_command_line({"pendalo", "--version"});
+  ASSERT_TRUE(version);
+  EXPECT_EQ(version.value().kind, CommandKind::version);
   auto help = parse_command_line({"pendalo", "--help"});
   ASSERT_TRUE(help);
   EXPECT_EQ(help.value().kind, CommandKind::help);
@@ -44,6 +47,11 @@ TEST(CommandLine, ReadsAnExportJob) {
        std::nullopt,
        96000,
        16},
+      {{"--export", "a.wav", "--from", "s.pendalo", "--seconds", "0.75"},
+       0.75,
+       std::nullopt,
+       48000,
+       24},
       {{"--export", "out dir/a.wav", "--from", "-.pendalo", "--rate", "44100"},
        std::nullopt,
        std::nullopt,
@@ -86,7 +94,14 @@ TEST(CommandLine, RefusesBadInputWithOneLine) {
       {"--export", "a.wav", "--from", "s.pendalo", "--loud", "1"},
       {"--export", "a.wav", "--from", "s.pendalo", "extra"},
       {"--help", "--export", "a.wav"},
-      {"--version"},
+      {"--version", "--export", "a.wav"},
+      // Numbers are plain decimals: what strtod would also take is refused.
+      {"--export", "a.wav", "--from", "s.pendalo", "--seconds", " 5"},
+      {"--export", "a.wav", "--from", "s.pendalo", "--seconds", "0x10"},
+      {"--export", "a.wav", "--from", "s.pendalo", "--seconds", "1e3"},
+      {"--export", "a.wav", "--from", "s.pendalo", "--seconds", "+5"},
+      {"--export", "a.wav", "--from", "s.pendalo", "--bars", "2."},
+      {"--export", "a.wav", "--from", "s.pendalo", "--bars", "1.2.3"},
   };
   for (const auto& args : cases) {
     auto parsed = parse_command_line(with_program(args));
@@ -95,5 +110,16 @@ TEST(CommandLine, RefusesBadInputWithOneLine) {
     ASSERT_FALSE(parsed) << shown;
     EXPECT_FALSE(parsed.error().message.empty()) << shown;
     EXPECT_EQ(parsed.error().message.find('\n'), std::string::npos) << shown;
+  }
+}
+
+TEST(CommandLine, NamesAnUnknownOptionAsUnknown) {
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {"--loud"},
+           {"--export", "a.wav", "--from", "s.pendalo", "--loud"},
+           {"--export", "a.wav", "--loud", "1", "--from", "s.pendalo"}}) {
+    auto parsed = parse_command_line(with_program(args));
+    ASSERT_FALSE(parsed);
+    EXPECT_EQ(parsed.error().message, "unknown option --loud");
   }
 }

@@ -1,4 +1,5 @@
 #include "pendalo/host/file_dialog.hpp"
+#include "pendalo/host/file_name.hpp"
 
 #include <gtest/gtest.h>
 
@@ -81,4 +82,26 @@ TEST(FileDialog, OffersTheRightTypesFirst) {
   }
   EXPECT_EQ(pattern_list(FileType{"Two", {".a", ".b"}, {}}), "*.a;*.b");
   EXPECT_EQ(filter_label(sound_save_dialog("x.flac").types[0]), "Sound (FLAC) (*.flac)");
+}
+
+TEST(FileName, ASaveIsCompletedWithItsExtensionWhateverItsCase) {
+  struct Case {
+    const char* chosen;
+    const char* extension;
+    const char* written;
+  };
+  const Case cases[] = {
+      {"/m/groove", ".pendalo", "/m/groove.pendalo"},
+      {"/m/groove.PENDALO", ".pendalo", "/m/groove.PENDALO"},
+      {"/m/groove.json", ".pendalo", "/m/groove.json.pendalo"},
+      {"C:\\m\\click", ".wav", "C:\\m\\click.wav"},
+      {"/m/click.Wav", ".wav", "/m/click.Wav"},
+      {"/m/click.wav", ".flac", "/m/click.wav.flac"},
+      {"", ".wav", ".wav"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(with_extension(c.chosen, c.extension), c.written) << c.chosen;
+  EXPECT_TRUE(has_extension("a.FLAC", ".flac"));
+  EXPECT_FALSE(has_extension("flac", ".flac"));
+  EXPECT_FALSE(has_extension("a.flac ", ".flac"));
 }

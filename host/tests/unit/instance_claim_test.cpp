@@ -126,6 +126,20 @@ TEST(InstanceClaim, AnArgumentListTooLongOrEmptyStillHandsOverTheProgramAndToken
   EXPECT_EQ(bare.value().args, std::vector<std::string>{""});
   EXPECT_EQ(bare.value().activation_token, "token-2");
 
+  // Files past what one frame holds: those that fit still go, whole and in order, so the
+  // running window opens them; the launch names the rest.
+  std::vector<std::string> files{"pendalo"};
+  for (int i = 0; i < 40; ++i)
+    files.push_back("/music/" + std::string(4000, static_cast<char>('a' + i % 26)) + ".pendalo");
+  HandOver many{files, "/home", "token-3"};
+  auto partly = decode_hand_over(claim_frame(many).value());
+  ASSERT_TRUE(partly.ok());
+  EXPECT_EQ(partly.value().cwd, "/home");
+  // The program path and sixteen files of 4 kB make one frame of 64 KiB.
+  ASSERT_EQ(partly.value().args.size(), 17u);
+  EXPECT_EQ(partly.value().args, std::vector<std::string>(files.begin(), files.begin() + 17));
+  EXPECT_EQ(fitting_hand_over(many).args.size(), 17u);
+
   HandOver fits{{"pendalo", "pendalo://app/ñ"}, "/home", ""};
   auto whole = decode_hand_over(claim_frame(fits).value());
   ASSERT_TRUE(whole.ok());

@@ -25,6 +25,9 @@ TEST(PageFiles, TakesSchemeFilesFromTheArgumentsAsAbsolutePaths) {
       {{"pendalo", "file:///C:/Users/p/a.pendalo"}, "", {"C:/Users/p/a.pendalo"}},
       {{"pendalo", "C:\\Users\\p\\a.pendalo"}, "", {"C:\\Users\\p\\a.pendalo"}},
       {{"pendalo", "a.pendalo"}, "C:\\Users\\p", {"C:\\Users\\p\\a.pendalo"}},
+      // A backslash is an ordinary character in a POSIX folder's name.
+      {{"pendalo", "a.pendalo"}, "/home/p/odd\\name", {"/home/p/odd\\name/a.pendalo"}},
+      {{"pendalo", "a.pendalo"}, "\\\\server\\share", {"\\\\server\\share\\a.pendalo"}},
       {{"pendalo", "/x/.pendalo", "/x/a.pendalo.txt", "/x/a.json", "--help"}, "/", {}},
       {{"pendalo", "pendalo://open?f=a.pendalo"}, "/", {}},
       {{"pendalo", "/x/a\nb.pendalo"}, "/", {}},
@@ -67,6 +70,17 @@ TEST(PageFiles, WritesGoThroughAHiddenSiblingOfTheFile) {
   EXPECT_EQ(temporary_sibling("/home/p/Waltz.pendalo", "123"), "/home/p/.Waltz.pendalo.123.tmp");
   EXPECT_EQ(temporary_sibling("C:\\p\\W.pendalo", "9"), "C:\\p\\.W.pendalo.9.tmp");
   EXPECT_EQ(temporary_sibling("W.pendalo", "9"), ".W.pendalo.9.tmp");
+  // A name near the systems' limit still gets a temporary name within it, cut between
+  // characters: 83 three-byte characters and an "x" make 250 bytes.
+  std::string notes;
+  for (int i = 0; i < 83; ++i) notes += "\xe2\x99\xa9";
+  for (const std::string& name :
+       {notes + "x", notes.substr(0, 231) + "xy", std::string(255, 'y')}) {
+    std::string temporary = temporary_sibling("/m/" + name, "0123456789abcdef").substr(3);
+    EXPECT_LE(temporary.size(), max_file_name_bytes) << name.size();
+    EXPECT_EQ(json_string(temporary).find("\\ufffd"), std::string::npos) << "cut in a character";
+    EXPECT_EQ(temporary.substr(temporary.size() - 21), ".0123456789abcdef.tmp");
+  }
 }
 
 TEST(PageFiles, ReadsAWholeFileInPiecesAndNoticesOneThatGrewPastTheLimit) {

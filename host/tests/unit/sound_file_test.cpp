@@ -8,7 +8,9 @@
 #include <tuple>
 #include <vector>
 
+#include "pendalo/host/atomic_file.hpp"
 #include "pendalo/host/export_session.hpp"
+#include "pendalo/host/file_access.hpp"
 #include "pendalo/host/page_export.hpp"
 #include "pendalo/host/sound_file.hpp"
 
@@ -202,11 +204,11 @@ TEST(ExportJobScript, HandsThePageTheFileTextIntact) {
   ExportJob job;
   job.bars = 8;
   job.sample_rate = 44100;
-  std::string script = export_job_script(job, "{\"name\":\"a\\\"b\"}\n\x01\xe2\x80\xa8");
-  EXPECT_EQ(
-      script,
-      "window.pendaloExportJob = Object.freeze({\"scheme\":\"{\\\"name\\\":\\\"a\\\\\\\"b\\\"}"
-      "\\u000a\\u0001\\u2028\",\"length\":{\"bars\":8},\"sampleRate\":44100});");
+  // A byte that is not UTF-8 would make the whole script invalid, and the engine drop it.
+  std::string script = export_job_script(job, "{\"name\":\"a\\\"b\xff\"}\n\x01\xe2\x80\xa8");
+  EXPECT_EQ(script,
+            "window.pendaloExportJob = Object.freeze({\"scheme\":\"{\\\"name\\\":\\\"a\\\\\\\"b"
+            "\\ufffd\\\"}\\u000a\\u0001\\u2028\",\"length\":{\"bars\":8},\"sampleRate\":44100});");
   // No length given: the page knows a scheme's default and that a routine renders whole.
   job.bars.reset();
   EXPECT_NE(export_job_script(job, "").find("\"length\":{},"), std::string::npos);
@@ -266,4 +268,161 @@ TEST_F(SoundFileTest, AnExportFromThePageIsNamedOnlyWhenDoneAndLeavesNothingWhen
   exporting.begin((folder_ / "bad").string(), "wav24", "48000", t0);
   EXPECT_NE(exporting.chunk("not base64!", t0).find("\"ok\":false"), std::string::npos);
   EXPECT_EQ(names(), std::vector<std::string>{"kept.flac"});
+}
+
+namespace {
+
+// What a stand-in file saw: the first bytes as written (the header) and how long it grew.
+struct Seen {
+  std::string head;
+  std::uint64_t size = 0;
+  int writes = 0;
+};
+
+// A file that keeps only its first 64 KiB, so that a track of many gigabytes costs no disk;
+// what lies past them reads as silence.
+class HeadOnlyFile final : public platform::OpenFile {
+ public:
+  explicit HeadOnlyFile(std::shared_ptr<Seen> seen) : seen_(std::move(seen)) {}
+  std::optional<FileError> write(const void* bytes, std::size_t size) override {
+    constexpr std::uint64_t kept = 65536;
+    if (position_ < kept) {
+      std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(size, kept - position_));
+      if (seen_->head.size() < position_ + n) seen_->head.resize(position_ + n);
+      seen_->head.replace(position_, n, static_cast<const char*>(bytes), n);
+    }
+    position_ += size;
+    seen_->size = std::max(seen_->size, position_);
+    ++seen_->writes;
+    return std::nullopt;
+  }
+  Result<std::size_t, FileError> read(void* into, std::size_t size) override {
+    std::size_t n =
+        static_cast<std::size_t>(std::min<std::uint64_t>(size, seen_->size - position_));
+    auto* out = static_cast<char*>(into);
+    for (std::size_t i = 0; i < n; ++i)
+      out[i] = position_ + i < seen_->head.size() ? seen_->head[position_ + i] : '\0';
+    position_ += n;
+    return n;
+  }
+  std::optional<FileError> seek(std::uint64_t position) override {
+    position_ = position;
+    return std::nullopt;
+  }
+  std::uint64_t position() const override { return position_; }
+  std::uint64_t size() const override { return seen_->size; }
+  std::optional<FileError> close() override { return std::nullopt; }
+
+ private:
+  std::shared_ptr<Seen> seen_;
+  std::uint64_t position_ = 0;
+};
+
+// A real temporary file whose disk fills up at one write (counted from 1; 0 never).
+class FillingFile final : public platform::OpenFile {
+ public:
+  FillingFile(std::unique_ptr<platform::OpenFile> real, int full_at, std::shared_ptr<Seen> seen)
+      : real_(std::move(real)), full_at_(full_at), seen_(std::move(seen)) {}
+  std::optional<FileError> write(const void* bytes, std::size_t size) override {
+    if (++seen_->writes == full_at_) return FileError{FileFailure::disk_full, "No space left"};
+    return real_->write(bytes, size);
+  }
+  Result<std::size_t, FileError> read(void* into, std::size_t size) override {
+    return real_->read(into, size);
+  }
+  std::optional<FileError> seek(std::uint64_t position) override { return real_->seek(position); }
+  std::uint64_t position() const override { return real_->position(); }
+  std::uint64_t size() const override { return real_->size(); }
+  std::optional<FileError> close() override { return real_->close(); }
+
+ private:
+  std::unique_ptr<platform::OpenFile> real_;
+  int full_at_;
+  std::shared_ptr<Seen> seen_;
+};
+
+std::uint32_t u32_at(const std::string& bytes, std::size_t at) {
+  std::uint32_t value = 0;
+  for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+  return value;
+}
+
+}  // namespace
+
+TEST_F(SoundFileTest, AWavPastFourGibibytesIsWrittenAsRf64OrRefusedNeverWithABrokenHeader) {
+  auto format = sound_format("long.wav", 48000, 24, 2).value();
+  // One frame past what a RIFF header counts: 6 bytes a frame.
+  const std::uint64_t frames = (std::uint64_t{1} << 32) / 6 + 1;
+  std::vector<float> block(2 * (1 << 20), 0.25f);
+  for (bool length_known : {true, false}) {
+    auto seen = std::make_shared<Seen>();
+    auto writer = SoundFileWriter::open(
+        (folder_ / "long.wav").string(), format,
+        [&seen](const std::string& target) -> Result<TemporaryFile, FileError> {
+          auto real = open_temporary_beside(target);
+          if (!real) return real.error();
+          real.value().file->close();
+          return TemporaryFile{real.value().path, std::make_unique<HeadOnlyFile>(seen)};
+        });
+    ASSERT_TRUE(writer);
+    if (length_known) writer.value().expect_frames(frames);
+    Outcome written = success();
+    for (std::uint64_t done = 0; done < frames && written;) {
+      auto n = static_cast<std::size_t>(std::min<std::uint64_t>(frames - done, 1 << 20));
+      written = writer.value().write(block.data(), n);
+      done += n;
+    }
+    if (!length_known) {
+      ASSERT_FALSE(written) << "a WAV past 4 GiB was written";
+      EXPECT_NE(written.error().message.find("longer than a WAV file holds"), std::string::npos);
+      writer.value().abandon();
+      EXPECT_TRUE(names().empty());
+      continue;
+    }
+    ASSERT_TRUE(written) << written.error().message;
+    ASSERT_TRUE(writer.value().commit());
+    // RF64: the RIFF layout with its lengths in a ds64 chunk of 64-bit counts.
+    ASSERT_GE(seen->head.size(), 40u);
+    EXPECT_EQ(seen->head.substr(0, 4), "RF64");
+    EXPECT_EQ(seen->head.substr(8, 8), "WAVEds64");
+    std::uint64_t riff = u32_at(seen->head, 20) | std::uint64_t{u32_at(seen->head, 24)} << 32;
+    std::uint64_t data = u32_at(seen->head, 28) | std::uint64_t{u32_at(seen->head, 32)} << 32;
+    EXPECT_EQ(riff + 8, seen->size);
+    EXPECT_EQ(data, frames * 6);
+    EXPECT_GT(seen->size, std::uint64_t{1} << 32);
+    EXPECT_EQ(names(), std::vector<std::string>{"long.wav"});
+    fs::remove(folder_ / "long.wav");
+  }
+}
+
+TEST_F(SoundFileTest, ADiskThatFillsUpAtTheLastWriteLeavesNoFileAndSaysSo) {
+  // Each container's last writes come while closing: FLAC's last frames, the header's lengths.
+  for (const char* name : {"full.flac", "full.wav"}) {
+    auto format = sound_format(name, 48000, 16, 2).value();
+    auto frames = tone(48000);
+    auto run = [&](int full_at, std::shared_ptr<Seen> seen) {
+      auto writer = SoundFileWriter::open(
+          (folder_ / name).string(), format,
+          [&](const std::string& target) -> Result<TemporaryFile, FileError> {
+            auto real = open_temporary_beside(target);
+            if (!real) return real.error();
+            return TemporaryFile{
+                real.value().path,
+                std::make_unique<FillingFile>(std::move(real.value().file), full_at, seen)};
+          });
+      Outcome written = writer.value().write(frames.data(), 48000);
+      return written ? writer.value().commit() : written;
+    };
+    auto counted = std::make_shared<Seen>();
+    ASSERT_TRUE(run(0, counted)) << name;
+    fs::remove(folder_ / name);
+    for (int from_end : {0, 1}) {
+      Outcome outcome = run(counted->writes - from_end, std::make_shared<Seen>());
+      ASSERT_FALSE(outcome) << name << ": reported as complete with write " << from_end
+                            << " from the end lost";
+      EXPECT_NE(outcome.error().message.find("No space left"), std::string::npos)
+          << outcome.error().message;
+      EXPECT_TRUE(names().empty()) << name;
+    }
+  }
 }

@@ -2,7 +2,7 @@
 // the length given (a minute when none is); a routine renders whole, and a length in bars is
 // what its open parts last.
 
-import { checkRequest, EXPORT_RATES, type ExportLength } from './export_request.ts';
+import { checkRequest, EXPORT_RATES, rateRefusal, type ExportLength } from './export_request.ts';
 import { planRoutineExport } from './routine_render.ts';
 import { planExport, type Planned } from './scene_render.ts';
 import type { ExportSource } from './scheme_text.ts';
@@ -30,8 +30,7 @@ export async function planSource(
   }
   if (length && 'seconds' in length)
     return { ok: false, message: 'a routine renders whole: give the bars of its open parts, not seconds' };
-  if (!EXPORT_RATES.includes(sampleRate))
-    return { ok: false, message: `unknown sample rate ${sampleRate} (44100, 48000 or 96000)` };
+  if (!EXPORT_RATES.includes(sampleRate)) return { ok: false, message: rateRefusal(sampleRate) };
   const bars = length ? length.bars : null;
   if (bars !== null && !(Number.isFinite(bars) && bars > 0))
     return { ok: false, message: 'the length must be a positive number' };

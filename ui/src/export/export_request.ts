@@ -30,8 +30,15 @@ export interface ExportRequest {
   sampleRate: number;
 }
 
-/** The rates a file may have. */
+/** The rates a file may have: the host's table too (host/include/pendalo/host/sound_format.hpp,
+ *  `export_rates`), which a test holds to this one. */
 export const EXPORT_RATES: readonly number[] = [44100, 48000, 96000];
+
+/** Why a rate is refused, in the host's words. */
+export function rateRefusal(rate: number): string {
+  const choices = `${EXPORT_RATES.slice(0, -1).join(', ')} or ${EXPORT_RATES[EXPORT_RATES.length - 1]}`;
+  return `unknown sample rate ${rate} (${choices})`;
+}
 
 /** The longest track made: a length past it is refused rather than rendered for hours. */
 export const LONGEST_EXPORT_SECONDS = 4 * 3600;
@@ -41,7 +48,7 @@ export type Checked<T> = { ok: true; value: T } | { ok: false; message: string }
 /** The request as it can be rendered, or why not. */
 export function checkRequest(request: ExportRequest): Checked<ExportRequest> {
   if (!EXPORT_RATES.includes(request.sampleRate))
-    return { ok: false, message: `unknown sample rate ${request.sampleRate} (44100, 48000 or 96000)` };
+    return { ok: false, message: rateRefusal(request.sampleRate) };
   const amount = 'seconds' in request.length ? request.length.seconds : request.length.bars;
   if (!(Number.isFinite(amount) && amount > 0))
     return { ok: false, message: 'the length must be a positive number' };

@@ -19,7 +19,7 @@ export interface HostExportJob {
 
 /** Posts one message; what it gives back (the host's answer, a promise) settles once the host
  *  has handled the message. */
-export type PostToHost = (kind: 'chunk' | 'done' | 'error' | 'alive', text: string) => unknown;
+export type PostToHost = (kind: 'length' | 'chunk' | 'done' | 'error' | 'alive', text: string) => unknown;
 
 /** Pieces posted and not yet answered, at most: enough to keep the host writing while the page
  *  renders the next. */
@@ -71,6 +71,8 @@ export async function runHostExport(job: HostExportJob, post: PostToHost): Promi
     if (!source.ok) return void post('error', source.message);
     const planned = await planSource(source.value, job.length, job.sampleRate);
     if (!planned.ok) return void post('error', planned.message);
+    // The whole length first: the host picks the file's layout by it and shows progress.
+    post('length', String(planned.plan.frames));
     const unanswered: Promise<unknown>[] = [];
     for await (const chunk of renderTrack(planned.plan)) {
       const frames = chunk.channels[0]!.length;

@@ -6,14 +6,26 @@
 // written this way; the system calls underneath are each platform's (file_access.hpp).
 //
 // Paths are UTF-8 throughout, whatever the system's own encoding.
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "pendalo/host/file_access.hpp"
 #include "pendalo/host/page_files.hpp"
 #include "pendalo/host/result.hpp"
 
 namespace pendalo::host {
+
+// A file just created beside its target, held open: a sound file is written through it.
+struct TemporaryFile {
+  std::string path;
+  std::unique_ptr<platform::OpenFile> file;
+};
+
+// Creates a file beside `target` under a name no file has yet (temporary_sibling with a random
+// part) and holds it open; errors as temporary_beside.
+Result<TemporaryFile, FileError> open_temporary_beside(const std::string& target);
 
 // Creates a file beside `target` under a name no file has yet (temporary_sibling with a random
 // part), holding `bytes`, and returns its path. Errors, leaving nothing behind, when the

@@ -82,6 +82,9 @@ struct BackendHooks {
   std::function<bool(std::string_view kind, std::string_view text)> page_message;
   // Called every second when present; true ends the event loop.
   std::function<bool()> heartbeat;
+  // When present, a request from outside to stop (SIGINT, SIGTERM) is handed here by its name
+  // and ends the event loop; without it such a request ends the program as the system does.
+  std::function<void(std::string_view signal_name)> interrupted;
 };
 
 // What the program hands its backend: the window and view settings, the page origin, the
@@ -89,7 +92,8 @@ struct BackendHooks {
 LaunchSpec launch_spec(std::string data_dir, std::string cache_dir);
 
 // Opens the display, the window and its web view, loads the start page and runs the event
-// loop until the window is closed. An error means the program could not start or run.
+// loop until the window is closed. An error means the program could not start or run, or a
+// hook failed with an exception (which ends the loop rather than reach the toolkit's C code).
 Outcome run_window(const LaunchSpec& launch, const BackendHooks& hooks);
 
 }  // namespace pendalo::host

@@ -1,6 +1,6 @@
 #pragma once
 // What the program is asked to do by its arguments: open its window (with a deep link or not),
-// print its help, or render a scheme file to a sound file without a window. Pure: the
+// print its help or version, or render a scheme file to a sound file without a window. Pure: the
 // arguments in, a command or the one-line reason for refusing them out.
 #include <optional>
 #include <string>
@@ -22,7 +22,7 @@ struct ExportJob {
   int bits = 24;
 };
 
-enum class CommandKind { window, help, export_file };
+enum class CommandKind { window, help, version, export_file };
 
 struct Command {
   CommandKind kind = CommandKind::window;

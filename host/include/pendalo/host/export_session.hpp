@@ -4,6 +4,7 @@
 // float frames, channels interleaved; each piece is written as it comes, so neither side ever
 // holds the whole track. The file gets its name only when the page says the track is done.
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,8 +34,9 @@ class ExportSession {
 
   ExportSession(SoundFileWriter writer, Clock::time_point now);
 
-  // One message: "chunk" with its samples, "done", "error" with the page's reason, or anything
-  // else (the page's "alive") only as a sign of life. Gives true once the session is over.
+  // One message: "length" with the track's frames (before the first chunk), "chunk" with its
+  // samples, "done", "error" with the page's reason, or anything else (the page's "alive") only
+  // as a sign of life. Gives true once the session is over.
   bool receive(std::string_view kind, std::string_view text, Clock::time_point now);
   // Gives true once the session is over, ending it when the page has been silent too long.
   bool check(Clock::time_point now);
@@ -42,6 +44,9 @@ class ExportSession {
   void fail(std::string reason);
 
   bool over() const { return result_.has_value(); }
+  // How far the track has come: frames written, and the whole length once the page told it.
+  std::uint64_t frames_written() const { return writer_ ? writer_->frames_written() : 0; }
+  std::uint64_t total_frames() const { return total_frames_; }
   // The committed file, or why there is none; only once over.
   const Outcome& result() const { return *result_; }
 
@@ -50,10 +55,11 @@ class ExportSession {
   std::optional<SoundFileWriter> writer_;
   std::optional<Outcome> result_;
   Clock::time_point last_heard_;
+  std::uint64_t total_frames_ = 0;
 };
 
-// Reads the scheme file for an export: at most `max_scheme_bytes`.
-inline constexpr std::size_t max_scheme_bytes = 1 << 20;
+// Reads the scheme file for an export, as the window reads one (platform::read_file, at most
+// `max_page_file_bytes`).
 Result<std::string> read_scheme_file(const std::string& path);
 
 }  // namespace pendalo::host

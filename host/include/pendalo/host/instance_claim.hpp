@@ -58,8 +58,13 @@ struct ClaimDecision {
 
 ClaimDecision decide_claim(const ClaimSteps& steps, const ClaimPatience& patience);
 
-// The frame a launch sends. The running instance ignores the arguments, so a list too long to
-// send still hands over as the program path alone rather than opening a second window.
+// What of `mine` fits in one frame: the program path and token always, the working directory
+// when it fits, and each later argument whole, in order, while it fits. The wire format stays
+// as it is, so a running instance of an earlier release still reads the frame.
+HandOver fitting_hand_over(const HandOver& mine);
+
+// The frame a launch sends: all of `mine`, or what fits of it (fitting_hand_over) rather than
+// nothing handed over and a second window opened. The launch names what was left out.
 Result<std::string> claim_frame(const HandOver& mine);
 
 }  // namespace pendalo::host

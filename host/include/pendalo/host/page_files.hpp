@@ -58,11 +58,20 @@ std::string opened_answer(const FileRead& file);
 std::string pending_answer(const std::vector<FileRead>& files);
 
 // A JSON string literal of `text`. Bytes that are not UTF-8 become U+FFFD, so the answer is
-// always valid JSON whatever a file holds.
+// always valid JSON (and valid UTF-8) whatever a file holds; U+2028 and U+2029 are escaped, so
+// the literal can also stand in a script. Every file text reaches the page through this.
 std::string json_string(std::string_view text);
 
+// The longest file name (one path component) the systems allow: 255 bytes on Linux, 255
+// UTF-16 units on Windows, which no 255 bytes of UTF-8 exceed.
+inline constexpr std::size_t max_file_name_bytes = 255;
+
+// At most `bytes` of `text`, never cut inside a UTF-8 sequence.
+std::string_view utf8_cut(std::string_view text, std::size_t bytes);
+
 // The temporary file a write goes to before it is renamed over `path`: in the same folder (a
-// rename within one file system is atomic), hidden, and told apart by `unique`.
+// rename within one file system is atomic), hidden, told apart by `unique`, and no longer than
+// `max_file_name_bytes` (a long name is cut to make room).
 std::string temporary_sibling(std::string_view path, std::string_view unique);
 
 }  // namespace pendalo::host

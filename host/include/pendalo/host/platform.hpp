@@ -28,6 +28,9 @@ std::string activation_token();
 // Where the web view keeps the page's storage for the user running the program.
 Result<ProfileDirs> profile_folders();
 
+// True when standard error is a terminal (a person watching), not a file or a pipe.
+bool error_output_is_terminal();
+
 // The running instance's end of the hand-over. It holds the single-instance guard, so the next
 // launch becomes the running instance once this is gone.
 class Inbox {

@@ -2,9 +2,12 @@
 // A sound file written as the export renders it, in the format sound_format describes. The
 // encoding is libsndfile's; the file appears under its name only once complete (atomic_file).
 #include <cstddef>
-#include <filesystem>
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 
+#include "pendalo/host/atomic_file.hpp"
 #include "pendalo/host/result.hpp"
 #include "pendalo/host/sound_format.hpp"
 
@@ -12,9 +15,18 @@ namespace pendalo::host {
 
 class SoundFileWriter {
  public:
-  // Opens a temporary file beside `target`; nothing appears under `target` until commit.
-  static Result<SoundFileWriter> open(const std::filesystem::path& target,
-                                      const SoundFormat& format);
+  // How the temporary file is made: beside the target (atomic_file), or a test's stand-in.
+  using OpenTemporary = std::function<Result<TemporaryFile, FileError>(const std::string& target)>;
+
+  // Opens a temporary file beside `target` (a UTF-8 path); nothing appears under `target` until
+  // commit. libsndfile writes through the file opened here, never reopening it by name.
+  static Result<SoundFileWriter> open(const std::string& target, const SoundFormat& format,
+                                      const OpenTemporary& open_temporary = open_temporary_beside);
+
+  // The track's length, when it is known before its first frame: a WAV whose data would pass
+  // what a RIFF header can count (4 GiB) is written as RF64. Without it such a WAV is refused
+  // at the frame that would pass, never written with a broken header.
+  void expect_frames(std::uint64_t frames);
 
   SoundFileWriter(SoundFileWriter&&) noexcept;
   SoundFileWriter& operator=(SoundFileWriter&&) noexcept;
@@ -31,8 +43,9 @@ class SoundFileWriter {
   std::size_t frames_written() const;
   const SoundFormat& format() const;
 
- private:
   struct State;
+
+ private:
   explicit SoundFileWriter(std::unique_ptr<State> state);
   std::unique_ptr<State> state_;
 };

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -85,6 +86,18 @@ TEST(FileAccess, AFullDiskLeavesTheOldFileAndNoTemporaryFile) {
   EXPECT_EQ(error->failure, FileFailure::disk_full);
   EXPECT_EQ(contents(path), "old");
   EXPECT_EQ(dir.names(), std::vector<std::string>{"Gig.pendalo"});
+}
+
+TEST(FileAccess, SavesUnderANameAsLongAsTheSystemAllows) {
+  TempDir dir;
+  for (std::size_t length : {234u, 250u, 255u}) {
+    std::string name = std::string(length - 8, 'n') + ".pendalo";
+    auto error = replace_file(dir.at(name), "whole");
+    ASSERT_FALSE(error.has_value()) << length << ": " << error->detail;
+    EXPECT_EQ(contents(dir.at(name)), "whole");
+    std::remove(dir.at(name).c_str());
+  }
+  EXPECT_TRUE(dir.names().empty());
 }
 
 TEST(FileAccess, AFolderThatCannotBeWrittenChangesNothing) {
