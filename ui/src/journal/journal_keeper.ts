@@ -26,6 +26,9 @@ export interface JournalStorePort {
   saveOpen(session: JournalSession | null): void;
 }
 
+/** The journal as the menu reads and erases it. */
+export type JournalSource = Pick<JournalKeeper, 'sessions' | 'sample' | 'erase'>;
+
 export interface JournalKeeperDeps {
   store: JournalStorePort;
   /** What the stage plays now. */
