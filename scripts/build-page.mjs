@@ -31,11 +31,27 @@ await build({
   entryPoints: [join(ui, 'src', 'main.ts')],
   outfile: join(dist, 'assets', SCRIPT_NAME),
 });
+// uPlot makes its number format from navigator.language when it loads; WebKitGTK names the
+// POSIX locale ("C", under LANG=C) there, which Intl refuses, and the module would not load. The
+// plots' numbers (minutes, tempos) read the same in every locale, so the format's locale is fixed.
+// Remove this once uPlot takes the locale from its options or survives an invalid one.
+const UPLOT_LOCALE = "new Intl.NumberFormat(domEnv ? nav.language : 'en-US')";
+const uplotLocale = {
+  name: 'uplot-locale',
+  setup(b) {
+    b.onLoad({ filter: /uPlot\.esm\.js$/ }, (args) => {
+      const text = readFileSync(args.path, 'utf8');
+      if (!text.includes(UPLOT_LOCALE)) throw new Error(`uPlot no longer reads: ${UPLOT_LOCALE}`);
+      return { contents: text.replace(UPLOT_LOCALE, "new Intl.NumberFormat('en-US')"), loader: 'js' };
+    });
+  },
+};
 await build({
   ...bundle,
   entryPoints: [join(ui, 'src', 'menu', 'journal_plots.ts')],
   outfile: join(dist, 'assets', PLOTS_NAME),
   loader: { '.css': 'text' },
+  plugins: [uplotLocale],
 });
 
 // The menu sheet keeps its markup and look in files of its own beside the stage's.

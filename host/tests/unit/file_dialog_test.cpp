@@ -55,7 +55,7 @@ TEST(FileDialog, OffersTheRightTypesFirst) {
 
   // A table (the practice journal) is offered as CSV; any other text is a scheme file.
   auto table = text_save_dialog("Journal 2026-12-18.CSV");
-  EXPECT_EQ(table.suggested_name, "Journal 2026-12-18.CSV");
+  EXPECT_EQ(table.suggested_name, "Journal 2026-12-18.csv");
   ASSERT_EQ(table.types.size(), 1u);
   EXPECT_EQ(pattern_list(table.types[0]), "*.csv");
   EXPECT_EQ(table.types[0].mime_type, "text/csv");

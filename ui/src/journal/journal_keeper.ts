@@ -54,14 +54,21 @@ export interface JournalKeeper {
 
 export function createJournalKeeper(deps: JournalKeeperDeps): JournalKeeper {
   const { store } = deps;
-  let journal = store.load();
-  // A session a window left going ended when that window went.
-  const left = store.loadOpen();
-  if (left) {
-    journal = withSession(journal, left);
-    store.save(journal);
-    store.saveOpen(null);
-  }
+  // The kept list is read when first needed (a session ends, the Journal opens), not while the
+  // page starts: with 2,000 sessions that reading takes milliseconds a first frame need not wait.
+  let kept: JournalSession[] | null = null;
+  // A session a window left going (one small record) ended when that window went: it joins the
+  // list when the list is first read, and always before this window writes its own over it.
+  let left = store.loadOpen();
+  const journal = (): JournalSession[] => {
+    kept ??= store.load();
+    if (left) {
+      kept = withSession(kept, left);
+      left = null;
+      store.save(kept);
+    }
+    return kept;
+  };
   let recorder: RecorderState = IDLE_RECORDER;
   let seen: PlayObservation = STILL;
   let keptOpenAt = -Infinity;
@@ -69,9 +76,10 @@ export function createJournalKeeper(deps: JournalKeeperDeps): JournalKeeper {
 
   const writeJournal = () => {
     writeQueued = false;
-    store.save(journal);
+    store.save(journal());
   };
   const keepOpen = (at: number) => {
+    if (left) journal();
     keptOpenAt = at;
     store.saveOpen(currentSession(recorder, at));
   };
@@ -79,7 +87,7 @@ export function createJournalKeeper(deps: JournalKeeperDeps): JournalKeeper {
     const step = recordEvent(recorder, event);
     recorder = step.state;
     if (step.ended) {
-      journal = withSession(journal, step.ended);
+      kept = withSession(journal(), step.ended);
       if (!writeQueued) deps.later(writeJournal);
       writeQueued = true;
     }
@@ -98,13 +106,13 @@ export function createJournalKeeper(deps: JournalKeeperDeps): JournalKeeper {
     },
     sessions() {
       const going = currentSession(recorder, deps.now());
-      return going ? withSession(journal, going) : [...journal];
+      return going ? withSession(journal(), going) : [...journal()];
     },
     close() {
       this.sample();
       feed({ kind: 'close', at: deps.now() });
       seen = STILL;
-      writeJournal();
+      if (left || writeQueued) writeJournal();
       store.saveOpen(null);
     },
     flush() {
@@ -113,11 +121,12 @@ export function createJournalKeeper(deps: JournalKeeperDeps): JournalKeeper {
       if (writeQueued) writeJournal();
     },
     erase() {
-      journal = [];
+      kept = [];
+      left = null;
       recorder = IDLE_RECORDER;
       // What swings now begins a new session.
       seen = STILL;
-      store.save(journal);
+      store.save(kept);
       store.saveOpen(null);
     },
   };

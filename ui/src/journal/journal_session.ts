@@ -7,7 +7,7 @@
 export const JOURNAL_VERSION = 1;
 /** Sessions kept: about a year of daily practice with several sessions a day. */
 export const JOURNAL_MAX_SESSIONS = 2000;
-/** The stored list's text at most: a fifth of the 5 MB a web view gives an origin's storage, so
+/** The stored list's text at most (in UTF-16 code units, as web storage counts it): a fifth of the 5 MB a web view gives an origin's storage, so
  *  the scene, the schemes and the routines always keep room. A typical session takes about 200
  *  bytes, so the count is what binds; sessions with many long names are kept fewer. */
 export const JOURNAL_MAX_BYTES = 1024 * 1024;
@@ -157,16 +157,27 @@ export function withSession(journal: readonly JournalSession[], session: Journal
   return boundedJournal(kept);
 }
 
-/** The newest sessions within both limits: the oldest go first. */
+/** The newest sessions within the count: the oldest go first. */
 export function boundedJournal(journal: JournalSession[]): JournalSession[] {
-  let first = Math.max(0, journal.length - JOURNAL_MAX_SESSIONS);
+  return journal.length > JOURNAL_MAX_SESSIONS ? journal.slice(-JOURNAL_MAX_SESSIONS) : journal;
+}
+
+/** The stored text of the newest sessions within both limits. The list is written whole once;
+ *  only a list past the size limit is measured record by record to find what to drop. */
+export function journalText(journal: readonly JournalSession[]): string {
+  const kept = boundedJournal([...journal]);
+  const text = JSON.stringify(kept);
+  if (text.length <= JOURNAL_MAX_BYTES) return text;
   // The list's brackets, and a comma between each two records.
   let bytes = 1;
-  for (let i = journal.length - 1; i >= first; i--) {
-    bytes += JSON.stringify(journal[i]).length + 1;
-    if (bytes > JOURNAL_MAX_BYTES) first = i + 1;
+  let first = kept.length;
+  while (first > 0) {
+    const next = bytes + JSON.stringify(kept[first - 1]).length + 1;
+    if (next > JOURNAL_MAX_BYTES) break;
+    bytes = next;
+    first -= 1;
   }
-  return first > 0 ? journal.slice(first) : journal;
+  return JSON.stringify(kept.slice(first));
 }
 
 /** Every practice tool any piece of the session used, in their fixed order. */

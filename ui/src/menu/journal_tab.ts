@@ -232,7 +232,11 @@ function drawPlots(sheet: MenuSheet, days: DayMinutes[], piece: PieceKey | null,
         delete tempoBox.dataset['drawn'];
       }
     },
-    () => setText(sheet, 'journal-status', uiText('journalPlotsFailed')),
+    (error: unknown) => {
+      // Said on the console too, where the host's log shows it.
+      console.warn('the Journal plots did not load', error);
+      setText(sheet, 'journal-status', uiText('journalPlotsFailed'));
+    },
   );
 }
 

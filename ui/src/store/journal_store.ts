@@ -4,14 +4,14 @@
 // stored can stop the page.
 
 import {
-  boundedJournal,
   journalFromJson,
+  journalText,
   sessionFromJson,
   type JournalSession,
 } from '../journal/journal_session.ts';
 import type { JournalStorePort } from '../journal/journal_keeper.ts';
 import { storeKeys } from './store_keys.ts';
-import { type MaybeStorage, parseJson, readText, removeKey, writeJson } from './storage_access.ts';
+import { type MaybeStorage, parseJson, readText, removeKey, writeJson, writeText } from './storage_access.ts';
 
 export function loadJournal(storage: MaybeStorage): JournalSession[] {
   const text = readText(storage, storeKeys.journal);
@@ -22,7 +22,7 @@ export function loadJournal(storage: MaybeStorage): JournalSession[] {
 /** Writes the newest sessions within the journal's limits; an empty journal deletes the key. */
 export function storeJournal(storage: MaybeStorage, journal: readonly JournalSession[]): void {
   if (journal.length === 0) removeKey(storage, storeKeys.journal);
-  else writeJson(storage, storeKeys.journal, boundedJournal([...journal]));
+  else writeText(storage, storeKeys.journal, journalText(journal));
 }
 
 export function loadOpenSession(storage: MaybeStorage): JournalSession | null {
