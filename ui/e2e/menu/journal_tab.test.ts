@@ -35,7 +35,10 @@ describe('the Journal tab', () => {
       await page.waitForTimeout(2600);
       await page.click('#pause-btn');
       await page.waitForTimeout(1200);
-      await openMenuOn(page, 'journal');
+      const plotsModule = () => rig.server.requests.filter((r) => r === '/assets/journal-plots.js').length;
+      await openMenuOn(page, 'scene');
+      assert.equal(plotsModule(), 0, 'nothing of the plots is fetched at start-up or with the menu');
+      await page.click('#tab-journal');
 
       const list = await texts(page, '#journal-list li');
       assert.equal(list.length, 4);
@@ -49,6 +52,7 @@ describe('the Journal tab', () => {
       // Every plot has its numbers beside it: four days played, four sessions of Etude.
       await page.waitForSelector('#journal-days-plot[data-drawn="true"] canvas');
       await page.waitForSelector('#journal-tempo-plot[data-drawn="true"] canvas');
+      assert.equal(plotsModule(), 1);
       assert.equal((await texts(page, '#journal-days-table tbody tr')).length, 4);
       assert.deepEqual(await texts(page, '#journal-tempo-table tbody tr td:nth-child(3)'), [
         '96',
