@@ -1,5 +1,6 @@
 // Assembles the page in dist/ exactly as the host embeds it: index.html with the stylesheet
-// inlined, the script bundled into one module under its fixed name, and the recordings.
+// inlined, the script bundled into one module under its fixed name, the Journal's plots in a
+// module of their own that the page loads only when the Journal opens, and the recordings.
 // The core module is written to dist/assets by the wasm build.
 import { build } from 'esbuild';
 import { copyFileSync, existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
@@ -10,13 +11,13 @@ const root = join(dirname(fileURLToPath(import.meta.url)), '..');
 const dist = join(root, 'dist');
 const ui = join(root, 'ui');
 export const SCRIPT_NAME = 'index-C152pN25.js';
+/** Loaded by the page beside its own script (ui/src/menu/journal_tab.ts asks for this name). */
+export const PLOTS_NAME = 'journal-plots.js';
 
 mkdirSync(join(dist, 'assets'), { recursive: true });
 mkdirSync(join(dist, 'samples'), { recursive: true });
 
-await build({
-  entryPoints: [join(ui, 'src', 'main.ts')],
-  outfile: join(dist, 'assets', SCRIPT_NAME),
+const bundle = {
   bundle: true,
   format: 'esm',
   target: 'es2022',
@@ -24,6 +25,33 @@ await build({
   sourcemap: false,
   legalComments: 'none',
   logLevel: 'warning',
+};
+await build({
+  ...bundle,
+  entryPoints: [join(ui, 'src', 'main.ts')],
+  outfile: join(dist, 'assets', SCRIPT_NAME),
+});
+// uPlot makes its number format from navigator.language when it loads; WebKitGTK names the
+// POSIX locale ("C", under LANG=C) there, which Intl refuses, and the module would not load. The
+// plots' numbers (minutes, tempos) read the same in every locale, so the format's locale is fixed.
+// Remove this once uPlot takes the locale from its options or survives an invalid one.
+const UPLOT_LOCALE = "new Intl.NumberFormat(domEnv ? nav.language : 'en-US')";
+const uplotLocale = {
+  name: 'uplot-locale',
+  setup(b) {
+    b.onLoad({ filter: /uPlot\.esm\.js$/ }, (args) => {
+      const text = readFileSync(args.path, 'utf8');
+      if (!text.includes(UPLOT_LOCALE)) throw new Error(`uPlot no longer reads: ${UPLOT_LOCALE}`);
+      return { contents: text.replace(UPLOT_LOCALE, "new Intl.NumberFormat('en-US')"), loader: 'js' };
+    });
+  },
+};
+await build({
+  ...bundle,
+  entryPoints: [join(ui, 'src', 'menu', 'journal_plots.ts')],
+  outfile: join(dist, 'assets', PLOTS_NAME),
+  loader: { '.css': 'text' },
+  plugins: [uplotLocale],
 });
 
 // The menu sheet keeps its markup and look in files of its own beside the stage's.

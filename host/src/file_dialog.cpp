@@ -56,6 +56,12 @@ FileDialog scheme_save_dialog(std::string_view name) {
   return {DialogKind::save, safe_file_name(name, scheme_file_extension), {scheme_type()}};
 }
 
+FileDialog text_save_dialog(std::string_view name) {
+  if (!has_extension(name, ".csv")) return scheme_save_dialog(name);
+  FileType table{"CSV table", {".csv"}, "text/csv"};
+  return {DialogKind::save, safe_file_name(name, ".csv"), {std::move(table)}};
+}
+
 FileDialog scheme_open_dialog() { return {DialogKind::open, {}, {scheme_type()}}; }
 
 FileDialog sound_save_dialog(std::string_view name) {

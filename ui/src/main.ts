@@ -8,6 +8,7 @@ import { startPage } from './stage/boot.ts';
 import { pageTexts, storeReads, storeWrites } from './page_ports.ts';
 import { exposeForTests } from './test_seam.ts';
 import { hostExportJob, runHostExport } from './export/host_export.ts';
+import { startJournal, wireJournal } from './journal_wiring.ts';
 
 /** The host hands a job to a page it opens only to render a track: that page shows no stage. */
 function exportMode(): boolean {
@@ -26,6 +27,8 @@ if (!exportMode()) startApp();
 
 function startApp(): void {
   const storage = pageStorage();
+  // The menu reads the journal before the stage exists: the keeper looks at it once it does.
+  const journal = startJournal(window, storage, () => page?.stage ?? null);
   const page = startPage({
     window,
     document,
@@ -38,6 +41,7 @@ function startApp(): void {
       buildMenu(controls, {
         document,
         storage,
+        journal,
         now: () => performance.now(),
         timers: {
           setInterval: (run, ms) => window.setInterval(run, ms),
@@ -45,6 +49,8 @@ function startApp(): void {
         },
       }),
   });
+
+  if (page) wireJournal(window, document, journal);
 
   exposeForTests('core', coreBinding);
   exposeForTests('page', page);

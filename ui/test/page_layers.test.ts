@@ -10,7 +10,7 @@ import path from 'node:path';
 const src = path.resolve(import.meta.dirname, '../src');
 
 /** Lowest first. A folder may import from itself and from any folder before it. */
-const layers = ['shared', 'core', 'sound', 'texts', 'music', 'store', 'stage', 'export', 'menu'];
+const layers = ['shared', 'core', 'sound', 'texts', 'music', 'journal', 'store', 'stage', 'export', 'menu'];
 /** Files at the top of src wire the page together and may import anything. */
 const top = '.';
 

@@ -121,11 +121,11 @@ void dialog_answered(GtkNativeDialog* dialog, gint response, gpointer data) {
   shielded([&] { dialog_answered_now(dialog, response, data); });
 }
 
-// The dialog the request shows: scheme files, or the export's sound format.
+// The dialog the request shows: scheme files or a table, or the export's sound format.
 FileDialog dialog_for(const Pending& pending, const std::string& name) {
   switch (pending.asked) {
     case Asked::save:
-      return scheme_save_dialog(name);
+      return text_save_dialog(name);
     case Asked::open:
       return scheme_open_dialog();
     case Asked::export_file:

@@ -54,6 +54,15 @@ TEST(FileDialog, OffersTheRightTypesFirst) {
   EXPECT_EQ(filter_label(save.types[0]), "Pendalo (*.pendalo)");
   EXPECT_EQ(save.types[0].mime_type, "application/x-pendalo");
 
+  // A table (the practice journal) is offered as CSV; any other text is a scheme file.
+  auto table = text_save_dialog("Journal 2026-12-18.CSV");
+  EXPECT_EQ(table.suggested_name, "Journal 2026-12-18.csv");
+  ASSERT_EQ(table.types.size(), 1u);
+  EXPECT_EQ(pattern_list(table.types[0]), "*.csv");
+  EXPECT_EQ(table.types[0].mime_type, "text/csv");
+  EXPECT_EQ(text_save_dialog("Waltz").suggested_name, "Waltz.pendalo");
+  EXPECT_EQ(text_save_dialog("a.csv.pendalo").types[0].mime_type, "application/x-pendalo");
+
   auto open = scheme_open_dialog();
   EXPECT_EQ(open.kind, DialogKind::open);
   EXPECT_TRUE(open.suggested_name.empty());

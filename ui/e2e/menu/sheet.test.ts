@@ -121,6 +121,7 @@ describe('the menu sheet', () => {
         'Conjuntos',
         'Esquemas',
         'Ajustes',
+        'Diario',
       ]);
       assert.deepEqual(
         await Promise.all(

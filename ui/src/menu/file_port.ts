@@ -113,7 +113,8 @@ export function downloadBlob(doc: Document, blob: Blob, fileName: string): void 
 export function browserFilePort(doc: Document): FilePort {
   return {
     async save(fileName, text) {
-      downloadBlob(doc, new Blob([text], { type: SCHEME_FILE_TYPE }), fileName);
+      const type = fileName.toLowerCase().endsWith('.csv') ? 'text/csv' : SCHEME_FILE_TYPE;
+      downloadBlob(doc, new Blob([text], { type }), fileName);
       return { ok: true, name: fileName };
     },
     open() {

@@ -25,6 +25,7 @@ import { renderExportBox, wireExportBox } from './export_dialog.ts';
 import { renderKeysList } from './keys_list.ts';
 import { focusIntoSheet, wireMenuFocus } from './menu_focus.ts';
 import { renderTemposTab, wireTemposTab } from './tempos_tab.ts';
+import { renderJournalTab, wireJournalTab } from './journal_tab.ts';
 
 export { applyMenuTexts, closeMenu, selectTab, syncSettingsControls };
 export type { MenuEnv, MenuSheet, MenuTab };
@@ -39,6 +40,7 @@ export function refreshMenu(sheet: MenuSheet): void {
   renderSchemesTab(sheet);
   renderExportBox(sheet);
   renderKeysList(sheet);
+  renderJournalTab(sheet);
   // What the sheet now shows is the page's own doing, not a choice to pass on.
   sheet.choices.remember();
 }
@@ -90,6 +92,7 @@ export function buildMenu(controls: StageControls, env: MenuEnv): MenuHandle {
   });
   wireExportBox(sheet);
   wireSettingsTab(sheet, () => refreshMenu(sheet));
+  wireJournalTab(sheet);
   wireMenuFocus(sheet);
   return {
     isOpen: () => isMenuOpen(sheet),

@@ -8,6 +8,7 @@ import { pageExportPort, type ExportPort } from './export_targets.ts';
 
 import type { MenuTab } from '../stage/controls/menu_handle.ts';
 import { watchQuietChoices, type ChoiceTimers, type QuietChoices } from './quiet_choices.ts';
+import type { JournalSource } from '../journal/journal_keeper.ts';
 
 export type { MenuTab };
 
@@ -23,6 +24,8 @@ export interface MenuEnv {
   files?: FilePort;
   /** Where an export's sound file goes; the page's own (host or browser) when absent. */
   exports?: ExportPort;
+  /** The practice journal; a page without one shows an empty Journal. */
+  journal?: JournalSource;
 }
 
 export interface MenuSheet {
@@ -42,6 +45,9 @@ export interface MenuSheet {
   choices: QuietChoices;
   files: FilePort;
   exports: ExportPort;
+  journal: JournalSource | null;
+  /** Told each time a tab is chosen, so a tab can draw what it shows only once it is seen. */
+  tabShown?: (tab: MenuTab) => void;
 }
 
 export function createMenuSheet(controls: StageControls, env: MenuEnv): MenuSheet {
@@ -59,6 +65,7 @@ export function createMenuSheet(controls: StageControls, env: MenuEnv): MenuShee
     choices: watchQuietChoices(overlay, env.timers),
     files: env.files ?? pageFilePort(doc),
     exports: env.exports ?? pageExportPort(doc),
+    journal: env.journal ?? null,
   };
 }
 
@@ -98,4 +105,5 @@ export function selectTab(sheet: MenuSheet, tab: MenuTab): void {
   for (const el of sheet.overlay.querySelectorAll<HTMLElement>('.panel')) {
     el.hidden = el.dataset['panel'] !== tab;
   }
+  sheet.tabShown?.(tab);
 }

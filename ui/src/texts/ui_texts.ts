@@ -5,6 +5,7 @@
 import { credits } from './credits.ts';
 import { exportTextsEn, exportTextsEs } from './export_texts.ts';
 import { fileTextsEn, fileTextsEs } from './file_texts.ts';
+import { journalTextsEn, journalTextsEs } from './journal_texts.ts';
 
 export type Language = 'en' | 'es';
 
@@ -13,6 +14,7 @@ export const languages: readonly Language[] = ['en', 'es'];
 const en = {
   ...fileTextsEn,
   ...exportTextsEn,
+  ...journalTextsEn,
   hint: 'touch a ball and pull to set the tempo; drag down to delete',
   mute: 'Mute',
   pause: 'Pause',
@@ -165,6 +167,7 @@ export type UiTextKey = keyof typeof en;
 const es: Record<UiTextKey, string> = {
   ...fileTextsEs,
   ...exportTextsEs,
+  ...journalTextsEs,
   hint: 'toca una bola y arrastra para fijar el tempo; arrastra hacia abajo para borrar',
   mute: 'Silencio',
   pause: 'Pausa',

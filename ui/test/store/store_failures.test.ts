@@ -8,9 +8,14 @@ import { deleteScheme, saveScheme, storeSchemes } from '../../src/store/schemes_
 import { storeAccent, storeFlag, storeNumberSetting } from '../../src/store/settings_store.ts';
 import { practiceOff, storePractice } from '../../src/store/practice_store.ts';
 import { storeKeys } from '../../src/store/store_keys.ts';
+import { storeJournal, storeOpenSession } from '../../src/store/journal_store.ts';
 import type { MaybeStorage } from '../../src/store/storage_access.ts';
 import { fakeStorage } from './fake_storage.ts';
 import { storeReaders } from './store_readers.ts';
+
+const session =
+  '{"start":1766000000000,"end":1766000600000,"played":540,"takes":[],' +
+  '"pieces":[{"kind":"scene","name":"","parts":[],"startTempo":90,"topTempo":90,"tools":[]}]}';
 
 // Non-default texts under every key, so a default can only come from the failure.
 const storedTexts: Record<string, string> = {
@@ -31,6 +36,8 @@ const storedTexts: Record<string, string> = {
   [storeKeys.soundOffset]: '-40',
   [storeKeys.practice]: '{"countIn":1}',
   [storeKeys.routines]: '[{"name":"R","parts":[{"scheme":"A"}],"loop":true}]',
+  [storeKeys.journal]: `[${session}]`,
+  [storeKeys.journalOpen]: session,
 };
 
 const unusable: readonly [string, () => MaybeStorage][] = [
@@ -72,6 +79,9 @@ const everyWrite: readonly [string, (storage: MaybeStorage) => unknown][] = [
   ['storeLanguage', (s) => storeLanguage(s, 'es')],
   ['setLanguage', (s) => setLanguage(s, 'es')],
   ['storePractice', (s) => storePractice(s, practiceOff())],
+  ['storeJournal', (s) => storeJournal(s, [JSON.parse(session)])],
+  ['storeJournal none', (s) => storeJournal(s, [])],
+  ['storeOpenSession', (s) => storeOpenSession(s, JSON.parse(session))],
 ];
 
 test('a refused or full storage swallows every write and keeps what it held', () => {

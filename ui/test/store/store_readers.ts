@@ -11,6 +11,8 @@ import { loadAccent, loadFlag, loadNumberSetting } from '../../src/store/setting
 import { loadStoredLanguage } from '../../src/store/language_store.ts';
 import { loadPractice, practiceOff } from '../../src/store/practice_store.ts';
 import { storeKeys } from '../../src/store/store_keys.ts';
+import { loadJournal, loadOpenSession } from '../../src/store/journal_store.ts';
+import type { JournalSession } from '../../src/journal/journal_session.ts';
 import type { MaybeStorage } from '../../src/store/storage_access.ts';
 
 export interface StoreReader {
@@ -146,6 +148,33 @@ export function checkRoutines(value: unknown): string | null {
   return null;
 }
 
+/** A practice session: its times in order, whole seconds played, one to four pieces with their
+ *  tempos in range. */
+export function checkSession(value: unknown): string | null {
+  const s = value as JournalSession;
+  if (Object.keys(s).join() !== 'start,end,played,pieces,takes') return 'session fields';
+  if (!Number.isInteger(s.start) || !Number.isInteger(s.end) || s.end < s.start) return 'session times';
+  if (!isInt(s.played, 0, Math.ceil((s.end - s.start) / 1000))) return `played ${s.played}`;
+  if (s.pieces.length < 1 || s.pieces.length > 4) return 'pieces';
+  for (const p of s.pieces) {
+    if (!within(p.startTempo, 1, 300) || !within(p.topTempo, p.startTempo, 300)) return 'piece tempos';
+    if (typeof p.name !== 'string' || p.name.length > 40 || p.parts.length > 12) return 'piece names';
+  }
+  return null;
+}
+
+export function checkJournal(value: unknown): string | null {
+  if (!Array.isArray(value)) return 'journal not a list';
+  let previous = -Infinity;
+  for (const session of value as JournalSession[]) {
+    const fault = checkSession(session);
+    if (fault) return fault;
+    if (session.start < previous) return 'journal not oldest first';
+    previous = session.start;
+  }
+  return null;
+}
+
 const oneOf = (allowed: readonly unknown[]) => (value: unknown) =>
   allowed.includes(value) ? null : `${String(value)} not one of ${allowed.join()}`;
 const intIn = (lo: number, hi: number) => (value: unknown) =>
@@ -155,6 +184,13 @@ export const storeReaders: readonly StoreReader[] = [
   { key: storeKeys.presets, read: loadPresets, fallback: [...defaultPresets], check: checkPresets },
   { key: storeKeys.schemes, read: loadSchemes, fallback: [], check: checkSchemes },
   { key: storeKeys.routines, read: loadRoutines, fallback: [], check: checkRoutines },
+  { key: storeKeys.journal, read: loadJournal, fallback: [], check: checkJournal },
+  {
+    key: storeKeys.journalOpen,
+    read: loadOpenSession,
+    fallback: null,
+    check: (value) => (value === null ? null : checkSession(value)),
+  },
   {
     key: storeKeys.scene,
     read: loadStoredScene,

@@ -25,6 +25,9 @@ struct FileDialog {
 
 // A scheme or routine file, saved under the page's name for it.
 FileDialog scheme_save_dialog(std::string_view name);
+// A text the page saves: a table when its name ends in ".csv" (the practice journal), else a
+// scheme or routine file.
+FileDialog text_save_dialog(std::string_view name);
 FileDialog scheme_open_dialog();
 // A sound file from the export: WAV and FLAC, the one `name` ends in first (WAV when neither).
 FileDialog sound_save_dialog(std::string_view name);

@@ -1,0 +1,76 @@
+// The Journal's plots, drawn by uPlot. This module is bundled apart (dist/assets/journal-plots.js)
+// and loaded only when the Journal opens, so the stage's start-up script carries none of it. The
+// plots are pictures for the eye: the numbers behind them are in the Journal's tables.
+
+import uPlot from 'uplot';
+import plotCss from 'uplot/dist/uPlot.min.css';
+import type { DaysPlot, JournalPlotsModule, TempoPlot } from './journal_plot_types.ts';
+
+const HEIGHT = 160;
+const AXIS = {
+  stroke: '#c9c9d2',
+  grid: { stroke: 'rgba(255,255,255,0.08)' },
+  ticks: { stroke: 'rgba(255,255,255,0.2)' },
+};
+
+function ownStyle(doc: Document): void {
+  if (doc.getElementById('journal-plot-style')) return;
+  const style = doc.createElement('style');
+  style.id = 'journal-plot-style';
+  style.textContent = plotCss;
+  doc.head.append(style);
+}
+
+function freshBox(box: HTMLElement): void {
+  ownStyle(box.ownerDocument);
+  box.replaceChildren();
+}
+
+const bars = uPlot.paths.bars!({ size: [0.7, 24] });
+
+export const drawDays: JournalPlotsModule['drawDays'] = (box, plot: DaysPlot, width) => {
+  freshBox(box);
+  new uPlot(
+    {
+      width,
+      height: HEIGHT,
+      legend: { show: false },
+      cursor: { show: false },
+      scales: { x: { time: true }, y: { range: (_u, _min, max) => [0, Math.max(10, max * 1.1)] } },
+      axes: [AXIS, { ...AXIS, size: 40 }],
+      series: [
+        {},
+        {
+          label: plot.label,
+          stroke: '#7fc4ff',
+          fill: 'rgba(127,196,255,0.45)',
+          paths: bars,
+          points: { show: false },
+        },
+      ],
+    },
+    [plot.days, plot.minutes],
+    box,
+  );
+};
+
+export const drawTempo: JournalPlotsModule['drawTempo'] = (box, plot: TempoPlot, width) => {
+  freshBox(box);
+  new uPlot(
+    {
+      width,
+      height: HEIGHT,
+      legend: { show: true, live: false },
+      cursor: { show: false },
+      scales: { x: { time: true } },
+      axes: [AXIS, { ...AXIS, size: 44 }],
+      series: [
+        {},
+        { label: plot.startLabel, stroke: '#9aa0ad', width: 1.5, points: { show: true, size: 5 } },
+        { label: plot.topLabel, stroke: '#ffc46b', width: 2, points: { show: true, size: 6 } },
+      ],
+    },
+    [plot.starts, plot.startTempos, plot.topTempos],
+    box,
+  );
+};

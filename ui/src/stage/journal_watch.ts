@@ -1,0 +1,48 @@
+// The stage as the practice journal looks at it: what swings (a routine, a starter set, a scheme
+// or a free scene), the routine's part, the lead ball's tempo as the trainer has scaled it, and
+// the practice tools switched on. Read from the stage's own state, never worked out again.
+
+import type { PlayObservation } from '../journal/play_observation.ts';
+import type { PlayedPiece } from '../journal/session_recorder.ts';
+import type { PracticeTool } from '../journal/journal_session.ts';
+import type { Stage } from './scene/stage_state.ts';
+
+function playedPiece(stage: Stage): Omit<PlayedPiece, 'tempo' | 'tools'> {
+  if (stage.routine) return { kind: 'routine', name: stage.routine.routine.name };
+  const set = stage.currentSet;
+  if (set?.type === 'builtin') return { kind: 'set', name: set.id };
+  if (set?.type === 'scheme') return { kind: 'scheme', name: set.name };
+  return { kind: 'scene', name: '' };
+}
+
+function toolsOn(stage: Stage): PracticeTool[] {
+  const p = stage.settings.practice;
+  const on: [PracticeTool, boolean][] = [
+    ['countIn', p.countIn > 0],
+    ['trainer', p.trainer.on],
+    ['gap', p.gap.on],
+    ['timer', p.timer.minutes > 0],
+  ];
+  return on.filter(([, flag]) => flag).map(([tool]) => tool);
+}
+
+/** The lead (the swinging ball with the lowest seq) at the trainer's present scale, to 0.1 bpm. */
+function leadTempo(stage: Stage): number | null {
+  let lead = null;
+  for (const ball of stage.scene) if (ball.sounding && (!lead || ball.seq < lead.seq)) lead = ball;
+  if (!lead) return null;
+  const trainer = stage.settings.practice.trainer.on ? stage.practiceRun.trainer : null;
+  const tempo = lead.gesture.bpm * (trainer?.factor ?? 1);
+  return Math.round(Math.min(300, Math.max(1, tempo)) * 10) / 10;
+}
+
+export function observePlay(stage: Stage): PlayObservation {
+  const tempo = leadTempo(stage);
+  const part = stage.routine?.routine.parts[stage.routine.place.part]?.name ?? null;
+  return {
+    swinging: !stage.paused && tempo !== null,
+    paused: stage.paused,
+    piece: tempo === null ? null : { ...playedPiece(stage), tempo, tools: toolsOn(stage) },
+    part,
+  };
+}
