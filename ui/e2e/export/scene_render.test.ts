@@ -119,6 +119,17 @@ describe('a scene rendered for export', () => {
     const trained = await onsetsOf(
       practice({ trainer: { on: true, step: 20, every: 1, unit: 'bars', target: 300 } }),
     );
+    // The steps' own tempi: bars of two beats at 120, 140, 160, ... bpm, each bar 20 faster.
+    const stepped: number[] = [];
+    for (let bar = 0, at = 0; stepped.length < 2 * 12; bar++) {
+      for (let k = 0; k < 2; k++) {
+        stepped.push(at);
+        at += 60 / Math.min(300, 120 + 20 * bar);
+      }
+    }
     assert.ok(trained.length > plain.length, `the trainer adds beats: ${trained.length} in four bars`);
+    trained.forEach((t, i) =>
+      assert.ok(Math.abs(t - stepped[i]!) < 0.001, `onset ${i} at ${t}, its step puts it at ${stepped[i]}`),
+    );
   });
 });
