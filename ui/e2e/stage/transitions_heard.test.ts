@@ -51,7 +51,7 @@ describe('beats heard through a pause, a resize storm and a stall', () => {
     if (beatZero) timing.check(() => near(heard[0] ?? NaN, expected[0]!, 0.002, `beat 0; ${what}`), true);
     timing.check(() => {
       assert.equal(heard.length, expected.length, what);
-      heard.forEach((h, k) => near(h, expected[k]!, 0.002, `beat ${k}; ${what}`));
+      heard.forEach((h, k) => near(h, expected[k]!, 0.002, `strike ${k}; ${what}`));
     });
   };
 
