@@ -82,7 +82,7 @@ ctest_suite() {
     reason=$(awk -F'\t' -v t="$test" '$1 == "skipped" && $2 == t { print $3; exit }' "$said")
     note_skip "$test" "$reason"
     n=$((n + 1))
-  done < <(sed -nE 's/^ *[0-9]+ - (.+) \((Skipped|Disabled)\)$/\1/p' "$logs/$name.log")
+  done < <(sed -nE 's/^[[:space:]]*[0-9]+ - (.+) \((Skipped|Disabled)\)$/\1/p' "$logs/$name.log")
   passed=$((passed + t - f - n)); failed=$((failed + f))
   while IFS=$'\t' read -r _ test reason; do retakes+=("$test: $reason"); done < <(grep '^retake' "$said")
 }
