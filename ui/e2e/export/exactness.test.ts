@@ -83,7 +83,7 @@ describe('a twelve-ball file judged strike by strike', () => {
     );
   });
 
-  test('with strikes between frames, each is still best explained once, at its very time', async () => {
+  test('with strikes between frames, each is still best explained once, on its frame', async () => {
     const r = await judge(between);
     const rate = between.sampleRate;
     const off = r.strikes.filter((s: Judged) => Math.abs(s.time * rate - Math.round(s.time * rate)) > 1e-3);
