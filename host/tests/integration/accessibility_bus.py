@@ -9,7 +9,8 @@ expanded state and the Scene card's and Settings' field names.
 
     accessibility_bus.py <pendalo executable>
 
-Exit 0 passed, 1 failed, 77 skipped (with the reason on stdout). Run with Debian's own
+Exit 0 passed, 1 failed, 77 skipped (with a reason outside the product on stdout, as
+"skipped: <reason>"); a step taken a second time says so as "retake: <figures>". Run with Debian's own
 /usr/bin/python3: the AT-SPI bindings (python3-pyatspi, gir1.2-atspi-2.0) are installed for it.
 """
 
@@ -30,7 +31,7 @@ EVENT_S = 5
 
 
 def skip(reason):
-    print(f"SKIP: {reason}")
+    print(f"skipped: {reason}", flush=True)
     sys.exit(SKIP)
 
 
@@ -244,20 +245,23 @@ def run(session, reader, Atspi):
     stage = reader.find(lambda n: n.get_role_name() == "image")
     check(stage.get_object_locale() == "en", f"the page speaks English: {stage.get_object_locale()!r}")
 
-    # The web process learns of the reader's listeners over the bus while it starts; until the
-    # focus arrives as an event nothing else would either, so Tab again (round the page) then.
+    # One Tab, and the focus must arrive as an event. The web process learns of the reader's
+    # listeners over the bus while it starts, so a first press may go unheard: it is pressed once
+    # more (round the page and back), and that retake is reported with what the first showed.
     def focus_heard(since):
         return any(kind == "object:state-changed:focused" and source == ball and detail
                    for kind, source, detail, _ in reader.events[since:])
 
-    for attempt in range(3):
+    since = len(reader.events)
+    session.key("Tab")
+    if not reader.wait(lambda: focus_heard(since), EVENT_S):
+        print(f"retake: Tab: no focus event within {EVENT_S} s of the first press"
+              f" (the ball {'had' if has_state(ball, focused) else 'had not'} the focus)", flush=True)
         since = len(reader.events)
-        session.key("Tab" if attempt == 0 else "shift+Tab")
-        if attempt:
-            reader.pump(0.5)
-            session.key("Tab")
-        if reader.wait(lambda: focus_heard(since), EVENT_S):
-            break
+        session.key("shift+Tab")
+        reader.pump(0.5)
+        session.key("Tab")
+        reader.wait(lambda: focus_heard(since), EVENT_S)
     check(has_state(ball, focused) and focus_heard(since), "Tab focuses the ball, and the reader hears it")
 
     # A reader on a ball hears every key, the same words twice included. WebKitGTK sends no

@@ -5,9 +5,11 @@
 # later beats and sound at their level (beat 0 as loud as the later accented beats, beat 1 as
 # the later weak ones). The last release comes after a long quiet, when the page has put its
 # audio output to rest: the hover before the press wakes it, and the start waits until it has
-# settled. A take whose later beats are off their own grid (this machine stalled) is taken again.
+# settled. One take in the whole run whose later beats are off their own grid (this machine
+# stalled) while its beat 0 held is taken again, and says so on a line "retake: <figures>".
 #   host_audio.sh <pendalo executable> [releases]
-# Exit 0 passed, 1 failed, 77 skipped (with the reason on stdout).
+# Exit 0 passed, 1 failed, 77 skipped (with a reason outside the product on stdout:
+# "skipped: <reason>").
 set -uo pipefail
 
 PENDALO=$1
@@ -15,16 +17,18 @@ RELEASES=${2:-4}
 TITLE='PE:NDALO'
 here=$(cd "$(dirname "$0")" && pwd)
 
-skip() { echo "SKIP: $*"; exit 77; }
+skip() { echo "skipped: $*"; exit 77; }
 for tool in pulseaudio pactl parec Xvfb xdotool node; do
   command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/setup.sh installs it)"
 done
 
-# A starved machine underruns the output, and its clicks and gaps say nothing about the program.
+# A starved machine underruns the output, and its clicks and gaps say nothing about the program:
+# a loaded machine is given a while to calm down, and then the test runs all the same (the one
+# retake below is what it may need).
 cores=$(nproc)
-load=$(cut -d' ' -f1 /proc/loadavg)
-awk -v l="$load" -v c="$cores" 'BEGIN { exit !(l > 4 * c) }' &&
-  skip "load average $load on $cores cores: too busy to judge beats to 3 ms"
+loaded() { awk -v l="$(cut -d' ' -f1 /proc/loadavg)" -v c="$cores" 'BEGIN { exit !(l > 2 * c) }'; }
+for _ in $(seq 30); do loaded || break; sleep 2; done
+echo "load average $(cut -d' ' -f1 /proc/loadavg) on $cores cores"
 
 work=$(mktemp -d /tmp/pendalo-audio-XXXXXX)
 export XDG_RUNTIME_DIR=$work/run NO_AT_BRIDGE=1
@@ -122,15 +126,19 @@ take_release() {
 }
 
 results=()
+retaken=0
 for release in $(seq "$RELEASES"); do
-  # A stall of this shared machine mid-take moves the later beats off their grid, and beat 0 and
-  # beat 1 cannot be judged against it: such a take is taken again, and three in a row fail.
-  for take in 1 2 3; do
-    take_release "$release" "$take"
+  # A stall of this shared machine mid-take moves the later beats off their grid, and beat 1
+  # cannot be judged against it: such a take is taken again, once in the whole run, and only
+  # when its beat 0 held (the judge's code 2). A second such take fails.
+  take_release "$release" 1
+  code=$?
+  if [[ $code == 2 && $retaken == 0 ]]; then
+    retaken=1
+    echo "retake: release $release: the later beats are off their grid (a stall): $verdict"
+    take_release "$release" 2
     code=$?
-    [[ $code == 2 ]] || break
-    echo "release $release, take $take: the later beats are off their grid (a stall): $verdict"
-  done
+  fi
   [[ $code == 0 ]] || fail "release $release: $verdict"
   echo "release $release: $verdict"
   results+=("$verdict")

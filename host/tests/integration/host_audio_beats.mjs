@@ -2,7 +2,9 @@
 // grid of the later beats, and checks beat 0 and beat 1 against it.
 //   node host_audio_beats.mjs <take.raw> <sample rate>
 // Prints one line of figures; exits 1 with the reason when a check fails, 2 when the later beats
-// are off their own grid: the take then says nothing about beat 0 or beat 1.
+// are off their own grid while beat 0 sounded whole, with the accents in place: the take then
+// says nothing about beat 1, and may be taken again. A lost, faint or late beat 0 fails however
+// the later beats fell: it is the very fault this test guards.
 import { readFileSync } from 'node:fs';
 
 const TOLERANCE = 0.003;
@@ -82,7 +84,8 @@ function judge() {
     Math.abs(error(1)) <= TOLERANCE &&
     share0 >= WHOLE &&
     share1 >= WHOLE;
-  return { ok, line, offGrid: worstLater > TOLERANCE };
+  const beatZeroHeld = accentsInPlace && Math.abs(error(0)) <= TOLERANCE && share0 >= WHOLE;
+  return { ok, line, offGrid: worstLater > TOLERANCE && beatZeroHeld };
 }
 
 const { ok, line, offGrid } = judge();

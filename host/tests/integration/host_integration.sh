@@ -29,7 +29,7 @@ cleanup() {
 trap cleanup EXIT
 
 fail() { echo "FAIL: $*"; for log in "$work"/*.log; do [[ -f $log ]] && { echo "--- $log"; tail -20 "$log"; }; done; exit 1; }
-skip() { echo "SKIP: $*"; exit 77; }
+skip() { echo "skipped: $*"; exit 77; }
 
 start_xvfb() {
   Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &

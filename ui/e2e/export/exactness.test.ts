@@ -19,6 +19,16 @@ const scene = twelveBalls(
   (i) => (i % 4) * 0.25,
 );
 const request = (sampleRate: number): ExportRequest => ({ scene, length: { seconds: 4 }, sampleRate });
+// Tempi and offsets that put strikes between frames: 77 bpm is 34363.6 frames a beat at 44.1 kHz.
+const BETWEEN = [77, 101, 73, 127, 53, 149, 61, 103, 79, 131, 151, 47];
+const between: ExportRequest = {
+  scene: twelveBalls(
+    (i) => BETWEEN[i]!,
+    (i) => (i % 3) * 0.3,
+  ),
+  length: { seconds: 4 },
+  sampleRate: 44100,
+};
 
 interface Judged {
   ball: number;
@@ -71,5 +81,17 @@ describe('a twelve-ball file judged strike by strike', () => {
       changed.map((s: Judged) => [s.ball, s.mark, s.offset, s.count]),
       [[2, -1, -1, 1]],
     );
+  });
+
+  test('with strikes between frames, each is still best explained once, on its frame', async () => {
+    const r = await judge(between);
+    const rate = between.sampleRate;
+    const off = r.strikes.filter((s: Judged) => Math.abs(s.time * rate - Math.round(s.time * rate)) > 1e-3);
+    assert.ok(
+      off.length > r.strikes.length / 2,
+      `${off.length} of ${r.strikes.length} strikes between frames`,
+    );
+    assert.deepEqual(faults(r.strikes), []);
+    assert.ok(r.residualDb < -100, `the file minus its strikes: ${r.residualDb} dB of its peak`);
   });
 });

@@ -8,6 +8,8 @@ import type { Page } from 'playwright-core';
 import { openTestPage, type TestPage } from '../harness/index.ts';
 import type { ExportRequest } from '../../src/export/export_request.ts';
 import { practiceOff, type PracticeSettings } from '../../src/store/practice_store.ts';
+import { toneToFrequency } from '../../src/sound/pitch_grid.ts';
+import { toneAmplitude } from '../harness/signal.ts';
 
 const ENTRY = fileURLToPath(new URL('./pages/scene_render_page.ts', import.meta.url));
 const SETTINGS = { musical: true, measure: 3, accent: 'soft' as const };
@@ -119,6 +121,87 @@ describe('a scene rendered for export', () => {
     const trained = await onsetsOf(
       practice({ trainer: { on: true, step: 20, every: 1, unit: 'bars', target: 300 } }),
     );
+    // The steps' own tempi: bars of two beats at 120, 140, 160, ... bpm, each bar 20 faster.
+    const stepped: number[] = [];
+    for (let bar = 0, at = 0; stepped.length < 2 * 12; bar++) {
+      for (let k = 0; k < 2; k++) {
+        stepped.push(at);
+        at += 60 / Math.min(300, 120 + 20 * bar);
+      }
+    }
     assert.ok(trained.length > plain.length, `the trainer adds beats: ${trained.length} in four bars`);
+    trained.forEach((t, i) =>
+      assert.ok(Math.abs(t - stepped[i]!) < 0.001, `onset ${i} at ${t}, its step puts it at ${stepped[i]}`),
+    );
+  });
+
+  test('levels, accents and rings as worked by hand: medium 0.8 of strong, a subdivision a quarter of a plain beat, a silent beat nothing, a ringing accent an octave up, a ring 2.2 beats long', async () => {
+    // One Organ ball on a fixed note at 77 bpm: at 44.1 kHz its beats (34363.6 frames apart) and
+    // subdivisions fall between frames. One ball stays under the limiter's ceiling, so each
+    // strike's level is its gain's: told by its peak (a strong strike's burst is its own).
+    const rate = 44100;
+    const beat = 60 / 77;
+    const note = 10;
+    const track = (
+      accents: number[],
+      options: { subdivision?: number; accent?: 'soft' | 'ring'; material?: number } = {},
+    ) =>
+      page.evaluate(([q]) => (window as any).__render.track(q) as Promise<number[]>, [
+        {
+          scene: {
+            entries: [
+              {
+                x: 0.5,
+                length: 0.3,
+                material: options.material ?? 5,
+                note,
+                bpm: 77,
+                playing: true as const,
+                seq: 1,
+                accents,
+                ...(options.subdivision ? { subdivision: options.subdivision } : {}),
+              },
+            ],
+            settings: { musical: true, measure: accents.length, accent: options.accent ?? ('soft' as const) },
+          },
+          length: { seconds: 4 },
+          sampleRate: rate,
+        },
+      ] as const);
+    const peakOf = (x: number[], from = 0, to = x.length) =>
+      x.slice(Math.floor(from * rate), Math.ceil(to * rate)).reduce((p, v) => Math.max(p, Math.abs(v)), 0);
+    const strong = await track([3]);
+    const medium = await track([2]);
+    const loud = peakOf(strong);
+    assert.ok(loud > 0.05, `the strong beats sound (${loud})`);
+    for (const k of [0, 1, 2]) {
+      const share = peakOf(medium, k * beat, k * beat + 0.05) / peakOf(strong, k * beat, k * beat + 0.05);
+      assert.ok(Math.abs(share - 0.8) < 0.01, `medium beat ${k} at ${share} of a strong one`);
+    }
+    assert.equal(peakOf(await track([0])), 0, 'silent beats sound nothing');
+    assert.equal(peakOf(await track([0], { subdivision: 2 })), 0, 'nor do their subdivisions');
+    // A subdivision alone: the subdivided track less the plain one.
+    const plain = await track([1]);
+    const subdivided = await track([1], { subdivision: 2 });
+    const subs = subdivided.map((v, k) => v - plain[k]!);
+    assert.ok(peakOf(subs, 0, beat / 2 - 1 / rate) <= 1e-7, 'nothing before the first subdivision');
+    for (const k of [0, 1, 2]) {
+      const at = k * beat;
+      const share = peakOf(subs, at + beat / 2, at + beat / 2 + 0.05) / peakOf(plain, at, at + 0.05);
+      assert.ok(Math.abs(share - 0.25) < 0.01, `subdivision ${k} at ${share} of its beat`);
+    }
+    // "ring" lifts the accented beat an octave: its fundamental is gone, an octave up is there.
+    const ringing = await track([3], { accent: 'ring' });
+    const f = toneToFrequency(note);
+    const amplitude = (x: number[], frequency: number) =>
+      toneAmplitude(x, Math.round(0.02 * rate), Math.round(0.15 * rate), frequency, rate);
+    assert.ok(amplitude(ringing, f) < 0.05 * amplitude(strong, f), 'no fundamental under the ringing accent');
+    assert.ok(amplitude(ringing, 2 * f) > 0.5 * amplitude(strong, f), 'the accent sounds an octave up');
+    // A strike rings 2.2 beats, then stops: one Gong strike a bar of four (3.1 s) shows where.
+    const sparse = await track([3, 0, 0, 0], { material: 11 });
+    const ring = 2.2 * beat;
+    // Its level fades out across the ring, and is gone once the ring is over.
+    assert.ok(peakOf(sparse, 0.85 * ring, 0.95 * ring) > 1e-6 * peakOf(sparse), 'still ringing near its end');
+    assert.equal(peakOf(sparse, ring + 0.1, 4 * beat - 0.01), 0, 'silent after its ring');
   });
 });

@@ -3,8 +3,9 @@
 // placed by the real 25 ms timer against a clock that runs by itself, a context kept running, and
 // recordings fetched over the network. Scheduling itself is tested exactly, offline, in
 // offline_engine.test.ts.
-import { after, before, describe, test, type TestContext } from 'node:test';
+import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import type { Browser, Page } from 'playwright-core';
 import {
@@ -17,46 +18,70 @@ import {
   type Route,
 } from '../harness/index.ts';
 import type { Measured } from './pages/engine_page.ts';
+import { takenOnceMore, type Timing } from '../harness/takes.ts';
 import { MATERIAL_COUNT } from '../../src/sound/materials.ts';
+import { sampleTable } from '../../src/sound/sample_table.ts';
 
 const ENTRY = fileURLToPath(new URL('./pages/engine_page.ts', import.meta.url));
 
 type Result = Measured;
+type Beat = Result['beats'][number];
+type Measure = Result['measures'][number];
 
 // On this shared machine the page's thread or the audio thread can be starved by other work, and a
 // beat can then sound late with no fault of the engine. The page marks such beats (see its
-// catchUp); timing is asserted on every other beat, and a run that failed while the machine was
-// starving it says so and is skipped: what it could not judge, the offline engine tests judge
-// exactly.
-function judged(t: TestContext, result: Result, check: (result: Result) => void): void {
-  try {
-    check(result);
-  } catch (error) {
-    const starved = result.measures.filter((m) => m.starved).length;
-    if (starved === 0) throw error;
-    t.skip(`the machine starved ${starved} beats of the run: live timing cannot be judged`);
-  }
-}
+// catchUp and placedBy); timing is judged on every other beat, and a run in which the machine
+// starved most of them is taken once more. What load cannot change (accents, renderings, beats
+// placed where the page saw them) is judged in every take.
 
-/** Beats whose timing the machine left to the engine; at least half of them, or the run says nothing. */
-function fair(result: Result): [Result['beats'][number], Result['measures'][number]][] {
-  const pairs = result.beats.map(
-    (b, i) => [b, result.measures[i]!] as [Result['beats'][number], Result['measures'][number]],
-  );
-  const kept = pairs.filter(([, m]) => !m.starved);
-  assert.ok(
-    kept.length * 2 >= pairs.length,
-    `the machine starved ${pairs.length - kept.length} of ${pairs.length} beats`,
-  );
-  return kept;
-}
+/** A starved beat sounds at once when its notes arrive: after its time, within a scheduler step
+ *  or two. An onset there is that beat's own, late. */
+const STARVED_LATE = 0.15;
 
-/** The onset is the first frame at or after the beat's instant (allowing for rounding of time x rate). */
+/** Frames between the beat's instant and its onset: the first frame at or after it (allowing for
+ *  rounding of time x rate). */
 const exact = (offset: number | null) => offset !== null && offset >= -1e-6 && offset < 1;
 
-function assertOnTime(result: Result, what: string): void {
-  for (const [beat, m] of fair(result))
-    assert.ok(exact(m.onset), `${what}: beat at ${beat.time} sounded ${m.onset} frames off`);
+function judgeTiming(result: Result, timing: Timing): void {
+  const pairs = result.beats.map((b, i) => [b, result.measures[i]!] as [Beat, Measure]);
+  const starved = pairs.filter(([, m]) => m.starved);
+  if (starved.length > 0) timing.starvedBy(`${starved.length} of ${pairs.length} beats starved`);
+  const kept = pairs.filter(([, m]) => !m.starved);
+  const offAt = (list: [Beat, Measure][]) =>
+    list
+      .filter(([, m]) => !exact(m.onset))
+      .map(([b, m]) => `beat at ${b.time} sounded ${m.onset} frames off`);
+  // Each schedule's beat 0, placed by register itself: what a fresh release hears first.
+  const firsts = pairs.filter(([b, m], i) => !m.starved && pairs.findIndex(([c]) => c.from === b.from) === i);
+  timing.check(() => assert.deepEqual(offAt(firsts), [], 'beat 0'), true);
+  timing.check(() => {
+    assert.ok(
+      kept.length * 2 >= pairs.length,
+      `the machine starved ${starved.length} of ${pairs.length} beats`,
+    );
+    assert.deepEqual(offAt(kept), []);
+  });
+  // An onset that belongs to no beat, unless a starved beat sounded late there.
+  const extra = result.extraOnsets.filter(
+    (at) => !starved.some(([b]) => at >= b.time - 1e-6 && at <= b.time + STARVED_LATE),
+  );
+  timing.check(() => assert.deepEqual(extra, [], 'onsets that belong to no beat'));
+}
+
+/** Seconds of sound in a WAV file, read from its own format and data chunks. */
+function wavSeconds(bytes: Buffer): number {
+  let rate = 0;
+  let frameBytes = 0;
+  for (let at = 12; at + 8 <= bytes.length;) {
+    const id = bytes.toString('latin1', at, at + 4);
+    const size = bytes.readUInt32LE(at + 4);
+    if (id === 'fmt ') {
+      rate = bytes.readUInt32LE(at + 12);
+      frameBytes = bytes.readUInt16LE(at + 20);
+    } else if (id === 'data') return size / frameBytes / rate;
+    at += 8 + size + (size & 1);
+  }
+  throw new Error('no data chunk');
 }
 
 describe('the sound engine, live', () => {
@@ -92,10 +117,9 @@ describe('the sound engine, live', () => {
     }
   }
 
-  test('onsets of registered schedules land on their scheduled samples', async (t) => {
-    judged(
-      t,
-      await withEngine((page) =>
+  test('onsets of registered schedules land on their scheduled samples', (t) =>
+    takenOnceMore(t, async (timing) => {
+      const result = await withEngine((page) =>
         page.evaluate(async () => {
           const e = (window as any).__engine;
           e.play(240, { material: 5, fundamental: 130.81, intervals: [] });
@@ -109,30 +133,32 @@ describe('the sound engine, live', () => {
           await e.wait(0.25);
           return e.measure() as Promise<Result>;
         }),
-      ),
-      (result) => {
-        assert.ok(result.beats.length >= 10, `only ${result.beats.length} beats`);
-        // Both ways a beat is placed are timed here: built live while its rendering is made, then
-        // struck from it. How many of each depends on when the page finds idle time to render.
-        const rendered = result.beats.filter((b) => b.rendered).length;
-        assert.ok(
-          rendered >= 1 && rendered < result.beats.length,
-          `${rendered} of ${result.beats.length} beats struck from renderings`,
-        );
-        assert.equal(result.sampleRate, 44100);
-        assertOnTime(result, 'two schedules');
-        assert.deepEqual(
-          result.beats
-            .filter((b) => b.from === 0)
-            .slice(0, 5)
-            .map((b) => b.accent),
-          [true, false, false, false, true],
-        );
-        // A late note of a starved run would show as an onset off the grid.
-        if (result.measures.every((m) => !m.starved)) assert.deepEqual(result.extraOnsets, []);
-      },
-    );
-  });
+      );
+      assert.ok(result.beats.length >= 10, `only ${result.beats.length} beats`);
+      assert.equal(result.sampleRate, 44100);
+      // Every beat was placed by a call the page watched (register or the step): a beat with no
+      // placing time would count as starved and escape judgement.
+      assert.deepEqual(
+        result.beats.filter((b) => !Number.isFinite(b.placedBy)).map((b) => b.time),
+        [],
+        'beats whose placing nobody saw',
+      );
+      // Both ways a beat is placed are timed here: built live while its rendering is made, then
+      // struck from it. How many of each depends on when the page finds idle time to render.
+      const rendered = result.beats.filter((b) => b.rendered).length;
+      assert.ok(
+        rendered >= 1 && rendered < result.beats.length,
+        `${rendered} of ${result.beats.length} beats struck from renderings`,
+      );
+      assert.deepEqual(
+        result.beats
+          .filter((b) => b.from === 0)
+          .slice(0, 5)
+          .map((b) => b.accent),
+        [true, false, false, false, true],
+      );
+      judgeTiming(result, timing);
+    }));
 
   test('a context that stops running is asked to run again, unless paused; resume waits until it runs', async () => {
     const states = await withEngine((page) => page.evaluate(() => (window as any).__engine.suspensions()));
@@ -140,13 +166,13 @@ describe('the sound engine, live', () => {
   });
 
   test('recordings arrive together; one that fails to load sounds through its partials, silently', async () => {
-    const wav = (await import('node:fs')).readFileSync(new URL('../../../samples/bell.wav', import.meta.url));
-    const failures: Record<string, Route> = {
+    const wav = readFileSync(new URL('../../../samples/bell.wav', import.meta.url));
+    const broken: Record<string, Route> = {
       '/samples/bell.wav': { type: 'audio/x-wav', body: wav.subarray(0, 20000) }, // truncated
       '/samples/gong.wav': { type: 'audio/x-wav', body: '<!doctype html><p>not here</p>' },
       '/samples/deep-bell.wav': { status: 404, body: 'not found' },
-      '/samples/timpani.wav': { delayMs: 1500 },
     };
+    const failures: Record<string, Route> = { ...broken, '/samples/timpani.wav': { delayMs: 1500 } };
     const run = await withEngine(async (page) => {
       const early = await page.evaluate(async () => {
         const e = (window as any).__engine;
@@ -168,24 +194,16 @@ describe('the sound engine, live', () => {
       new Array(MATERIAL_COUNT).fill(null),
       'nothing is swapped in before every recording has settled',
     );
-    const present = run.late.map((r: unknown) => r !== null);
-    assert.deepEqual(present, [
-      true,
-      false,
-      false,
-      true,
-      false,
-      false,
-      false,
-      false,
-      true,
-      true,
-      true,
-      false,
-      false,
-    ]);
+    // What each material should end with, by the rule: a recording where the table has one and
+    // it arrived whole (late or not), lasting what its own header says; none elsewhere.
+    const expected = sampleTable.map((ref) => {
+      const route = ref?.url.replace(/^\./, '');
+      if (!route || route in broken) return null;
+      return +wavSeconds(readFileSync(new URL(`../../..${route}`, import.meta.url))).toFixed(2);
+    });
+    assert.ok(expected.filter((s) => s !== null).length >= 4, 'some recordings are expected to arrive');
     const seconds = run.late.map((r: { seconds: number } | null) => (r ? +r.seconds.toFixed(2) : null));
-    assert.deepEqual(seconds, [0.21, null, null, 0.85, null, null, null, null, 1.5, 0.08, 2.62, null, null]);
+    assert.deepEqual(seconds, expected);
     assert.deepEqual(
       run.bell,
       { oscillators: 4, noise: 1, recordings: 0 },

@@ -1,7 +1,8 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import type { Page } from 'playwright-core';
-import { clickAt, hearingRig, injectProbe, onsetsBetween, peakAfter } from './heard_page.ts';
+import { clickAt, hearingRig, injectProbe, lateBeats, onsetsBetween, peakAfter } from './heard_page.ts';
+import { takenOnceMore } from '../harness/takes.ts';
 import { balls, openStage, pull, stored } from './stage_page.ts';
 
 const waitClock = (page: Page, t: number) =>
@@ -75,51 +76,53 @@ describe('what the stage sounds and shows', () => {
     }
   });
 
-  test('a triplet ball with a silent beat: every strike on its third of a beat, none in the rest', async (t) => {
-    // Organ at 60 bpm in threes, its bar strong, silent, normal: an Organ strike is a clean step.
-    const scene = [
-      {
-        x: 0.5,
-        length: 0.5,
-        material: 5,
-        bpm: 60,
-        angle: 0.3,
-        seq: 1,
-        playing: true,
-        subdivision: 3,
-        accents: [3, 0, 1],
-      },
-    ];
-    const { o, page, ball } = await recorded(scene);
-    try {
-      const s = ball.start;
-      // The recording starts once the page is up, and a loaded machine may start the restored swing
-      // late; the grid is judged over the second and third bars. A strike handed out after its time
-      // sounds at once instead, so it cannot be judged: then the test stands aside.
-      const lateBeats = (): Promise<number> =>
-        page.evaluate(() => (window as any).__pendalo.page.stage.engine.lateBeats);
-      await waitClock(page, s + 2.8);
-      const lateAtStart = await lateBeats();
-      await waitClock(page, s + 7);
-      const late = (await lateBeats()) - lateAtStart;
-      if (late > 0) return t.skip(`${late} strikes handed out late on a loaded machine`);
-      const expected = [9, 10, 11, 15, 16, 17, 18, 19, 20].map((k) => s + k / 3);
-      const heard = await onsetsBetween(page, s + 3 - 0.02, s + 6.9, 0.15);
-      assert.equal(heard.length, expected.length, `heard ${heard}, expected ${expected}`);
-      heard.forEach((h, k) =>
-        assert.ok(Math.abs(h - expected[k]!) < 0.002, `strike ${k}: ${h} vs ${expected[k]}`),
-      );
-      // Peaks: the strong beat above the normal one, its subdivisions about 12 dB below it.
-      const [strong, normal, sub] = await Promise.all(
-        [s + 6, s + 5, s + 16 / 3].map((at) => peakAfter(page, at)),
-      );
-      assert.ok(strong! > 1.2 * normal!, `strong ${strong} vs normal ${normal}`);
-      assert.ok(sub! > 0.15 * normal! && sub! < 0.4 * normal!, `subdivision ${sub} vs normal ${normal}`);
-      assert.deepEqual(o.errors, []);
-    } finally {
-      await o.close();
-    }
-  });
+  test('a triplet ball with a silent beat: every strike on its third of a beat, none in the rest', (t) =>
+    takenOnceMore(t, async (timing) => {
+      // Organ at 60 bpm in threes, its bar strong, silent, normal: an Organ strike is a clean step.
+      const scene = [
+        {
+          x: 0.5,
+          length: 0.5,
+          material: 5,
+          bpm: 60,
+          angle: 0.3,
+          seq: 1,
+          playing: true,
+          subdivision: 3,
+          accents: [3, 0, 1],
+        },
+      ];
+      const { o, page, ball } = await recorded(scene);
+      try {
+        const s = ball.start;
+        // The recording starts once the page is up, and a loaded machine may start the restored
+        // swing late; the grid is judged over the second and third bars. A strike the engine
+        // handed out after its time is a fault of timing: the take fails (or, where the machine
+        // was loaded, is taken once more).
+        await waitClock(page, s + 2.8);
+        const lateAtStart = await lateBeats(page);
+        await waitClock(page, s + 7);
+        const late = (await lateBeats(page)) - lateAtStart;
+        timing.check(() => assert.equal(late, 0, `${late} strikes handed out late`));
+        const expected = [9, 10, 11, 15, 16, 17, 18, 19, 20].map((k) => s + k / 3);
+        const heard = await onsetsBetween(page, s + 3 - 0.02, s + 6.9, 0.15);
+        timing.check(() => {
+          assert.equal(heard.length, expected.length, `heard ${heard}, expected ${expected}`);
+          heard.forEach((h, k) =>
+            assert.ok(Math.abs(h - expected[k]!) < 0.002, `strike ${k}: ${h} vs ${expected[k]}`),
+          );
+        });
+        // Peaks: the strong beat above the normal one, its subdivisions about 12 dB below it.
+        const [strong, normal, sub] = await Promise.all(
+          [s + 6, s + 5, s + 16 / 3].map((at) => peakAfter(page, at)),
+        );
+        assert.ok(strong! > 1.2 * normal!, `strong ${strong} vs normal ${normal}`);
+        assert.ok(sub! > 0.15 * normal! && sub! < 0.4 * normal!, `subdivision ${sub} vs normal ${normal}`);
+        assert.deepEqual(o.errors, []);
+      } finally {
+        await o.close();
+      }
+    }));
 
   test('hiding the page pauses it and showing it resumes that pause only', async () => {
     const o = await openStage(rig.browser, rig.server.url);

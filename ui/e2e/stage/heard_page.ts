@@ -1,11 +1,12 @@
 // What the stage's hearing tests do to the real page: record its output, act at a moment of the
 // audio clock, and read onsets and levels back from the recording.
 
-import os from 'node:os';
+import assert from 'node:assert/strict';
 import { after, before } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import type { Browser, Page } from 'playwright-core';
 import { bundleForTest, launchBrowser, serveDist, type DistServer } from '../harness/index.ts';
+import type { Timing } from '../harness/takes.ts';
 
 const PROBE = fileURLToPath(new URL('./av_probe.ts', import.meta.url));
 
@@ -69,12 +70,35 @@ export function peakAfter(page: Page, t: number): Promise<number> {
   return page.evaluate((at) => (window as any).__avProbe.peakAfter(at, 0.05), t);
 }
 
-/**
- * Why a live timing check cannot be judged now, or null. Beats are handed to the audio clock
- * 0.1 s ahead; a machine loaded past a few runnable tasks per core starves the page's scheduler
- * for longer than that, and a beat it hands out late is the machine's doing, not the page's.
- */
-export function tooBusyToJudgeTiming(perCore = 4): string | null {
-  const load = os.loadavg()[0]! / os.cpus().length;
-  return load > perCore ? `load ${load.toFixed(1)} per core: live audio timing cannot be judged` : null;
+/** Strikes the page's engine has handed out after their time since it started: a machine that
+ *  starves the page's scheduler shows here. */
+export function lateBeats(page: Page): Promise<number> {
+  return page.evaluate(() => (window as any).__pendalo.page.stage.engine.lateBeats as number);
+}
+
+/** Notes the strikes handed out late since `before` (a count from lateBeats) as the machine's
+ *  starving of the take. */
+export async function noteLateBeats(page: Page, timing: Timing, before: number): Promise<number> {
+  const late = (await lateBeats(page)) - before;
+  if (late > 0) timing.starvedBy(`${late} strikes handed out late`);
+  return late;
+}
+
+/** Heard onsets judged against the expected ones, each within 2 ms, none missing and none extra;
+ *  `beatZero`: the time of a fresh start's first beat among them, judged on its own. */
+export function judgeHeard(timing: Timing, heard: number[], expected: number[], beatZero?: number): void {
+  const shown = `heard ${heard.map((t) => t.toFixed(4))} expected ${expected.map((t) => t.toFixed(4))}`;
+  if (beatZero !== undefined)
+    timing.check(
+      () =>
+        assert.ok(
+          heard.some((t) => Math.abs(t - beatZero) < 0.002),
+          `beat 0 at ${beatZero.toFixed(4)}: ${shown}`,
+        ),
+      true,
+    );
+  timing.check(() => {
+    assert.equal(heard.length, expected.length, shown);
+    heard.forEach((t, i) => assert.ok(Math.abs(t - expected[i]!) < 0.002, shown));
+  });
 }

@@ -6,7 +6,15 @@ import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import type { Page } from 'playwright-core';
 import { openMenuOn } from '../menu/menu_page.ts';
-import { hearingRig, injectProbe, onsetsBetween, tooBusyToJudgeTiming } from './heard_page.ts';
+import {
+  hearingRig,
+  injectProbe,
+  judgeHeard,
+  lateBeats,
+  noteLateBeats,
+  onsetsBetween,
+} from './heard_page.ts';
+import { takenOnceMore } from '../harness/takes.ts';
 import { balls, openStage } from './stage_page.ts';
 
 const waitClock = (page: Page, t: number) =>
@@ -47,36 +55,35 @@ async function playFromCard(page: Page): Promise<void> {
 describe('a routine as heard', () => {
   const rig = hearingRig();
 
-  test("the second part's first beat lands on the first part's bar line: no gap, no second strike", async (t) => {
-    const busy = tooBusyToJudgeTiming();
-    if (busy) return t.skip(busy);
-    const o = await openStage(rig.browser, rig.server.url, { storage });
-    try {
-      const { page } = o;
-      await injectProbe(page, rig.probe);
-      await playFromCard(page);
-      const [a] = await balls(page);
-      const line = a!.start + 4 * 0.5;
-      const end = line + (4 * 60) / 90;
-      const expected = [0, 1, 2, 3].map((k) => a!.start + k * 0.5);
-      expected.push(...[0, 1, 2, 3].map((k) => line + (k * 60) / 90));
-      await waitClock(page, end + 0.3);
-      const heard = await onsetsBetween(page, a!.start - 0.03, end - 0.1, 0.1);
-      const shown = `heard ${heard.map((x) => x.toFixed(4))} expected ${expected.map((x) => x.toFixed(4))}`;
-      assert.equal(heard.length, expected.length, shown);
-      heard.forEach((x, i) => assert.ok(Math.abs(x - expected[i]!) < 0.002, shown));
-      // The routine ends on B's closing bar line and leaves B on the stage, paused.
-      const after = await page.evaluate(() => {
-        const { stage } = (window as any).__pendalo.page;
-        return { routine: stage.routine, paused: stage.paused, set: stage.currentSet?.name };
-      });
-      assert.deepEqual(after, { routine: null, paused: true, set: 'B' });
-      assert.equal(await readout(page), '');
-      assert.deepEqual(o.errors, []);
-    } finally {
-      await o.close();
-    }
-  });
+  test("the second part's first beat lands on the first part's bar line: no gap, no second strike", (t) =>
+    takenOnceMore(t, async (timing) => {
+      const o = await openStage(rig.browser, rig.server.url, { storage });
+      try {
+        const { page } = o;
+        await injectProbe(page, rig.probe);
+        const late = await lateBeats(page);
+        await playFromCard(page);
+        const [a] = await balls(page);
+        const line = a!.start + 4 * 0.5;
+        const end = line + (4 * 60) / 90;
+        const expected = [0, 1, 2, 3].map((k) => a!.start + k * 0.5);
+        expected.push(...[0, 1, 2, 3].map((k) => line + (k * 60) / 90));
+        await waitClock(page, end + 0.3);
+        const heard = await onsetsBetween(page, a!.start - 0.03, end - 0.1, 0.1);
+        judgeHeard(timing, heard, expected, a!.start);
+        await noteLateBeats(page, timing, late);
+        // The routine ends on B's closing bar line and leaves B on the stage, paused.
+        const after = await page.evaluate(() => {
+          const { stage } = (window as any).__pendalo.page;
+          return { routine: stage.routine, paused: stage.paused, set: stage.currentSet?.name };
+        });
+        assert.deepEqual(after, { routine: null, paused: true, set: 'B' });
+        assert.equal(await readout(page), '');
+        assert.deepEqual(o.errors, []);
+      } finally {
+        await o.close();
+      }
+    }));
 
   test('Page Down steps to the next part while the routine plays, the Previous button back, and the read-out follows', async () => {
     const looping = {

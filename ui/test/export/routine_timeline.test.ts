@@ -25,6 +25,7 @@ test('parts follow each other on the lead ball bar lines, count-ins before beat 
     { from: 4, beatZero: 5.5, until: 5.75 + 43 * 1.4 },
     { from: 5.75 + 43 * 1.4, beatZero: 5.75 + 43 * 1.4, until: 5.75 + 43 * 1.4 + 7.5 },
   ];
+  assert.equal(timeline.value.length, expected.length, 'one span per part');
   timeline.value.forEach((span, i) => {
     for (const key of ['from', 'beatZero', 'until'] as const)
       assert.ok(Math.abs(span[key] - expected[i]![key]) < 1e-9, `part ${i} ${key}: ${span[key]}`);

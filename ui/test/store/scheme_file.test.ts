@@ -8,6 +8,7 @@ import {
   type SchemeFileReading,
 } from '../../src/store/scheme_file.ts';
 import { practiceOff } from '../../src/store/practice_store.ts';
+import { PART_BARS_MAX } from '../../src/store/routine_parts.ts';
 
 const ball = { x: 0.25, length: 0.4, material: 2, bpm: 90, playing: true, seq: 1 };
 const scheme = {
@@ -129,24 +130,65 @@ test('what this build writes it reads back unchanged', () => {
   assert.deepEqual(readSchemeFile(routineText), { ok: true, content: { kind: 'routine', routine } });
 });
 
-test('hostile files give plain data and never throw', () => {
-  const deep = '['.repeat(100000) + ']'.repeat(100000);
-  const hostile = [
-    deep,
-    file({ name: 'p', scene: [ball], __proto__: { polluted: true } }),
-    '{"pendalo":1,"name":"p","scene":[{"x":0.5,"length":0.3,"__proto__":{"polluted":1}}],"constructor":{"prototype":{"polluted":1}}}',
-    file({ name: { toString: 1 }, scene: [ball], settings: { measure: 1e308 } }),
-    file({ routine: { name: 'r', parts: new Array(2000).fill({ scheme, bars: 1e9 }) } }),
-  ];
-  for (const text of hostile) {
-    const reading = readSchemeFile(text);
-    assert.ok(typeof reading.ok === 'boolean');
+/** Where a reading holds anything but plain records, lists and values: a key that reaches a
+ *  prototype, or an object whose prototype is not the plain one. */
+function leaks(value: unknown, path = 'reading'): string[] {
+  if (value === null || typeof value !== 'object') return [];
+  const plain = Array.isArray(value) ? Array.prototype : Object.prototype;
+  const found = Object.getPrototypeOf(value) === plain ? [] : [`${path} has another prototype`];
+  for (const key of Object.getOwnPropertyNames(value)) {
+    if (['__proto__', 'constructor', 'prototype', 'polluted'].includes(key)) found.push(`${path}.${key}`);
+    else found.push(...leaks((value as Record<string, unknown>)[key], `${path}.${key}`));
   }
-  assert.equal(({} as Record<string, unknown>).polluted, undefined);
-  const many = readSchemeFile(hostile[4]!);
-  assert.ok(
-    many.ok && many.content.kind === 'routine' && many.content.routine.parts[0]!.length.kind === 'bars',
+  return found;
+}
+
+test('hostile files give plain data, each read by the rules, and never throw', () => {
+  const plainScheme = (name: string, scene: object[], settings: object | null = null) => ({
+    ok: true,
+    content: { kind: 'scheme', scheme: { name, scene, settings, practice: null } },
+  });
+  const cases: [string, string, object][] = [
+    [
+      'a list nested 100000 deep',
+      '['.repeat(100000) + ']'.repeat(100000),
+      { ok: false, problem: 'notPendalo' },
+    ],
+    // Built from text: an object literal's __proto__ sets the prototype and JSON drops it.
+    [
+      'a __proto__ key at the top',
+      '{"pendalo":1,"name":"p","scene":[{"x":0.5,"length":0.3}],"__proto__":{"polluted":true}}',
+      plainScheme('p', [{ x: 0.5, length: 0.3, material: 0 }]),
+    ],
+    [
+      'a __proto__ key in a ball, a constructor beside the scene',
+      '{"pendalo":1,"name":"p","scene":[{"x":0.5,"length":0.3,"__proto__":{"polluted":1}}],"constructor":{"prototype":{"polluted":1}}}',
+      plainScheme('p', [{ x: 0.5, length: 0.3, material: 0 }]),
+    ],
+    [
+      'a name that is no text, a bar of 1e308 beats',
+      file({ name: { toString: 1 }, scene: [ball], settings: { measure: 1e308 } }),
+      plainScheme('', [ball], { musical: false, measure: 12, accent: 'soft' }),
+    ],
+  ];
+  for (const [what, text, expected] of cases) {
+    assert.ok(text.includes('__proto__') === what.includes('__proto__'), `${what}: the key is in the text`);
+    const reading = readSchemeFile(text);
+    assert.deepEqual(reading, expected, what);
+    assert.deepEqual(leaks(reading), [], what);
+  }
+  assert.equal(
+    ({} as Record<string, unknown>).polluted,
+    undefined,
+    'nothing reached the prototype of every object',
   );
+  const many = readSchemeFile(
+    file({ routine: { name: 'r', parts: new Array(2000).fill({ scheme, bars: 1e9 }) } }),
+  );
+  assert.ok(many.ok && many.content.kind === 'routine', problem(many));
+  assert.equal(many.content.routine.parts.length, 2000);
+  assert.deepEqual(many.content.routine.parts[0]!.length, { kind: 'bars', bars: PART_BARS_MAX });
+  assert.deepEqual(leaks(many), []);
 });
 
 test('file names keep the name and lose what desktops refuse', () => {

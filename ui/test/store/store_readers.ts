@@ -48,6 +48,8 @@ const entryOrder = [
   'playing',
   'seq',
   'tone',
+  'subdivision',
+  'accents',
 ];
 
 export function checkEntry(entry: StoredSceneEntry): string | null {
@@ -67,6 +69,12 @@ export function checkEntry(entry: StoredSceneEntry): string | null {
   if ('playing' in entry && entry.playing !== true) return bad('playing');
   if ('seq' in entry && !isInt(entry.seq, 0, Infinity)) return bad('seq');
   if ('tone' in entry && !isInt(entry.tone, 0, Infinity)) return bad('tone');
+  if ('subdivision' in entry && !isInt(entry.subdivision, 1, 8)) return bad('subdivision');
+  if ('accents' in entry) {
+    const { accents } = entry;
+    if (!Array.isArray(accents) || accents.length < 1 || accents.length > 12) return bad('accents');
+    if (!accents.every((level) => isInt(level, 0, 3))) return bad('accents');
+  }
   return null;
 }
 

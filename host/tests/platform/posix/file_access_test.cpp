@@ -106,7 +106,7 @@ TEST(FileAccess, AFolderThatCannotBeWrittenChangesNothing) {
   put(dir.at("plain"), "not a folder");
   EXPECT_TRUE(replace_file(dir.at("plain/a.pendalo"), "x").has_value());
   EXPECT_EQ(contents(dir.at("plain")), "not a folder");
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
+  if (::geteuid() == 0) GTEST_SKIP() << "skipped: root writes into any folder";
   put(dir.at("a.pendalo"), "old");
   ::chmod(dir.path.c_str(), 0500);
   auto error = replace_file(dir.at("a.pendalo"), "new");

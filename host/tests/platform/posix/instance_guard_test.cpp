@@ -320,7 +320,7 @@ TEST(HandOverListener, HostilePeersAreDroppedAndARealHandOverStillArrives) {
 }
 
 TEST(HandOverListener, RefusesAPeerOfAnotherUser) {
-  if (::getuid() != 0) GTEST_SKIP() << "needs root to start a peer as another user";
+  if (::getuid() != 0) GTEST_SKIP() << "skipped: needs root to start a peer as another user";
   TempDir dir(0777);
   const std::string socket_path = dir.path + "/instance.sock";
   sockaddr_un address{};
@@ -352,7 +352,7 @@ TEST(HandOverListener, RefusesAPeerOfAnotherUser) {
 }
 
 TEST(InstanceGuard, DoesNotHandOverToAnInstanceOfAnotherUser) {
-  if (::getuid() != 0) GTEST_SKIP() << "needs root to start a listener as another user";
+  if (::getuid() != 0) GTEST_SKIP() << "skipped: needs root to start a listener as another user";
   TempDir dir(0777);
   Fd holder(::open((dir.path + "/instance.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
   ASSERT_EQ(::flock(holder.get(), LOCK_EX), 0);

@@ -425,7 +425,8 @@ TEST(WindowsInstanceGuard, OutOfPipeInstancesTheListenerPausesAndItsTimerResumes
   auto user = current_user();
   ASSERT_TRUE(user.ok());
   auto opened = HandOverListener::open(pipe, user.value());
-  if (!opened) GTEST_SKIP() << "the system refuses a second server: " << opened.error().message;
+  if (!opened)
+    GTEST_SKIP() << "skipped: the system refuses a second server: " << opened.error().message;
   auto& listener = opened.value();
 
   // A client takes the listener's instance; the next one is refused, and the pause begins.

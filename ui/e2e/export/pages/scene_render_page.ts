@@ -93,6 +93,12 @@ async function onsetTimes(request: ExportRequest, seed?: number) {
   return onsets(left, 0, left.length, threshold, Math.round(0.1 * rate)).map((k) => k / rate);
 }
 
-const page = { compare, judge, onsetTimes };
+/** The track's left channel, for a test to work its levels out by hand. */
+async function track(request: ExportRequest): Promise<number[]> {
+  const { channels } = await render(request, 2);
+  return Array.from(channels[0]!);
+}
+
+const page = { compare, judge, onsetTimes, track };
 export type SceneRenderPage = typeof page;
 (window as any).__render = page;

@@ -22,7 +22,8 @@ export interface Beat {
   accent: boolean;
   /** Audio clock when the engine took the beat. */
   handedAt: number;
-  /** Audio clock right after the scheduler step that placed its notes returned. */
+  /** Audio clock right after the call that placed its notes returned (NaN: placed by a call
+   *  nobody watched, which the test refuses). */
   placedBy: number;
   /** Which registered schedule it came from. */
   from: number;
@@ -62,15 +63,20 @@ const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
 // A starved audio thread renders late and then catches up in a burst, and a note handed out
 // ahead of time can then arrive after its frame has been rendered: a fault of the machine, not of
 // the engine. Watching the audio clock against the wall clock tells the two apart.
-// The same holds when the page's thread is preempted in the middle of a scheduler step: the step
-// records how late it finished.
-const step = engine.tick.bind(engine);
-engine.tick = () => {
-  const first = beats.length;
-  step();
-  const now = engine.now();
-  for (let i = first; i < beats.length; i++) beats[i]!.placedBy = now;
-};
+// The same holds when the page's thread is preempted in the middle of placing beats: each call
+// that places beats records how late it finished. The scheduler's step places most of them, and
+// register places beat 0 of each schedule itself, before any step comes round.
+function placing<A extends unknown[]>(call: (...args: A) => void): (...args: A) => void {
+  return (...args) => {
+    const first = beats.length;
+    call(...args);
+    const now = engine.now();
+    // A nested call (a step inside another placing call) has already said when it finished.
+    for (let i = first; i < beats.length; i++) if (Number.isNaN(beats[i]!.placedBy)) beats[i]!.placedBy = now;
+  };
+}
+engine.tick = placing(engine.tick.bind(engine));
+engine.register = placing(engine.register.bind(engine));
 const clockSamples: [wall: number, audio: number][] = [];
 setInterval(() => clockSamples.push([performance.now(), engine.now()]), 5);
 
