@@ -81,7 +81,7 @@ describe('a scene rendered for export', () => {
     assert.equal(r.last, 0);
   });
 
-  test('a scene plays under its practice tools: the count-in first, then the gap trainer resting every other bar or at random by its seed, the trainer speeding it up', async () => {
+  test('a scene plays under its practice tools: the count-in first, then the gap trainer resting every other bar or at random by its seed, the trainer speeding it up bar by bar', async () => {
     const ball = { x: 0.5, length: 0.3, material: 5, bpm: 120, playing: true as const, seq: 1, tone: 12 };
     const practice = (change: Partial<PracticeSettings>): PracticeSettings => ({
       ...practiceOff(),
@@ -119,6 +119,10 @@ describe('a scene rendered for export', () => {
     const trained = await onsetsOf(
       practice({ trainer: { on: true, step: 20, every: 1, unit: 'bars', target: 300 } }),
     );
-    assert.ok(trained.length > plain.length, `the trainer adds beats: ${trained.length} in four bars`);
+    // Four of the trainer's bars: the same beats, each bar quicker than the one before.
+    assert.equal(trained.length, plain.length, `onsets at ${trained.join(', ')}`);
+    const gapsOf = (t: number[]) => t.slice(1).map((x, i) => x - t[i]!);
+    const bars = [0, 2, 4, 6].map((i) => gapsOf(trained)[i] ?? 0);
+    assert.ok(bars[3]! < bars[2]! && bars[2]! < bars[1]! && bars[1]! < bars[0]!, `beats ${bars.join(', ')}`);
   });
 });

@@ -73,7 +73,10 @@ describe('the stage controls the menu holds', () => {
     assert.equal(controls.getScene()[0]!.voicing, 2);
     controls.onOpenSet({ id: 'metro90', balls: [{ bpm: 90, material: 1 }] });
     assert.deepEqual(stage.currentSet, { type: 'builtin', id: 'metro90' });
-    controls.onLoadConfig([40, 80], [{ x: 0.5, length: 0.3, material: 3, bpm: 100 }], 'Mine');
+    controls.onOpenScheme(
+      { tempos: [40, 80], balls: [{ x: 0.5, length: 0.3, material: 3, bpm: 100 }], practice: null },
+      'Mine',
+    );
     assert.deepEqual(
       [stage.currentSet, stage.presets, stage.scene[0]!.sounding],
       [{ type: 'scheme', name: 'Mine' }, [40, 80], true],
@@ -111,7 +114,10 @@ describe('a routine through the controls', () => {
     controls.onStopRoutine();
     assert.deepEqual([stage.paused, controls.getRoutinePlaying(), stage.scene.length], [true, null, 1]);
     controls.onPlayRoutine(routine);
-    controls.onLoadConfig([], [{ x: 0.5, length: 0.3, material: 0, bpm: 60 }], 'Other');
+    controls.onOpenScheme(
+      { tempos: [], balls: [{ x: 0.5, length: 0.3, material: 0, bpm: 60 }], practice: null },
+      'Other',
+    );
     assert.equal(controls.getRoutinePlaying(), null);
     const nothing = { ...routine, parts: [{ ...routine.parts[0]!, scheme: null }] };
     assert.equal(controls.onPlayRoutine(nothing), false);
