@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 import { sizeTrack } from '../../src/export/export_plan.ts';
 import type { ExportLength, ExportSource } from '../../src/export/export_request.ts';
 import { defaultLayout, PlayedTrack } from '../../src/export/played_track.ts';
-import { sourceFromSchemeText } from '../../src/export/scheme_text.ts';
+import { sourceFromSchemeText } from '../../src/export/file_source.ts';
 import { writeRoutineFile, writeSchemeFile, type FileScheme } from '../../src/store/scheme_file.ts';
 import type { PartLength } from '../../src/store/routine_parts.ts';
 import { loadCore } from '../stage/fixtures.ts';

@@ -18,10 +18,9 @@ import {
 import { clampTempo } from '../../shared/ranges.ts';
 import type { Ball } from './ball.ts';
 import { ClickSchedule, PlannedSchedule, plannedMotion } from './planned_swing.ts';
-import { leadBall as leadOf, leadBarBeats } from './routine_steps.ts';
-import { createPracticeRun } from './practice_state.ts';
+import { leadBall as leadOf, leadBarBeats } from '../../music/practice/routine_steps.ts';
+import { createPracticeRun, type GapRules } from './practice_state.ts';
 import type { BallMotion, BallSchedule, SoundTone } from './services.ts';
-import type { PracticeSettings } from '../../store/practice_store.ts';
 import { beatsPerBar, type Stage } from './stage_state.ts';
 
 /** The trainer places its steps this far ahead of the beats asked for: beyond any reach of the
@@ -68,13 +67,7 @@ export function advancePractice(stage: Stage, until: number): void {
   balls.forEach((b, i) => (b.plan = result.lanes[i]!.plan));
 }
 
-/** The gap trainer's rules as they stand: its setting, the run's seed and the lead ball. */
-export interface GapRules {
-  readonly gap: PracticeSettings['gap'];
-  readonly seed: number;
-  readonly lead: Ball | null;
-  readonly barLength: number;
-}
+export type { GapRules };
 
 export function gapRules(stage: Stage): GapRules {
   const lead = leadBall(stage);

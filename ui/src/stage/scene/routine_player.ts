@@ -17,7 +17,7 @@ import {
   tempoScale,
   type RoutinePlace,
   type StepPart,
-} from './routine_steps.ts';
+} from '../../music/practice/routine_steps.ts';
 import type { PlayPart, PlayRoutine } from './routine_run.ts';
 import { playScheme } from './scene.ts';
 import { startMoment } from './sounding.ts';

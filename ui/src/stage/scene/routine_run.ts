@@ -3,11 +3,11 @@
 // names into this record; the stage never reads the routines' store itself.
 
 import type { Ball } from './ball.ts';
-import type { GapRules } from './practice_run.ts';
+import type { GapRules } from './practice_state.ts';
 import type { PracticeSettings } from '../../store/practice_store.ts';
 import type { PartLength } from '../../store/routine_parts.ts';
 import type { SchemeSettings } from '../../store/scheme_settings.ts';
-import type { RoutinePlace } from './routine_steps.ts';
+import type { RoutinePlace } from '../../music/practice/routine_steps.ts';
 import type { SceneEntry } from './services.ts';
 
 /**

@@ -13,7 +13,7 @@ import { keepAnchorsInside } from './keep_inside.ts';
 import { clampLength, MAX_BALLS } from './layout.ts';
 import type { CurrentSet, SceneEntry } from './services.ts';
 import { removeBall, rebuildGesture, startSounding, startTogether, syncFromGesture } from './sounding.ts';
-import { scaledTempo } from './routine_steps.ts';
+import { scaledTempo } from '../../music/practice/routine_steps.ts';
 import { spreadPivots } from './spacing.ts';
 import { beatsPerBar, type Stage } from './stage_state.ts';
 import { clampBarLength, clampTempo } from '../../shared/ranges.ts';

@@ -1,4 +1,4 @@
-// A scheme file's text as an export reads it: the page's own reader of `.pendalo` files, so a
+// A scheme file as an export's source: the page's own reader of `.pendalo` files, so a
 // track is rendered from exactly what opening the file would put on the stage. A file that the
 // reader refuses is refused here with its reason, in the one line the command line prints.
 
