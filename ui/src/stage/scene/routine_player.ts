@@ -85,7 +85,12 @@ function loadPart(stage: Stage, index: number, at: number): void {
   const run = stage.routine;
   const part = run?.routine.parts[index];
   if (!run || !part?.scheme) return;
-  playScheme(stage, part.scheme, part.name, { at, countIn: true, tempoScale: tempoScale(part.tempo) });
+  const scheme = {
+    ...part.scheme,
+    settings: part.scheme.settings ?? run.inUse.settings,
+    practice: part.scheme.practice ?? run.inUse.practice,
+  };
+  playScheme(stage, scheme, part.name, { at, countIn: true, tempoScale: tempoScale(part.tempo) });
   const lead = leadBall(stage);
   run.place = { part: index, startedAt: lead ? lead.start : at };
   run.endAt = null;
@@ -100,7 +105,9 @@ export function playRoutine(stage: Stage, routine: PlayRoutine): boolean {
     stage.routine = null;
     return false;
   }
-  stage.routine = { routine, place: { part: first, startedAt: 0 }, endAt: null, changes: 0 };
+  const { musical, measure, accent, practice } = stage.settings;
+  const inUse = { settings: { musical, measure, accent }, practice };
+  stage.routine = { routine, place: { part: first, startedAt: 0 }, endAt: null, changes: 0, inUse };
   loadPart(stage, first, startMoment(stage));
   return true;
 }

@@ -48,6 +48,9 @@ export interface RoutineRun {
   endAt: number | null;
   /** One more at every change of part, so that each is announced once. */
   changes: number;
+  /** The settings in use when Play was pressed: a part plays under them where it carries none,
+   *  whatever the parts before it carried. */
+  readonly inUse: { readonly settings: SchemeSettings; readonly practice: PracticeSettings };
 }
 
 /** A part's balls after the routine handed over to the next, drawn on until its line is heard. */

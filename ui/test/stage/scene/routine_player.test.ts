@@ -189,4 +189,19 @@ describe('a routine on the stage', () => {
       [true],
     );
   });
+
+  test('a part that carries no practice settings plays under those in use at Play, not the part before', () => {
+    const t = makeStage();
+    playRoutine(t.stage, {
+      name: 'Set',
+      loop: false,
+      parts: [part('A', scheme(120, 1), bars(1)), part('B', scheme(120), bars(1))],
+    });
+    assert.equal(t.stage.settings.practice.countIn, 1, "A's count-in");
+    const a = t.stage.scene[0]!;
+    frames(t, [a.start + 2 - 0.19]);
+    assert.notEqual(t.stage.scene[0], a, 'B has taken over');
+    assert.equal(t.stage.settings.practice.countIn, 0, 'B counts in as the player set it');
+    near(t.stage.scene[0]!.start, a.start + 2, "B's beat 0 on A's closing line");
+  });
 });
