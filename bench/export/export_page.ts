@@ -2,7 +2,7 @@
 
 import { initCore } from '../../ui/src/core/index.ts';
 import type { ExportRequest } from '../../ui/src/export/export_request.ts';
-import { planExport } from '../../ui/src/export/scene_render.ts';
+import { planExport } from '../../ui/src/export/export_plan.ts';
 import { renderTrack } from '../../ui/src/export/track_render.ts';
 
 /** Seconds of audio per wall second, the planning's share of it, and the peak. */

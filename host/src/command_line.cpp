@@ -119,8 +119,8 @@ std::string_view help_text() {
          "                     window, beat 0 of every swinging ball on the first sample\n"
          "  --from FILE        the scheme or routine file to render (a routine renders whole)\n"
          "  --seconds S        length of a scheme in seconds (60 if no length is given)\n"
-         "  --bars N           length of a scheme in bars of the lead ball (the swinging ball\n"
-         "                     first added); for a routine, what each open part lasts\n"
+         "  --bars N           length of a scheme in whole bars of the lead ball (the swinging\n"
+         "                     ball first added); for a routine, what each open part lasts\n"
          "  --rate HZ          sample rate: 44100, 48000 (default) or 96000\n"
          "  --bits N           bit depth: 16 or 24 (default)\n";
 }

@@ -34,11 +34,11 @@ for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
 [[ -s $work/display ]] || fail "Xvfb did not start"
 export DISPLAY=:$(head -1 "$work/display")
 
-# One Organ ball at 120 bpm on the lowest tone, four beats to the bar; a second ball rests.
+# One Organ ball at 120 bpm on the lowest tone, four beats to the bar, resting when it was saved:
+# a scheme plays every ball, as opening it does.
 cat >"$work/scheme.pendalo" <<'JSON'
 {"pendalo": 1, "name": "click", "scene": [
-  {"x": 0.5, "length": 0.3, "material": 5, "bpm": 120, "playing": true, "seq": 1, "tone": 0},
-  {"x": 0.7, "length": 0.3, "material": 5, "bpm": 200, "seq": 2, "tone": 9}],
+  {"x": 0.5, "length": 0.3, "material": 5, "bpm": 120, "seq": 1, "tone": 0}],
  "settings": {"musical": false, "measure": 4, "accent": "soft"}}
 JSON
 # The same click as a routine: two bars at its tempo; one bar at 150 % after a bar of count-in
@@ -145,7 +145,7 @@ case $case_name in
     chmod 500 "$out/locked"
     printf '{"pendalo": 1, "scene": [' >"$work/cut.pendalo"
     printf '{"pendalo": 9, "scene": []}' >"$work/newer.pendalo"
-    printf '{"pendalo": 1, "scene": [{"x": 0.5, "length": 0.3, "material": 5, "bpm": 120}]}' >"$work/still.pendalo"
+    printf '{"pendalo": 1, "scene": []}' >"$work/still.pendalo"
     head -c 1100000 /dev/zero | tr '\0' ' ' >"$work/huge.pendalo"
     s=$work/scheme.pendalo
     cases=(
@@ -160,6 +160,7 @@ case $case_name in
       "--export $out/a.wav --from $s --seconds 0"
       "--export $out/a.wav --from $s --seconds -1"
       "--export $out/a.wav --from $s --bars abc"
+      "--export $out/a.wav --from $s --bars 2.5"
       "--export $out/a.wav --from $s --seconds 100000"
       "--export $out/a.mp3 --from $s"
       "--export $out/nowhere/a.wav --from $s"

@@ -83,7 +83,7 @@ describe('a scene rendered for export', () => {
     assert.equal(r.last, 0);
   });
 
-  test('a scene plays under its practice tools: the count-in first, then the gap trainer resting every other bar or at random by its seed, the trainer speeding it up', async () => {
+  test('a scene plays under its practice tools: the count-in first, then the gap trainer resting every other bar or at random by its seed, the trainer speeding it up bar by bar', async () => {
     const ball = { x: 0.5, length: 0.3, material: 5, bpm: 120, playing: true as const, seq: 1, tone: 12 };
     const practice = (change: Partial<PracticeSettings>): PracticeSettings => ({
       ...practiceOff(),
@@ -129,7 +129,8 @@ describe('a scene rendered for export', () => {
         at += 60 / Math.min(300, 120 + 20 * bar);
       }
     }
-    assert.ok(trained.length > plain.length, `the trainer adds beats: ${trained.length} in four bars`);
+    // Four of the trainer's bars: the same beats, each bar quicker than the one before.
+    assert.equal(trained.length, plain.length, `onsets at ${trained.join(', ')}`);
     trained.forEach((t, i) =>
       assert.ok(Math.abs(t - stepped[i]!) < 0.001, `onset ${i} at ${t}, its step puts it at ${stepped[i]}`),
     );

@@ -15,7 +15,10 @@ const scene = [{ x: 0.5, length: 0.3, material: 0, bpm: 1, seq: 1, playing: true
 const paths: [string, string][] = [
   ['clearing the scene', 'c.onClearScene()'],
   ['opening a starter set', "c.onOpenSet({ id: 'x', balls: [{ bpm: 60, material: 0 }] })"],
-  ['opening a scheme', "c.onLoadConfig([60], [{ x: 0.3, length: 0.3, material: 2 }], 'S')"],
+  [
+    'opening a scheme',
+    "c.onOpenScheme({ tempos: [60], balls: [{ x: 0.3, length: 0.3, material: 2 }], practice: null }, 'S')",
+  ],
   ['editing the held ball', 'c.onEditBall(0, { material: 3 })'],
   ['tap tempo', 'c.onTapTempo(120)'],
   ['switching musical mode', 'c.onMusicalChange(true)'],

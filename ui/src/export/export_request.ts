@@ -1,9 +1,11 @@
-// What an export renders, as a plain record: a scene (its stored entries and the settings that
-// shape its sound), a length, and the sample rate of the file. A scene comes from the stage, a
-// saved scheme or a scheme file; it is rendered as the stage would play it after loading it.
+// What an export renders, as plain records: a source (a scene, a saved scheme, a scheme file or a
+// routine), a length, and the sample rate of the file. Every source is played as the stage plays
+// it: a routine of parts, each started as Open and a routine's Play start a scheme (a scene is one
+// part that lasts as long as the file), over the settings in use where a part carries none.
 
+import type { PlayRoutine, PlayScheme } from '../stage/scene/routine_run.ts';
 import type { AccentStyle } from '../sound/sound_types.ts';
-import type { PracticeSettings } from '../store/practice_store.ts';
+import { practiceOff, type PracticeSettings } from '../store/practice_store.ts';
 import type { StoredSceneEntry } from '../store/scene_entries.ts';
 
 export interface ExportSettings {
@@ -13,12 +15,25 @@ export interface ExportSettings {
   accent: AccentStyle;
 }
 
+/** The settings in use when the export starts: a part that carries none of its own plays under them. */
+export interface PlaySettings extends ExportSettings {
+  practice: PracticeSettings;
+}
+
+/** The scene on a stage: its balls and the settings in use there. */
 export interface ExportScene {
   /** Only entries marked `playing` swing, as after a start of the page. */
   entries: readonly StoredSceneEntry[];
   settings: ExportSettings;
   /** The practice tools it plays under: its count-in before beat 0, the trainer, the gaps. */
   practice?: PracticeSettings;
+}
+
+/** What an export plays. A scene is a routine of one part that lasts as long as the file. */
+export interface ExportSource {
+  readonly kind: 'scene' | 'routine';
+  readonly routine: PlayRoutine;
+  readonly settings: PlaySettings;
 }
 
 /** Seconds of the file, or whole bars of the lead ball (the swinging ball of lowest `seq`). */
@@ -45,14 +60,17 @@ export const LONGEST_EXPORT_SECONDS = 4 * 3600;
 
 export type Checked<T> = { ok: true; value: T } | { ok: false; message: string };
 
-/** The request as it can be rendered, or why not. */
-export function checkRequest(request: ExportRequest): Checked<ExportRequest> {
-  if (!EXPORT_RATES.includes(request.sampleRate))
-    return { ok: false, message: rateRefusal(request.sampleRate) };
-  const amount = 'seconds' in request.length ? request.length.seconds : request.length.bars;
-  if (!(Number.isFinite(amount) && amount > 0))
-    return { ok: false, message: 'the length must be a positive number' };
-  if (!request.scene.entries.some((e) => e.playing === true))
-    return { ok: false, message: 'no ball swings in this scene' };
-  return { ok: true, value: request };
+/** A scene of one part, open, that starts every ball when `scheme` carries its balls whole. */
+export function sceneSource(scheme: PlayScheme, settings: PlaySettings, name = ''): ExportSource {
+  return {
+    kind: 'scene',
+    routine: { name, loop: false, parts: [{ name, scheme, length: { kind: 'open' }, tempo: 100 }] },
+    settings,
+  };
+}
+
+/** The stage's scene as it stands: the balls swinging now swing, under the settings in use. */
+export function stageSource(scene: ExportScene): ExportSource {
+  const scheme = { tempos: [], balls: scene.entries, practice: null, playingOnly: true };
+  return sceneSource(scheme, { ...scene.settings, practice: scene.practice ?? practiceOff() });
 }

@@ -8,7 +8,7 @@
 import type { ExportLength } from './export_request.ts';
 import { planSource } from './export_plan.ts';
 import { renderTrack } from './track_render.ts';
-import { sourceFromSchemeText } from './scheme_text.ts';
+import { sourceFromSchemeText } from './file_source.ts';
 
 export interface HostExportJob {
   scheme: string;

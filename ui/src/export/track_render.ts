@@ -9,7 +9,7 @@ import { createLimiterKernel } from '../sound/limiter_kernel.ts';
 import { limiterDelay, limiterSettings } from '../sound/limiter_worklet.ts';
 import type { SharedSound } from '../sound/sound_engine.ts';
 import type { StageLayout } from '../stage/scene/layout.ts';
-import type { PlacedPart } from './part_stage.ts';
+import type { ExportSource } from './export_request.ts';
 import { StrikeBank } from './strike_bank.ts';
 import { EXPORT_CHANNELS, TrackMix } from './track_mix.ts';
 import { TrackStrikes } from './track_strikes.ts';
@@ -27,8 +27,8 @@ export interface ExportPlan {
   readonly sampleRate: number;
   /** Frames of the track. */
   readonly frames: number;
-  /** The parts where they lie on the track; a scene is one part from frame 0 to the end. */
-  readonly parts: readonly PlacedPart[];
+  /** What plays, its lengths set: the track's frame 0 is its first part's count-in or beat 0. */
+  readonly source: ExportSource;
   readonly layout: StageLayout;
   /** The recordings and the beats' renderings every strike is made from. */
   readonly shared: SharedSound;
@@ -68,7 +68,7 @@ export async function* renderTrack(
   // once frame k + delay has gone in.
   const delay = Math.round(limiterDelay(rate) * rate);
   const fade = Math.round(END_FADE * rate);
-  const strikes = new TrackStrikes(plan.parts, rate, frames, plan.layout, plan.seed);
+  const strikes = new TrackStrikes(plan.source, rate, frames, plan.layout, plan.seed);
   const bank = new StrikeBank(plan.shared, rate);
   const mix = new TrackMix();
   const buffers = () => Array.from({ length: EXPORT_CHANNELS }, () => new Float32Array(chunk + delay));

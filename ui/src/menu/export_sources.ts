@@ -2,11 +2,12 @@
 // routine (its parts whose scheme is gone left out, as playing skips them). Each is read from
 // the stage or the store when the export starts, so it renders what is there at that moment.
 
-import { exportScene, partCountIn, type ExportSource } from '../export/scheme_text.ts';
+import { sceneSource, stageSource, type ExportSource, type PlaySettings } from '../export/export_request.ts';
 import { loadRoutines } from '../store/routines_store.ts';
 import { loadSchemes } from '../store/schemes_store.ts';
 import type { MaybeStorage } from '../store/storage_access.ts';
 import type { StageControls } from '../stage/controls/stage_controls.ts';
+import { playableRoutine, schemeToPlay } from './scheme_play.ts';
 
 export interface ExportChoice {
   /** The option's value, what it is rather than where it stands in a list, so a choice made
@@ -20,6 +21,16 @@ export interface ExportChoice {
   source(): ExportSource;
 }
 
+/** The settings in use now: a scheme or part plays under them where it carries none of its own. */
+function settingsInUse(controls: StageControls): PlaySettings {
+  return {
+    musical: controls.getMusical(),
+    measure: controls.getMeasure(),
+    accent: controls.getAccent(),
+    practice: controls.getPractice(),
+  };
+}
+
 export function exportChoices(controls: StageControls, storage: MaybeStorage): ExportChoice[] {
   const schemes = loadSchemes(storage);
   const byName = new Map(schemes.map((scheme) => [scheme.name, scheme]));
@@ -29,18 +40,10 @@ export function exportChoices(controls: StageControls, storage: MaybeStorage): E
       kind: 'scene',
       name: '',
       openParts: false,
-      source: () => ({
-        kind: 'scene',
-        scene: exportScene(
-          controls.getScene(),
-          {
-            musical: controls.getMusical(),
-            measure: controls.getMeasure(),
-            accent: controls.getAccent(),
-          },
-          controls.getPractice(),
-        ),
-      }),
+      source: () => {
+        const { practice, ...settings } = settingsInUse(controls);
+        return stageSource({ entries: controls.getScene(), settings, practice });
+      },
     },
   ];
   schemes.forEach((scheme) =>
@@ -49,11 +52,8 @@ export function exportChoices(controls: StageControls, storage: MaybeStorage): E
       kind: 'scheme',
       name: scheme.name,
       openParts: false,
-      // Opening a scheme without practice settings keeps the ones in use.
-      source: () => ({
-        kind: 'scene',
-        scene: exportScene(scheme.balls, scheme.settings, scheme.practice ?? controls.getPractice()),
-      }),
+      // Played as Open plays it: what it does not carry comes from the settings in use.
+      source: () => sceneSource(schemeToPlay(scheme), settingsInUse(controls), scheme.name),
     }),
   );
   loadRoutines(storage).forEach((routine) => {
@@ -66,15 +66,8 @@ export function exportChoices(controls: StageControls, storage: MaybeStorage): E
       openParts: playable.some((part) => part.length.kind === 'open'),
       source: () => ({
         kind: 'routine',
-        parts: playable.map((part) => {
-          const scheme = byName.get(part.scheme)!;
-          return {
-            scene: exportScene(scheme.balls, scheme.settings, scheme.practice ?? controls.getPractice()),
-            length: part.length,
-            tempo: part.tempo,
-            countIn: partCountIn(scheme.practice, controls.getPractice().countIn),
-          };
-        }),
+        routine: playableRoutine(storage, routine),
+        settings: settingsInUse(controls),
       }),
     });
   });

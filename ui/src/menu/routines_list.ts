@@ -6,11 +6,11 @@ import { uiText } from '../texts/localisation.ts';
 import { deleteRoutine, loadRoutines, type Routine } from '../store/routines_store.ts';
 import { writeRoutineFile, type FilePart } from '../store/scheme_file.ts';
 import { loadSchemes } from '../store/schemes_store.ts';
-import type { PlayRoutine } from '../stage/scene/routine_run.ts';
 import { button, card, cardActions } from './menu_dom.ts';
 import { byId, closeMenu, type MenuSheet } from './menu_state.ts';
 import { editRoutine } from './routine_editor.ts';
 import { renderExportBox } from './export_dialog.ts';
+import { playableRoutine } from './scheme_play.ts';
 import { saveTextToFile, showFileStatus } from './scheme_files.ts';
 
 /** The file text of a routine with the schemes it plays, as they are stored now. */
@@ -31,27 +31,6 @@ export function routineFileText(sheet: MenuSheet, routine: Routine): string {
   return writeRoutineFile({ name: routine.name, parts, loop: routine.loop });
 }
 
-/** The routine with every part's scheme read from the store now, null where it is gone. */
-export function playableRoutine(sheet: MenuSheet, routine: Routine): PlayRoutine {
-  const schemes = new Map(loadSchemes(sheet.storage).map((scheme) => [scheme.name, scheme]));
-  const parts = routine.parts.map((part) => {
-    const scheme = schemes.get(part.scheme);
-    return {
-      name: part.scheme,
-      scheme: scheme
-        ? {
-            tempos: [...scheme.presets],
-            balls: scheme.balls.map((b) => ({ ...b })),
-            practice: scheme.practice ?? null,
-          }
-        : null,
-      length: part.length,
-      tempo: part.tempo,
-    };
-  });
-  return { name: routine.name, parts, loop: routine.loop };
-}
-
 function playButton(sheet: MenuSheet, routine: Routine): HTMLButtonElement {
   const { doc, controls } = sheet;
   if (controls.getRoutinePlaying() === routine.name) {
@@ -67,7 +46,7 @@ function playButton(sheet: MenuSheet, routine: Routine): HTMLButtonElement {
     return stop;
   }
   const play = button(doc, 'open routine-play', uiText('routinePlay'), () => {
-    if (controls.onPlayRoutine(playableRoutine(sheet, routine))) closeMenu(sheet);
+    if (controls.onPlayRoutine(playableRoutine(sheet.storage, routine))) closeMenu(sheet);
     else showFileStatus(sheet, uiText('routineNothing'));
   });
   play.setAttribute('aria-label', uiText('labelPlayRoutine'));

@@ -12,7 +12,6 @@ import {
   type SchemeFileProblem,
 } from '../store/scheme_file.ts';
 import { importSchemeFile, type Imported } from '../store/scheme_import.ts';
-import type { SchemeSettings } from '../store/scheme_settings.ts';
 import type { Scheme } from '../store/schemes_store.ts';
 import type { ArrivedFile, ReadError, SaveError } from './file_port.ts';
 import { byId, type MenuSheet, type MenuTab } from './menu_state.ts';
@@ -35,14 +34,6 @@ const saveErrorTexts: Record<SaveError, UiTextKey> = {
 export function showFileStatus(sheet: MenuSheet, text: string): void {
   const status = byId(sheet, 'file-status');
   if (status) status.textContent = text;
-}
-
-/** Changes only the settings that differ, since each change restarts the sounding balls. */
-function applySettings(sheet: MenuSheet, settings: SchemeSettings): void {
-  const { controls } = sheet;
-  if (controls.getMeasure() !== settings.measure) controls.onMeasureChange(settings.measure);
-  if (controls.getMusical() !== settings.musical) controls.onMusicalChange(settings.musical);
-  if (controls.getAccent() !== settings.accent) controls.onAccentChange(settings.accent);
 }
 
 /** What the sheet does after an import: shows a scheme on the stage, or lists a routine. */
@@ -81,7 +72,6 @@ export function takeFile(
   });
   hooks.refreshLists();
   if (imported.kind === 'scheme') {
-    if (imported.scheme.settings) applySettings(sheet, imported.scheme.settings);
     hooks.playScheme(imported.scheme);
     showFileStatus(sheet, `${uiText('fileOpened')} ${imported.scheme.name}`);
   } else {

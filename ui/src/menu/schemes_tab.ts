@@ -11,17 +11,13 @@ import { ballCount } from './sets_tab.ts';
 import { renderTemposTab } from './tempos_tab.ts';
 import { openSchemeFile, saveTextToFile, schemeFileText, takeFile, type FileHooks } from './scheme_files.ts';
 import { renderRoutinesList, wireRoutines } from './routines_list.ts';
+import { schemeToPlay } from './scheme_play.ts';
 
 export function openScheme(sheet: MenuSheet, scheme: Scheme): void {
   sheet.presets = [...scheme.presets];
   renderTemposTab(sheet);
-  // A scheme saved with practice settings brings them back before its balls start.
-  if (scheme.practice) sheet.controls.onPracticeChange(scheme.practice);
-  sheet.controls.onLoadConfig(
-    [...scheme.presets],
-    scheme.balls.map((entry) => ({ ...entry })),
-    scheme.name,
-  );
+  // What the scheme carries (its settings, its practice settings) comes back before its balls start.
+  sheet.controls.onOpenScheme(schemeToPlay(scheme), scheme.name);
   closeMenu(sheet);
 }
 

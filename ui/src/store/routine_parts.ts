@@ -2,20 +2,15 @@
 // of its scheme's tempos. The scheme itself is a name in the store and a whole scheme in a file;
 // the reader of each brings its own.
 
+import { PART_TEMPO_MAX, PART_TEMPO_MIN, type PartLength } from '../music/practice/routine_steps.ts';
 import { clampIndex } from '../shared/numbers.ts';
 import { isFiniteNumber } from './storage_access.ts';
 
+export { PART_TEMPO_MAX, PART_TEMPO_MIN, type PartLength };
+
 export const PART_BARS_MAX = 999;
 export const PART_MINUTES_MAX = 600;
-export const PART_TEMPO_MIN = 50;
-export const PART_TEMPO_MAX = 150;
 export const PART_TEMPO_DEFAULT = 100;
-
-/** N bars of the lead ball, N minutes, or open (it lasts until Next). */
-export type PartLength =
-  | { readonly kind: 'bars'; readonly bars: number }
-  | { readonly kind: 'minutes'; readonly minutes: number }
-  | { readonly kind: 'open' };
 
 export interface PartTiming {
   length: PartLength;

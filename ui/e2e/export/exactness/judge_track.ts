@@ -1,9 +1,9 @@
-// A scene's file judged strike by strike: rendered as the export renders it (planSource, then
+// A scene's file judged strike by strike: rendered as the export renders it (planExport, then
 // renderTrack chunk by chunk), and judged by subtraction against the strikes its balls' core
 // schedules give. Runs in the page; the tests and the bench call it through their own pages.
 
 import { initCore } from '../../../src/core/index.ts';
-import { planSource } from '../../../src/export/export_plan.ts';
+import { planExport } from '../../../src/export/export_plan.ts';
 import type { ExportRequest } from '../../../src/export/export_request.ts';
 import { renderTrack } from '../../../src/export/track_render.ts';
 import { shareSound } from '../../../src/export/shared_sound.ts';
@@ -26,11 +26,7 @@ export interface RenderedFile {
 
 export async function renderFile(request: ExportRequest, chunkSeconds?: number): Promise<RenderedFile> {
   await initCore();
-  const planned = await planSource(
-    { kind: 'scene', scene: request.scene },
-    request.length,
-    request.sampleRate,
-  );
+  const planned = await planExport(request);
   if (!planned.ok) throw new Error(planned.message);
   const { frames, sampleRate } = planned.plan;
   const channels = [new Float32Array(frames), new Float32Array(frames)];

@@ -3,7 +3,7 @@
 
 import { initCore, WasmSchedule } from '../../../src/core/index.ts';
 import type { ExportRequest } from '../../../src/export/export_request.ts';
-import { planExport } from '../../../src/export/scene_render.ts';
+import { planExport } from '../../../src/export/export_plan.ts';
 import { renderTrack } from '../../../src/export/track_render.ts';
 import { firstOnset, onsets } from '../../harness/signal.ts';
 

@@ -6,7 +6,7 @@
 import { formatSounded } from '../../music/practice/session_timer.ts';
 import { leadBall } from '../scene/practice_run.ts';
 import { partBarLines } from '../scene/routine_player.ts';
-import { partLeft, type PartLeft } from '../scene/routine_steps.ts';
+import { partLeft, type PartLeft } from '../../music/practice/routine_steps.ts';
 import type { Stage } from '../scene/stage_state.ts';
 
 export interface RoutineReadout {

@@ -5,7 +5,7 @@ import {
   applyTempoToAll,
   clearScene,
   editBall,
-  loadSchemeScene,
+  playScheme,
   openStarterSet,
   restartSoundingBalls,
   sceneBallSummaries,
@@ -18,8 +18,9 @@ import type { AccentStyle, CurrentSet, SceneEntry } from '../scene/services.ts';
 import type { Stage } from '../scene/stage_state.ts';
 import { resetPracticeRun } from '../scene/practice_run.ts';
 import { playRoutine, stopRoutine } from '../scene/routine_player.ts';
-import type { PlayRoutine } from '../scene/routine_run.ts';
+import type { PlayRoutine, PlayScheme } from '../scene/routine_run.ts';
 import { pauseScene, resumeScene } from './pause.ts';
+import { startMoment } from '../scene/sounding.ts';
 import { clampBarLength, clampSoundOffset } from '../../shared/ranges.ts';
 import { practiceFromJson, type PracticeSettings } from '../../store/practice_store.ts';
 
@@ -43,7 +44,8 @@ export interface StageControls {
   getCurrentSet(): CurrentSet | null;
   onPresets(presets: readonly number[]): void;
   onEditBall(index: number, changes: BallChanges): void;
-  onLoadConfig(tempos: readonly number[], balls: readonly SceneEntry[], name: string): void;
+  /** Plays a saved scheme as Open does: what it carries put in use, every ball started. */
+  onOpenScheme(scheme: PlayScheme, name: string): void;
   onOpenSet(set: StarterSetLike): void;
   onClearScene(): void;
   onShowTempoChange(flag: boolean): void;
@@ -99,9 +101,10 @@ export function createStageControls(stage: Stage, hooks: ControlHooks): StageCon
     },
     onEditBall: (index, changes) => editBall(stage, index, changes),
     // Another scene chosen by hand ends a routine that was playing.
-    onLoadConfig(tempos, balls, name) {
+    onOpenScheme(scheme, name) {
       stopRoutine(stage);
-      loadSchemeScene(stage, tempos, balls, name);
+      playScheme(stage, scheme, name, { at: startMoment(stage), countIn: true, tempoScale: 1 });
+      if (scheme.settings) hooks.refreshMenu();
     },
     onOpenSet(set) {
       stopRoutine(stage);
@@ -172,7 +175,7 @@ export function createStageControls(stage: Stage, hooks: ControlHooks): StageCon
 /** Every callback that can remove or restart balls (a held one too) ends with `after`. */
 const sceneChanging = [
   'onEditBall',
-  'onLoadConfig',
+  'onOpenScheme',
   'onOpenSet',
   'onClearScene',
   'onMusicalChange',

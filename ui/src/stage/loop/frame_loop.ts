@@ -11,7 +11,7 @@ import { glintsSettled, sceneMoves } from './frame_demand.ts';
 import { advancePicture, type PictureClock } from './picture_clock.ts';
 import { leavingAt } from '../scene/leaving_balls.ts';
 import { beatsPerBar, sceneClock, type Stage } from '../scene/stage_state.ts';
-import { pulseTiming, restingAt } from '../scene/practice_run.ts';
+import { gapRules, pulseTiming, restingUnder, type GapRules } from '../scene/practice_run.ts';
 
 export const MIN_DT = 0.001;
 export const MAX_DT = 0.05;
@@ -48,9 +48,12 @@ export function buildBallViews(
   let someDragged = false;
   let someArmed = false;
   const leaving = leavingAt(stage, heardT);
-  for (const ball of leaving) views.push(ballView(stage, ball, t, dt, vibrate, heardT));
+  // Leaving balls are drawn by their own part's rules, the stage's by the rules in use.
+  const leavingRules = stage.leaving?.gapRules;
+  for (const ball of leaving) views.push(ballView(stage, ball, t, dt, vibrate, heardT, leavingRules));
+  const rules = gapRules(stage);
   for (const ball of stage.scene) {
-    const view = ballView(stage, ball, t, dt, vibrate, heardT);
+    const view = ballView(stage, ball, t, dt, vibrate, heardT, rules);
     if (ball.dragging) {
       someDragged = true;
       if (ball.deleting) someArmed = true;
@@ -67,6 +70,7 @@ function ballView(
   dt: number,
   vibrate: (ms: number) => void,
   heardT: number,
+  rules: GapRules | undefined,
 ): BallView {
   const { layout, texts } = stage;
   const p = ballPositionAt(ball, ball.sounding ? heardT : t);
@@ -115,7 +119,7 @@ function ballView(
     vy: ball.vy,
     toneIndex,
     showTones: ball.dragging || ball.notation,
-    resting: ball.sounding && restingAt(stage, ball, heardT),
+    resting: ball.sounding && rules !== undefined && restingUnder(rules, ball, heardT),
   };
 }
 

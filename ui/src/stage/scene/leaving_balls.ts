@@ -4,6 +4,7 @@
 // strikes is seen as a turn, and the next part's balls show from the line. Then they are let go.
 
 import type { Ball } from './ball.ts';
+import { gapRules } from './practice_run.ts';
 import { removeBall } from './sounding.ts';
 import type { Stage } from './stage_state.ts';
 
@@ -11,7 +12,7 @@ import type { Stage } from './stage_state.ts';
  *  strikes from then on have already been called off. */
 export function leaveAt(stage: Stage, until: number): void {
   letGoLeaving(stage);
-  stage.leaving = { balls: [...stage.scene], until };
+  stage.leaving = { balls: [...stage.scene], until, gapRules: gapRules(stage) };
   stage.scene.length = 0;
 }
 

@@ -18,8 +18,8 @@ import {
 import { clampTempo } from '../../shared/ranges.ts';
 import type { Ball } from './ball.ts';
 import { ClickSchedule, PlannedSchedule, plannedMotion } from './planned_swing.ts';
-import { leadBall as leadOf, leadBarBeats } from './routine_steps.ts';
-import { createPracticeRun } from './practice_state.ts';
+import { leadBall as leadOf, leadBarBeats } from '../../music/practice/routine_steps.ts';
+import { createPracticeRun, type GapRules } from './practice_state.ts';
 import type { BallMotion, BallSchedule, SoundTone } from './services.ts';
 import { beatsPerBar, type Stage } from './stage_state.ts';
 
@@ -67,26 +67,40 @@ export function advancePractice(stage: Stage, until: number): void {
   balls.forEach((b, i) => (b.plan = result.lanes[i]!.plan));
 }
 
-function restsFor(stage: Stage, ball: Ball): (beat: number, t: number) => boolean {
-  return (beat, t) => {
-    const gap = stage.settings.practice.gap;
-    const lead = leadBall(stage);
-    if (!gap.on || !lead?.plan) return false;
-    const rule = {
-      rule: gap,
-      seed: stage.practiceRun.seed,
-      lead: lead.plan,
-      barLength: leadBarLength(stage, lead),
-    };
-    return beatRests(rule, ball.seq, beat, t);
+export type { GapRules };
+
+export function gapRules(stage: Stage): GapRules {
+  const lead = leadBall(stage);
+  return {
+    gap: stage.settings.practice.gap,
+    seed: stage.practiceRun.seed,
+    lead,
+    barLength: leadBarLength(stage, lead),
   };
 }
 
-/** Whether the ball's beat at t rests: the picture dims it as the sound leaves it out. */
-export function restingAt(stage: Stage, ball: Ball, t: number): boolean {
-  if (!ball.plan || !stage.settings.practice.gap.on) return false;
+function rests(rules: GapRules, ball: Ball, beat: number, t: number): boolean {
+  const { gap, lead } = rules;
+  if (!gap.on || !lead?.plan) return false;
+  const context = { rule: gap, seed: rules.seed, lead: lead.plan, barLength: rules.barLength };
+  return beatRests(context, ball.seq, beat, t);
+}
+
+function restsFor(stage: Stage, ball: Ball): (beat: number, t: number) => boolean {
+  // Read at every beat: the settings in use when the beat is handed out decide.
+  return (beat, t) => rests(gapRules(stage), ball, beat, t);
+}
+
+/** Whether the ball's beat at t rests under `rules`: the picture dims it as the sound leaves it out. */
+export function restingUnder(rules: GapRules, ball: Ball, t: number): boolean {
+  if (!ball.plan || !rules.gap.on) return false;
   const k = beatAtOrAfter(ball.plan, t + 1e-9) - 1;
-  return k >= 0 && restsFor(stage, ball)(k, beatTime(ball.plan, k));
+  return k >= 0 && rests(rules, ball, k, beatTime(ball.plan, k));
+}
+
+/** Whether the ball's beat at t rests under the gap trainer in use. */
+export function restingAt(stage: Stage, ball: Ball, t: number): boolean {
+  return restingUnder(gapRules(stage), ball, t);
 }
 
 export interface Swing {

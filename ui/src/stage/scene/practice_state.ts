@@ -5,6 +5,8 @@
 import type { CountInClick } from '../../music/practice/count_in.ts';
 import { IDLE_TIMER, type SessionTimer } from '../../music/practice/session_timer.ts';
 import type { TrainerSession } from '../../music/practice/tempo_trainer.ts';
+import type { PracticeSettings } from '../../store/practice_store.ts';
+import type { Ball } from './ball.ts';
 import type { ClickSchedule } from './planned_swing.ts';
 
 export interface CountIn {
@@ -35,4 +37,12 @@ export function createPracticeRun(seed: number): PracticeRun {
     holdUntil: -Infinity,
     endAt: null,
   };
+}
+
+/** The gap trainer's rules as they stand: its setting, the run's seed and the lead ball. */
+export interface GapRules {
+  readonly gap: PracticeSettings['gap'];
+  readonly seed: number;
+  readonly lead: Ball | null;
+  readonly barLength: number;
 }

@@ -4,11 +4,11 @@
 // loop ends on its last part's closing bar line. Every rule takes the scene time as an argument;
 // the stepping itself is pure (routine_steps).
 
-import { practiceFromJson } from '../../store/practice_store.ts';
 import type { PartLength } from '../../store/routine_parts.ts';
 import type { Ball } from './ball.ts';
 import { leaveAt, letGoLeaving } from './leaving_balls.ts';
-import { leadBall, nextBarLine, resetPracticeRun } from './practice_run.ts';
+import { beatAtOrAfter, beatTime } from '../../music/practice/beat_plan.ts';
+import { leadBall, leadBarLength } from './practice_run.ts';
 import {
   barLinesBetween,
   leadBarBeats,
@@ -17,9 +17,9 @@ import {
   tempoScale,
   type RoutinePlace,
   type StepPart,
-} from './routine_steps.ts';
+} from '../../music/practice/routine_steps.ts';
 import type { PlayPart, PlayRoutine } from './routine_run.ts';
-import { loadSchemeScene } from './scene.ts';
+import { playScheme } from './scene.ts';
 import { startMoment } from './sounding.ts';
 import { beatsPerBar, type Stage } from './stage_state.ts';
 
@@ -51,12 +51,14 @@ export function leadBarLines(stage: Stage, lead: Ball, from: number, to: number)
     const ball = { sounding: true, seq: lead.seq, start: lead.start, bpm: 60 / beat, accents: lead.accents };
     return barLinesBetween(ball, leadBarBeats(ball, beatsPerBar(stage)), from, to);
   }
+  // Under a plan a bar line is every bar-th beat, its time wherever the plan puts it.
+  const plan = lead.plan;
+  const bar = leadBarLength(stage, lead);
   const lines: number[] = [];
-  for (let t = nextBarLine(stage, lead, from); t <= to && lines.length < 10_000;) {
+  for (let k = Math.ceil(beatAtOrAfter(plan, from) / bar) * bar; lines.length < 10_000; k += bar) {
+    const t = beatTime(plan, k);
+    if (t > to + 1e-9) break;
     lines.push(t);
-    const next = nextBarLine(stage, lead, t + 1e-6);
-    if (!(next > t)) break;
-    t = next;
   }
   return lines;
 }
@@ -78,25 +80,17 @@ export function partBarLines(
   return leadBarLines(stage, lead, Math.max(from, place.startedAt), to);
 }
 
-/**
- * Puts part `index` on the stage with its beat 0 (or its count-in) at `at`: its practice
- * settings first where the scheme carries them, then its balls at the part's tempo percent.
- */
+/** Puts part `index` on the stage with its beat 0 (or its count-in) at `at`, at its tempo percent. */
 function loadPart(stage: Stage, index: number, at: number): void {
   const run = stage.routine;
   const part = run?.routine.parts[index];
   if (!run || !part?.scheme) return;
-  const { scheme } = part;
-  if (scheme.practice) {
-    stage.settings.practice = practiceFromJson(scheme.practice);
-    stage.persistence.storePractice?.(stage.settings.practice);
-  }
-  resetPracticeRun(stage);
-  loadSchemeScene(stage, scheme.tempos, scheme.balls, part.name, {
-    at,
-    countIn: true,
-    tempoScale: tempoScale(part.tempo),
-  });
+  const scheme = {
+    ...part.scheme,
+    settings: part.scheme.settings ?? run.inUse.settings,
+    practice: part.scheme.practice ?? run.inUse.practice,
+  };
+  playScheme(stage, scheme, part.name, { at, countIn: true, tempoScale: tempoScale(part.tempo) });
   const lead = leadBall(stage);
   run.place = { part: index, startedAt: lead ? lead.start : at };
   run.endAt = null;
@@ -111,7 +105,9 @@ export function playRoutine(stage: Stage, routine: PlayRoutine): boolean {
     stage.routine = null;
     return false;
   }
-  stage.routine = { routine, place: { part: first, startedAt: 0 }, endAt: null, changes: 0 };
+  const { musical, measure, accent, practice } = stage.settings;
+  const inUse = { settings: { musical, measure, accent }, practice };
+  stage.routine = { routine, place: { part: first, startedAt: 0 }, endAt: null, changes: 0, inUse };
   loadPart(stage, first, startMoment(stage));
   return true;
 }

@@ -14,10 +14,14 @@ import { keepAnchorsInside } from './keep_inside.ts';
 import { clampLength, MAX_BALLS } from './layout.ts';
 import type { CurrentSet, SceneEntry } from './services.ts';
 import { removeBall, rebuildGesture, startSounding, startTogether, syncFromGesture } from './sounding.ts';
-import { scaledTempo } from './routine_steps.ts';
+import { scaledTempo } from '../../music/practice/routine_steps.ts';
 import { spreadPivots } from './spacing.ts';
 import { beatsPerBar, type Stage } from './stage_state.ts';
-import { clampTempo } from '../../shared/ranges.ts';
+import { clampBarLength, clampTempo } from '../../shared/ranges.ts';
+import { practiceFromJson } from '../../store/practice_store.ts';
+import type { SchemeSettings } from '../../store/scheme_settings.ts';
+import { resetPracticeRun } from './practice_run.ts';
+import type { PlayScheme } from './routine_run.ts';
 
 /**
  * Gives the balls on the stage (and those leaving it) seqs 1, 2, … in the order they have, so the
@@ -307,16 +311,34 @@ export function openStarterSet(stage: Stage, set: StarterSetLike): void {
   stage.chrome.refreshSetName();
 }
 
-export function loadSchemeScene(
-  stage: Stage,
-  tempos: readonly number[],
-  entries: readonly SceneEntry[],
-  name: string,
-  start?: SceneStart,
-): void {
-  stage.presets = [...tempos];
+/**
+ * Plays a saved scheme: its settings and practice settings put in use where it carries them,
+ * the practice run started over, then its balls started together at `start.at` (its count-in
+ * first where the practice settings ask for one). Open, a routine's part and an export all
+ * start a scheme here.
+ */
+export function playScheme(stage: Stage, scheme: PlayScheme, name: string, start: SceneStart): void {
+  if (scheme.settings) applySchemeSettings(stage, scheme.settings);
+  if (scheme.practice) {
+    stage.settings.practice = practiceFromJson(scheme.practice);
+    stage.persistence.storePractice?.(stage.settings.practice);
+  }
+  resetPracticeRun(stage);
+  stage.presets = [...scheme.tempos];
   stage.persistence.storePresets([...stage.presets]);
-  loadScene(stage, entries, true, start);
+  loadScene(stage, scheme.balls, scheme.playingOnly !== true, start);
   stage.currentSet = { type: 'scheme', name } satisfies CurrentSet;
   stage.chrome.refreshSetName();
+}
+
+/** A scheme's musical mode, beats per bar and accent style, in use and stored as the player's. */
+function applySchemeSettings(stage: Stage, settings: SchemeSettings): void {
+  const { persistence } = stage;
+  stage.settings.musical = settings.musical;
+  persistence.storeMusical(settings.musical);
+  stage.settings.measure = clampBarLength(settings.measure);
+  persistence.storeMeasure(stage.settings.measure);
+  stage.settings.accent = settings.accent;
+  persistence.storeAccent(settings.accent);
+  stage.engine.setAccent(settings.accent);
 }

@@ -80,9 +80,11 @@ export function startSounding(stage: Stage, ball: Ball, cause?: CountInCause, at
   // Before the engine sees it: beat 0 is placed as soon as it is registered.
   if (ball.subdivision !== 1 || ball.accents) schedule.set_rhythm(ball.subdivision, ball.accents);
   ball.schedule = schedule;
-  stage.engine.register(schedule, ballTone(stage, ball));
+  // Sounding before the engine sees it: beat 0 is handed out inside register, and the gap
+  // trainer's rests are reckoned from the lead among the sounding balls, this one included.
   ball.sounding = true;
   ball.start = s;
+  stage.engine.register(schedule, ballTone(stage, ball));
   // A restart within the first beat must still vibrate on the new beat 0.
   ball.lastBeatIndex = -1;
   ball.dragging = false;
@@ -104,7 +106,8 @@ export function startTogether(stage: Stage, balls: readonly Ball[], at: number, 
   let s = at;
   const lead = balls.reduce<Ball | null>((a, b) => (a === null || b.seq < a.seq ? b : a), null);
   if (lead && countIn) s += startCountIn(stage, lead, ballTone(stage, lead), 'release', at, 60 / lead.bpm);
-  for (const ball of balls) startSounding(stage, ball, undefined, s);
+  // The lead first, so that every beat 0 handed out is reckoned with the lead already sounding.
+  for (const ball of [...balls].sort((a, b) => a.seq - b.seq)) startSounding(stage, ball, undefined, s);
 }
 
 /** The schedule leaves the engine's registry before it is released. */

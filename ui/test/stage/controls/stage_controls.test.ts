@@ -3,6 +3,7 @@ import assert from 'node:assert/strict';
 import { createStageControls } from '../../../src/stage/controls/stage_controls.ts';
 import { loadScene } from '../../../src/stage/scene/scene.ts';
 import { pauseScene } from '../../../src/stage/controls/pause.ts';
+import { leadBarLength } from '../../../src/stage/scene/practice_run.ts';
 import { loadCore, makeStage } from '../fixtures.ts';
 
 before(loadCore);
@@ -73,7 +74,10 @@ describe('the stage controls the menu holds', () => {
     assert.equal(controls.getScene()[0]!.voicing, 2);
     controls.onOpenSet({ id: 'metro90', balls: [{ bpm: 90, material: 1 }] });
     assert.deepEqual(stage.currentSet, { type: 'builtin', id: 'metro90' });
-    controls.onLoadConfig([40, 80], [{ x: 0.5, length: 0.3, material: 3, bpm: 100 }], 'Mine');
+    controls.onOpenScheme(
+      { tempos: [40, 80], balls: [{ x: 0.5, length: 0.3, material: 3, bpm: 100 }], practice: null },
+      'Mine',
+    );
     assert.deepEqual(
       [stage.currentSet, stage.presets, stage.scene[0]!.sounding],
       [{ type: 'scheme', name: 'Mine' }, [40, 80], true],
@@ -82,6 +86,42 @@ describe('the stage controls the menu holds', () => {
     assert.equal(stage.scene.length, 0);
     controls.onLanguageChange();
     assert.equal(calls.texts, 1);
+  });
+});
+
+describe('a scheme opened', () => {
+  test('what it carries is put in use and stored before its balls start; what it does not stays as set', () => {
+    const balls = [{ x: 0.5, length: 0.3, material: 3, bpm: 100, note: 10 }];
+    const { controls, stage, engine, store, calls } = controlled();
+    const gap = { on: true, play: 1, mute: 1, random: 0 };
+    const practice = { ...controls.getPractice(), gap };
+    controls.onOpenScheme(
+      { tempos: [], balls, practice, settings: { musical: true, measure: 3, accent: 'ring' } },
+      'Carried',
+    );
+    assert.deepEqual(
+      [
+        controls.getMusical(),
+        controls.getMeasure(),
+        controls.getAccent(),
+        engine.accent,
+        controls.getPractice().gap,
+      ],
+      [true, 3, 'ring', 'ring', gap],
+    );
+    assert.ok(
+      store.writes.includes('musical=true') && store.writes.includes('measure=3'),
+      store.writes.join(),
+    );
+    assert.equal(calls.menu, 1);
+    // Its ball starts under them: three beats to the bar, on the gap trainer's plan.
+    assert.equal(leadBarLength(stage), 3);
+    assert.notEqual(stage.scene[0]!.plan, null);
+    controls.onOpenScheme({ tempos: [], balls, practice: null }, 'Older');
+    assert.deepEqual(
+      [controls.getMusical(), controls.getMeasure(), controls.getPractice().gap],
+      [true, 3, gap],
+    );
   });
 });
 
@@ -111,7 +151,10 @@ describe('a routine through the controls', () => {
     controls.onStopRoutine();
     assert.deepEqual([stage.paused, controls.getRoutinePlaying(), stage.scene.length], [true, null, 1]);
     controls.onPlayRoutine(routine);
-    controls.onLoadConfig([], [{ x: 0.5, length: 0.3, material: 0, bpm: 60 }], 'Other');
+    controls.onOpenScheme(
+      { tempos: [], balls: [{ x: 0.5, length: 0.3, material: 0, bpm: 60 }], practice: null },
+      'Other',
+    );
     assert.equal(controls.getRoutinePlaying(), null);
     const nothing = { ...routine, parts: [{ ...routine.parts[0]!, scheme: null }] };
     assert.equal(controls.onPlayRoutine(nothing), false);

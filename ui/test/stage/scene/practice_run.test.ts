@@ -159,6 +159,23 @@ describe('gap trainer on the stage', () => {
     const [first, second] = runs(() => next++);
     assert.notDeepEqual(second, first, 'a new run, other beats');
   });
+
+  test('a beat 0 handed out inside register rests by the same draw as one read later', () => {
+    // The live engine hands beat 0 out as the schedule is registered; an export reads it after
+    // every ball has started. Every beat left out: beat 0 too, either way.
+    const { stage, engine } = practising(
+      (p) => (p.gap = { on: true, play: 1, mute: 0, random: 100 }),
+      [120, 90],
+    );
+    const handed: number[] = [];
+    const register = engine.register.bind(engine);
+    engine.register = (schedule, tone) => {
+      register(schedule, tone);
+      handed.push(...strikes(schedule, engine.time + 0.1).map(([t]) => t));
+    };
+    loadScene(stage, snapshotScene(stage), true, { at: 10.06, countIn: false, tempoScale: 1 });
+    assert.deepEqual(handed, []);
+  });
 });
 
 describe('session timer', () => {

@@ -170,4 +170,38 @@ describe('a routine on the stage', () => {
       assert.equal(a.motion, null, `${what}: A's swing freed`);
     }
   });
+
+  test("a leaving part's balls are dimmed by its own gap trainer, not by the next part's", () => {
+    // A rests every other bar; B carries no gap trainer. Just before the line A is in its resting bar.
+    const gapped = { ...practiceOff(), gap: { on: true, play: 1, mute: 1, random: 0 } };
+    const a = { ...scheme(300), practice: gapped };
+    const b = { ...scheme(60), practice: practiceOff() };
+    const t = makeStage();
+    playRoutine(t.stage, { name: 'Set', loop: false, parts: [part('A', a, bars(2)), part('B', b, bars(1))] });
+    const ball = t.stage.scene[0]!;
+    const line = ball.start + 1.6;
+    frames(t, [line - 0.19]);
+    assert.notEqual(t.stage.scene[0], ball, 'B has taken over');
+    const heard = line - 0.21;
+    const { views } = buildBallViews(t.stage, line - 0.19, 0.02, () => {}, heard);
+    assert.deepEqual(
+      views.map((v) => v.resting),
+      [true],
+    );
+  });
+
+  test('a part that carries no practice settings plays under those in use at Play, not the part before', () => {
+    const t = makeStage();
+    playRoutine(t.stage, {
+      name: 'Set',
+      loop: false,
+      parts: [part('A', scheme(120, 1), bars(1)), part('B', scheme(120), bars(1))],
+    });
+    assert.equal(t.stage.settings.practice.countIn, 1, "A's count-in");
+    const a = t.stage.scene[0]!;
+    frames(t, [a.start + 2 - 0.19]);
+    assert.notEqual(t.stage.scene[0], a, 'B has taken over');
+    assert.equal(t.stage.settings.practice.countIn, 0, 'B counts in as the player set it');
+    near(t.stage.scene[0]!.start, a.start + 2, "B's beat 0 on A's closing line");
+  });
 });

@@ -11,7 +11,7 @@ import {
   routineMove,
   stepPart,
   type StepPart,
-} from '../../../src/stage/scene/routine_steps.ts';
+} from '../../../src/music/practice/routine_steps.ts';
 
 const bars = (n: number): StepPart => ({ length: { kind: 'bars', bars: n }, missing: false });
 const minutes = (n: number): StepPart => ({ length: { kind: 'minutes', minutes: n }, missing: false });

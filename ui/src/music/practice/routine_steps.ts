@@ -3,9 +3,18 @@
 // a part ends, and what is left of it. Time is always an argument: the player that drives them
 // reads the scene clock and hands the bar lines in, and tests hand in bar lines of their own.
 
-import { barLengthOf, type BeatLevel } from '../../music/rhythm.ts';
+import { barLengthOf, type BeatLevel } from '../rhythm.ts';
 import { clampTempo } from '../../shared/ranges.ts';
-import { PART_TEMPO_MAX, PART_TEMPO_MIN, type PartLength } from '../../store/routine_parts.ts';
+
+/** N bars of the lead ball, N minutes, or open (it lasts until Next). */
+export type PartLength =
+  | { readonly kind: 'bars'; readonly bars: number }
+  | { readonly kind: 'minutes'; readonly minutes: number }
+  | { readonly kind: 'open' };
+
+/** A part's share of its scheme's tempos, in percent. */
+export const PART_TEMPO_MIN = 50;
+export const PART_TEMPO_MAX = 150;
 
 /** A part as stepping sees it: its length, and whether its scheme is still stored. */
 export interface StepPart {
