@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 
 #include "pendalo/host/deep_link.hpp"
 #include "pendalo/host/sound_format.hpp"
@@ -12,12 +11,14 @@ namespace {
 
 bool is_option(std::string_view arg) { return arg.size() > 2 && arg.substr(0, 2) == "--"; }
 
-// A whole argument as a finite number, or nothing.
+// A whole argument as a finite number written in plain decimal, or nothing: no spaces, sign,
+// hexadecimal or words around or in it (" 5" and "0x10" are not numbers here).
 std::optional<double> number(const std::string& text) {
   if (text.empty() || text.size() > 64) return std::nullopt;
-  char* end = nullptr;
-  double value = std::strtod(text.c_str(), &end);
-  if (end != text.c_str() + text.size() || !std::isfinite(value)) return std::nullopt;
+  double value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
+    return std::nullopt;
   return value;
 }
 
@@ -89,7 +90,14 @@ Result<Command> parse_command_line(const std::vector<std::string>& args) {
     command.kind = CommandKind::help;
     return command;
   }
-  return parse_export(args);
+  auto command = parse_export(args);
+  if (command) return command;
+  // The reason is one line on standard error, whatever an argument it names holds.
+  std::string reason = command.error().message;
+  for (char& c : reason) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  }
+  return Error{std::move(reason)};
 }
 
 std::string_view help_text() {
