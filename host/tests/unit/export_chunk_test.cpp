@@ -23,13 +23,13 @@ TEST(ExportChunk, RefusesWhatIsNotBase64OfWholeFrames) {
     int channels;
   };
   const Case cases[] = {
-      {"AACAPwAAgL8AAAA/", 2},      // three floats: half a stereo frame left over
-      {"AACAPw==AAAA", 1},          // padding inside
-      {"AACAPw=A", 1},              // a character after the padding
-      {"A===", 1},                  // three padding characters
-      {"AACA\nPwAA", 1},            // a line break
+      {"AACAPwAAgL8AAAA/", 2},        // three floats: half a stereo frame left over
+      {"AACAPw==AAAA", 1},            // padding inside
+      {"AACAPw=A", 1},                // a character after the padding
+      {"A===", 1},                    // three padding characters
+      {"AACA\nPwAA", 1},              // a line break
       {"AACAPwAAgL8AAAA/AAAAAA", 2},  // padding missing
-      {"AACAPw==", 0},              // no channels
+      {"AACAPw==", 0},                // no channels
   };
   for (const auto& c : cases) EXPECT_FALSE(decode_chunk(c.text, c.channels)) << c.text;
   EXPECT_EQ(decode_base64("QUJD"), (std::vector<unsigned char>{'A', 'B', 'C'}));
