@@ -16,7 +16,9 @@ add_library(pendalo_host_portable STATIC
   src/instance_claim.cpp
   src/origin.cpp
   src/page_console.cpp
+  src/export_chunk.cpp
   src/page_files.cpp
+  src/percent_decode.cpp
   src/profile.cpp
   src/command_line.cpp
   src/sound_format.cpp)
@@ -62,6 +64,7 @@ if(BUILD_TESTING)
   add_executable(host_portable_tests
     tests/unit/deep_link_test.cpp
     tests/unit/export_progress_test.cpp
+    tests/unit/export_chunk_test.cpp
     tests/unit/file_dialog_test.cpp
     tests/unit/hand_over_pacing_test.cpp
     tests/unit/handover_test.cpp

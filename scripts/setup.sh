@@ -15,6 +15,8 @@ packages=(
   nodejs npm chromium
   # the host and its integration tests
   libgtk-3-dev libwebkit2gtk-4.1-dev libegl-dev libbrotli-dev libsndfile1-dev xvfb xauth xdotool x11-utils imagemagick librsvg2-common bc
+  # the command line's export with no display: the same engine in a headless web view
+  libwpewebkit-1.1-dev libwpebackend-fdo-1.0-dev
   # listening checks on the recordings
   sox
   # the host on the desktop's accessibility bus, as a screen reader meets it

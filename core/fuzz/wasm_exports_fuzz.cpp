@@ -1,9 +1,11 @@
 // The module's exports called the way a page could call them: each input is read as a sequence
 // of calls, every one on a handle that is live, already freed, made up, of another kind or zero,
-// with any numbers. The rules: a call on a live handle of its kind goes through; any other is
-// refused through core_throw (never a bad access, which the sanitizers would report); a beat
-// list comes out ascending, before its horizon and releasable once; and after any sequence
-// every handle still live is freed cleanly.
+// with any numbers, a schedule's rhythm (subdivision and accent pattern) changed at any point.
+// The rules: a call on a live handle of its kind goes through; any other is refused through
+// core_throw (never a bad access, which the sanitizers would report); a strike list comes out
+// ascending, before its horizon, each strike marked as a strong, medium or normal beat or a
+// subdivision, none handed out twice (while the schedule is not shifted), and releasable once;
+// and after any sequence every handle still live is freed cleanly.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cmath>
@@ -42,6 +44,7 @@ void wasmmotion_free(u32, u32);
 u32 wasmschedule_new(double, double, u32);
 double wasmschedule_beat_duration(u32);
 void wasmschedule_shift(u32, double);
+void wasmschedule_set_rhythm(u32, u32, u32, u32);
 void wasmschedule_beats_until(u32, u32, double);
 void wasmschedule_free(u32, u32);
 void release_buffer(u32, u32, u32);
@@ -61,6 +64,8 @@ struct Held {
   u32 handle;
   Kind kind;
   bool live;
+  // A schedule's last strike handed out since it was made or shifted.
+  double last_strike = -std::numeric_limits<double>::infinity();
 };
 
 struct Block {
@@ -113,7 +118,7 @@ class Session {
   }
 
   void step() {
-    switch (in_.ConsumeIntegralInRange(0, 11)) {
+    switch (in_.ConsumeIntegralInRange(0, 12)) {
       case 0:
         return create_gesture();
       case 1:
@@ -135,11 +140,17 @@ class Session {
           PENDALO_FUZZ_CHECK(std::isnan(duration) || (duration >= 0.2 && duration <= 60.0));
         });
       case 7:
-        return expect_on(Kind::schedule, [&](u32 h) { wasmschedule_shift(h, number(in_)); });
+        return expect_on(Kind::schedule, [&](u32 h) {
+          wasmschedule_shift(h, number(in_));
+          if (Held* held = live_held(h))
+            held->last_strike = -std::numeric_limits<double>::infinity();
+        });
       case 8:
         return take_beats();
       case 9:
         return release_some_block();
+      case 10:
+        return set_rhythm();
       default:
         return free_one();
     }
@@ -207,6 +218,23 @@ class Session {
         const Held& held = held_[in_.ConsumeIntegralInRange<std::size_t>(0, held_.size() - 1)];
         return {held.handle, held.live, held.kind};
     }
+  }
+
+  Held* live_held(u32 handle) {
+    for (auto& held : held_)
+      if (held.live && held.handle == handle) return &held;
+    return nullptr;
+  }
+
+  // Subdivisions and patterns mostly in the page's ranges, sometimes anything.
+  void set_rhythm() {
+    const bool wild = in_.ConsumeIntegralInRange(0, 7) == 0;
+    const u32 subdivision =
+        wild ? in_.ConsumeIntegral<u32>() : in_.ConsumeIntegralInRange<u32>(0, 9);
+    const u32 length = wild ? in_.ConsumeIntegral<u32>() : in_.ConsumeIntegralInRange<u32>(0, 13);
+    const u32 pattern = in_.ConsumeIntegral<u32>();
+    expect_on(Kind::schedule,
+              [&](u32 h) { wasmschedule_set_rhythm(h, subdivision, length, pattern); });
   }
 
   bool good_for(const Pick& p, Kind kind) const {
@@ -311,11 +339,15 @@ class Session {
     PENDALO_FUZZ_CHECK((doubles == 0) == (record[0] == 0));
     if (doubles == 0) return;
     const auto* beats = reinterpret_cast<const double*>(static_cast<std::uintptr_t>(record[0]));
+    Held* held = live_held(p.handle);
+    PENDALO_FUZZ_CHECK(held != nullptr);
     for (u32 i = 0; i < doubles; i += 2) {
       PENDALO_FUZZ_CHECK(beats[i] < horizon);
-      PENDALO_FUZZ_CHECK(i == 0 || beats[i] > beats[i - 2]);
-      PENDALO_FUZZ_CHECK(beats[i + 1] == 0.0 || beats[i + 1] == 1.0);
+      PENDALO_FUZZ_CHECK(beats[i] > (i == 0 ? held->last_strike : beats[i - 2]));
+      const double mark = beats[i + 1];
+      PENDALO_FUZZ_CHECK(mark == 1.0 || mark == 0.5 || mark == 0.0 || mark == -1.0);
     }
+    held->last_strike = beats[doubles - 2];
     blocks_.push_back({record[0], doubles, true});
     // The same schedule hands no beat out twice: right away, nothing more is due.
     bool again_refused = refused([&] { wasmschedule_beats_until(scratch_, p.handle, horizon); });

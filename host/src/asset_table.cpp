@@ -4,37 +4,10 @@
 
 #include "pendalo/host/brotli.hpp"
 #include "pendalo/host/origin.hpp"
+#include "pendalo/host/percent_decode.hpp"
 
 namespace pendalo::host {
 namespace {
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// A "%" not followed by two hex digits stays as it is, the way URL decoders usually treat it.
-// Whatever bytes come out are only ever compared with table keys, so nothing here can reach
-// a file, and a result that is not UTF-8 simply matches no key.
-std::string percent_decode(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size()) {
-      int hi = hex_value(text[i + 1]);
-      int lo = hex_value(text[i + 2]);
-      if (hi >= 0 && lo >= 0) {
-        out.push_back(static_cast<char>(hi * 16 + lo));
-        i += 2;
-        continue;
-      }
-    }
-    out.push_back(text[i]);
-  }
-  return out;
-}
 
 const AssetEntry* find(AssetTable table, std::string_view key) {
   auto it =
@@ -59,7 +32,9 @@ std::string_view content_type_for(std::string_view key) {
 const AssetEntry* match_request(std::string_view request_path, AssetTable table) {
   std::string_view path = request_path.substr(0, request_path.find_first_of("?#"));
   if (!path.empty() && path.back() == '/') path.remove_suffix(1);
-  std::string decoded = percent_decode(path);
+  // Whatever bytes come out are only ever compared with table keys, so nothing here can reach
+  // a file, and a result that is not UTF-8 simply matches no key.
+  std::string decoded = percent_decode_keeping_broken(path);
 
   std::string name =
       decoded.empty() ? std::string("index.html") : decoded.substr(decoded.front() == '/' ? 1 : 0);

@@ -104,7 +104,14 @@ Result<Command> parse_command_line(const std::vector<std::string>& args) {
     command.kind = args[1] == "--help" ? CommandKind::help : CommandKind::version;
     return command;
   }
-  return parse_export(args);
+  auto command = parse_export(args);
+  if (command) return command;
+  // The reason is one line on standard error, whatever an argument it names holds.
+  std::string reason = command.error().message;
+  for (char& c : reason) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  }
+  return Error{std::move(reason)};
 }
 
 std::string_view help_text() {

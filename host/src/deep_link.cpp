@@ -5,6 +5,7 @@
 
 #include "pendalo/host/file_name.hpp"
 #include "pendalo/host/page_files.hpp"
+#include "pendalo/host/percent_decode.hpp"
 #include "pendalo/host/settings.hpp"
 
 namespace pendalo::host {
@@ -49,12 +50,6 @@ bool starts_with_no_case(std::string_view text, std::string_view prefix) {
   return true;
 }
 
-int hex_value(char c) {
-  if (is_digit(c)) return c - '0';
-  char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lower >= 'a' && lower <= 'f' ? lower - 'a' + 10 : -1;
-}
-
 // The path of a local file: URL, percent escapes decoded; none for another host or a broken
 // escape. "file:///C:/x" is the Windows path "C:/x".
 std::optional<std::string> path_of_file_url(std::string_view url) {
@@ -68,21 +63,16 @@ std::optional<std::string> path_of_file_url(std::string_view url) {
     if (slash == std::string_view::npos) return std::nullopt;
     rest = rest.substr(slash);
   }
-  std::string path;
-  for (std::size_t i = 0; i < rest.size(); ++i) {
-    if (rest[i] == '?' || rest[i] == '#') break;
-    if (rest[i] != '%') {
-      path += rest[i];
-      continue;
-    }
-    int high = i + 2 < rest.size() ? hex_value(rest[i + 1]) : -1;
-    int low = high >= 0 ? hex_value(rest[i + 2]) : -1;
-    if (low < 0) return std::nullopt;
-    path += static_cast<char>(high * 16 + low);
-    i += 2;
-  }
-  if (path.size() >= 3 && path[0] == '/' && is_alpha(path[1]) && path[2] == ':') path.erase(0, 1);
+  auto path = percent_decode(rest.substr(0, rest.find_first_of("?#")));
+  if (!path) return std::nullopt;
+  if (path->size() >= 3 && (*path)[0] == '/' && is_alpha((*path)[1]) && (*path)[2] == ':')
+    path->erase(0, 1);
   return path;
+}
+
+bool has_control_character(std::string_view text) {
+  return std::any_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
 }
 
 // A URL of some scheme ("https:", "pendalo:"): a drive letter ("C:") is one letter, a scheme more.
@@ -124,9 +114,7 @@ bool is_url_of_scheme(std::string_view text, std::string_view scheme) {
       return false;
   }
   // Control characters never occur in a URL that a desktop hands over.
-  if (std::any_of(text.begin(), text.end(),
-                  [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }))
-    return false;
+  if (has_control_character(text)) return false;
   auto rest = text.substr(colon + 1);
   if (rest.substr(0, 2) == "//") {
     rest.remove_prefix(2);
@@ -140,12 +128,12 @@ std::optional<std::string> scheme_file_path(std::string_view arg, std::string_vi
                                     : looks_like_url(arg)             ? std::nullopt
                                                           : std::optional<std::string>(arg);
   if (!path || path->empty() || path->size() > max_file_path_bytes) return std::nullopt;
-  if (std::any_of(path->begin(), path->end(),
-                  [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }))
-    return std::nullopt;
+  if (has_control_character(*path)) return std::nullopt;
   if (!names_a_scheme_file(*path)) return std::nullopt;
   if (is_absolute_path(*path)) return path;
-  if (!is_absolute_path(cwd) || cwd.size() + path->size() >= max_file_path_bytes)
+  // The working folder comes from the system or from a hand-over: it is checked as the path is.
+  if (!is_absolute_path(cwd) || has_control_character(cwd) ||
+      cwd.size() + path->size() >= max_file_path_bytes)
     return std::nullopt;
   // A POSIX folder begins with '/' and may hold a backslash in a name; a Windows one never
   // begins with '/'.

@@ -29,39 +29,6 @@ std::string export_job_script(const ExportJob& job, std::string_view scheme_text
          ",\"length\":" + length + ",\"sampleRate\":" + std::to_string(job.sample_rate) + "});";
 }
 
-std::optional<std::vector<unsigned char>> decode_base64(std::string_view text) {
-  static const std::array<int, 256> values = [] {
-    std::array<int, 256> table{};
-    table.fill(-1);
-    const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    for (int i = 0; i < 64; ++i) table[static_cast<unsigned char>(alphabet[i])] = i;
-    return table;
-  }();
-  if (text.size() % 4 != 0) return std::nullopt;
-  std::vector<unsigned char> out;
-  out.reserve(text.size() / 4 * 3);
-  for (std::size_t i = 0; i < text.size(); i += 4) {
-    int pad = 0;
-    std::uint32_t group = 0;
-    for (std::size_t j = 0; j < 4; ++j) {
-      char c = text[i + j];
-      int v = values[static_cast<unsigned char>(c)];
-      // Padding only at the very end, and at most two.
-      if (c == '=' && i + 4 == text.size() && j >= 2) {
-        ++pad;
-        v = 0;
-      } else if (v < 0 || pad > 0) {
-        return std::nullopt;
-      }
-      group = group << 6 | static_cast<std::uint32_t>(v);
-    }
-    out.push_back(static_cast<unsigned char>(group >> 16));
-    if (pad < 2) out.push_back(static_cast<unsigned char>(group >> 8 & 0xff));
-    if (pad < 1) out.push_back(static_cast<unsigned char>(group & 0xff));
-  }
-  return out;
-}
-
 ExportSession::ExportSession(SoundFileWriter writer, Clock::time_point now)
     : writer_(std::move(writer)), last_heard_(now) {}
 
@@ -69,16 +36,14 @@ bool ExportSession::receive(std::string_view kind, std::string_view text, Clock:
   if (over()) return true;
   last_heard_ = now;
   if (kind == "chunk") {
-    auto bytes = decode_base64(text);
-    std::size_t frame_bytes = sizeof(float) * static_cast<std::size_t>(writer_->format().channels);
-    if (!bytes || bytes->size() % frame_bytes != 0) {
+    const int channels = writer_->format().channels;
+    auto samples = decode_chunk(text, channels);
+    if (!samples) {
       finish(Error{"the page sent a malformed piece of sound"});
       return true;
     }
-    // The page is little-endian, as every machine this runs on.
-    std::vector<float> samples(bytes->size() / sizeof(float));
-    std::memcpy(samples.data(), bytes->data(), bytes->size());
-    auto written = writer_->write(samples.data(), bytes->size() / frame_bytes);
+    auto written =
+        writer_->write(samples->data(), samples->size() / static_cast<std::size_t>(channels));
     if (!written) finish(written.error());
   } else if (kind == "length") {
     // The track's frames, told before the first: they choose RF64 for a long WAV and show progress.

@@ -96,7 +96,12 @@ std::string safe_file_name(std::string_view name, std::string_view extension) {
   base.resize(utf8_cut(base, max_base_bytes).size());
   trim_end(base);
   if (base.empty()) base = fallback_name;
-  if (device_name(base)) base.insert(std::min(base.find('.'), base.size()), "_");
+  if (device_name(base)) {
+    // The mark may take the name past the limit; what it pushes out comes off the end.
+    base.insert(std::min(base.find('.'), base.size()), "_");
+    cut_utf8(base, max_base_bytes);
+    trim_end(base);
+  }
   return base + lower(extension);
 }
 

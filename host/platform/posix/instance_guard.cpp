@@ -83,26 +83,35 @@ InstanceClaim unguarded(std::string reason) {
 
 Fd unix_socket(int flags) { return Fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | flags, 0)); }
 
-// Waits up to `wait` for the running instance's answer byte.
+}  // namespace
+
 // Waits the whole span: the poll is given the time left rounded up, and a poll that ends
-// without an answer before the deadline is asked again.
-bool answered_within(int fd, std::chrono::milliseconds wait) {
+// without an answer before the deadline is asked again. At the deadline one last look, without
+// waiting, takes an answer that came just then: dropping it would leave the running instance
+// acting on the hand-over while this launch opens a window too.
+bool hand_over_answered(int fd, std::chrono::milliseconds wait) {
   auto deadline = std::chrono::steady_clock::now() + wait;
   for (;;) {
     auto now = std::chrono::steady_clock::now();
-    if (now >= deadline) return false;
-    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
+    const bool last_look = now >= deadline;
+    auto left = last_look ? std::chrono::milliseconds{0}
+                          : std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
     pollfd ready{fd, POLLIN, 0};
     int count = ::poll(&ready, 1, static_cast<int>(left.count()));
     if (count < 0 && errno == EINTR) continue;
     if (count < 0) return false;
-    if (count == 0) continue;
+    if (count == 0) {
+      if (last_look) return false;
+      continue;
+    }
     char answer = 0;
-    auto got = ::recv(fd, &answer, 1, 0);
+    auto got = ::recv(fd, &answer, 1, MSG_DONTWAIT);
     if (got < 0 && errno == EINTR) continue;
     return got == 1 && answer == hand_over_answer;
   }
 }
+
+namespace {
 
 HandOverAttempt hand_over_once(const sockaddr_un& address, std::string_view frame, uid_t uid,
                                const ClaimPatience& patience) {
@@ -126,7 +135,7 @@ HandOverAttempt hand_over_once(const sockaddr_un& address, std::string_view fram
     return {Reached::failed, system_error("cannot hand over to the running instance", error)};
   }
   ::shutdown(fd.get(), SHUT_WR);
-  if (!answered_within(fd.get(), patience.answer_wait))
+  if (!hand_over_answered(fd.get(), patience.answer_wait))
     return {Reached::silent, "the running instance did not answer the hand-over"};
   return {Reached::answered, {}};
 }

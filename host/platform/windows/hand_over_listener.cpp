@@ -37,7 +37,23 @@ void settle(std::unique_ptr<Connection>& connection) {
 
 }  // namespace
 
+const ListenerCalls& ListenerCalls::system() {
+  static const ListenerCalls calls{
+      [](LPCWSTR name, DWORD open_mode, DWORD pipe_mode, DWORD instances, DWORD out_size,
+         DWORD in_size, DWORD timeout, LPSECURITY_ATTRIBUTES security) {
+        return ::CreateNamedPipeW(name, open_mode, pipe_mode, instances, out_size, in_size, timeout,
+                                  security);
+      },
+      [](HANDLE pipe, LPOVERLAPPED io) { return ::ConnectNamedPipe(pipe, io); },
+      [](PHANDLE timer, HANDLE queue, WAITORTIMERCALLBACK callback, PVOID parameter, DWORD due,
+         DWORD period, ULONG flags) {
+        return ::CreateTimerQueueTimer(timer, queue, callback, parameter, due, period, flags);
+      }};
+  return calls;
+}
+
 struct HandOverListener::State {
+  const ListenerCalls* calls = &ListenerCalls::system();
   std::wstring name;
   UserSid owner;
   OwnerOnly security;
@@ -68,7 +84,7 @@ struct HandOverListener::State {
 Outcome HandOverListener::State::listen() {
   DWORD mode = PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED;
   if (first_instance) mode |= FILE_FLAG_FIRST_PIPE_INSTANCE;
-  Handle pipe(::CreateNamedPipeW(
+  Handle pipe(calls->create_named_pipe(
       name.c_str(), mode,
       PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
       PIPE_UNLIMITED_INSTANCES, 512, static_cast<DWORD>(max_hand_over_bytes), 0,
@@ -83,15 +99,19 @@ Outcome HandOverListener::State::listen() {
   auto connection = std::make_unique<Connection>();
   connection->pipe = std::move(pipe);
   connection->io.hEvent = ready.get();
-  if (::ConnectNamedPipe(connection->pipe.get(), &connection->io) == 0) {
+  if (calls->connect_named_pipe(connection->pipe.get(), &connection->io) == 0) {
     DWORD error = ::GetLastError();
     if (error == ERROR_IO_PENDING) {
       connection->busy = true;
-    } else if (error != ERROR_PIPE_CONNECTED) {
-      // A client that came and went before the call (ERROR_NO_DATA) leaves nothing to read.
+    } else if (error != ERROR_PIPE_CONNECTED && error != ERROR_NO_DATA) {
       return Error{system_error("cannot listen on the pipe", error)};
     }
   }
+  // A client already here, or one that came and went before the call (ERROR_NO_DATA): no
+  // completion will set the event, so it is set now, and `service` takes the connection (or
+  // finds nothing to read and drops it) and listens again. A client that leaves at start-up
+  // must not leave the instance unguarded.
+  if (!connection->busy) ::SetEvent(ready.get());
   listening = std::move(connection);
   return success();
 }
@@ -109,10 +129,15 @@ void HandOverListener::State::wake_at(Clock::time_point now, Clock::time_point a
   auto wait = std::chrono::ceil<std::chrono::milliseconds>(at - now);
   if (timer != nullptr) ::DeleteTimerQueueTimer(nullptr, timer, INVALID_HANDLE_VALUE);
   timer = nullptr;
-  ::CreateTimerQueueTimer(
-      &timer, nullptr, [](PVOID event, BOOLEAN) { ::SetEvent(static_cast<HANDLE>(event)); },
-      ready.get(), static_cast<DWORD>(std::max<std::int64_t>(wait.count(), 1)), 0,
-      WT_EXECUTEONLYONCE);
+  if (calls->create_timer_queue_timer(
+          &timer, nullptr, [](PVOID event, BOOLEAN) { ::SetEvent(static_cast<HANDLE>(event)); },
+          ready.get(), static_cast<DWORD>(std::max<std::int64_t>(wait.count(), 1)), 0,
+          WT_EXECUTEONLYONCE) != 0)
+    return;
+  // Without the timer nothing would ever end the pause: the event loop comes back at once
+  // instead, and tries again, rather than never.
+  timer = nullptr;
+  ::SetEvent(ready.get());
 }
 
 bool HandOverListener::State::client_is_owner(const Connection& connection) const {
@@ -194,9 +219,10 @@ HandOverListener::HandOverListener(HandOverListener&&) noexcept = default;
 HandOverListener& HandOverListener::operator=(HandOverListener&&) noexcept = default;
 HandOverListener::~HandOverListener() = default;
 
-Result<HandOverListener> HandOverListener::open(const std::string& pipe_name,
-                                                const UserSid& owner) {
+Result<HandOverListener> HandOverListener::open(const std::string& pipe_name, const UserSid& owner,
+                                                const ListenerCalls& calls) {
   auto state = std::make_unique<State>();
+  state->calls = &calls;
   state->name = wide_from_utf8(pipe_name);
   state->owner = owner;
   if (auto admitted = admit_only(owner, state->security); !admitted) return admitted.error();

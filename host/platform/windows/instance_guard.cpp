@@ -16,18 +16,6 @@ InstanceClaim unguarded(std::string reason) {
   return {InstanceRole::unguarded, std::nullopt, std::move(reason)};
 }
 
-// Runs a started overlapped call to its end, or cancels it after `wait`.
-bool finished_within(HANDLE pipe, OVERLAPPED& io, bool started, std::chrono::milliseconds wait,
-                     DWORD& transferred) {
-  if (!started && ::GetLastError() != ERROR_IO_PENDING) return false;
-  if (::WaitForSingleObject(io.hEvent, static_cast<DWORD>(wait.count())) != WAIT_OBJECT_0) {
-    ::CancelIoEx(pipe, &io);
-    ::GetOverlappedResult(pipe, &io, &transferred, TRUE);  // the call must end before `io` goes
-    return false;
-  }
-  return ::GetOverlappedResult(pipe, &io, &transferred, FALSE) != 0;
-}
-
 HandOverAttempt hand_over_once(const std::wstring& pipe_name, std::string_view frame,
                                const UserSid& user, const ClaimPatience& patience) {
   // Identification only: the running instance may learn who we are, never act as us.
@@ -57,7 +45,8 @@ HandOverAttempt hand_over_once(const std::wstring& pipe_name, std::string_view f
   DWORD written = 0;
   bool started =
       ::WriteFile(pipe.get(), frame.data(), static_cast<DWORD>(frame.size()), nullptr, &io) != 0;
-  if (!finished_within(pipe.get(), io, started, std::chrono::milliseconds(2000), written) ||
+  if (!overlapped_finished_within(pipe.get(), io, started, std::chrono::milliseconds(2000),
+                                  written) ||
       written != frame.size())
     return {Reached::failed, "cannot hand over to the running instance"};
 
@@ -66,20 +55,34 @@ HandOverAttempt hand_over_once(const std::wstring& pipe_name, std::string_view f
   char answer = 0;
   DWORD read = 0;
   started = ::ReadFile(pipe.get(), &answer, 1, nullptr, &io) != 0;
-  if (!finished_within(pipe.get(), io, started, patience.answer_wait, read) || read != 1 ||
-      answer != hand_over_answer)
+  if (!overlapped_finished_within(pipe.get(), io, started, patience.answer_wait, read) ||
+      read != 1 || answer != hand_over_answer)
     return {Reached::silent, "the running instance did not answer the hand-over"};
   return {Reached::answered, {}};
 }
 
 }  // namespace
 
+bool overlapped_finished_within(HANDLE pipe, OVERLAPPED& io, bool started,
+                                std::chrono::milliseconds wait, DWORD& transferred,
+                                WaitCall wait_for) {
+  if (!started && ::GetLastError() != ERROR_IO_PENDING) return false;
+  const DWORD waited = wait_for != nullptr
+                           ? wait_for(io.hEvent, static_cast<DWORD>(wait.count()))
+                           : ::WaitForSingleObject(io.hEvent, static_cast<DWORD>(wait.count()));
+  if (waited != WAIT_OBJECT_0) ::CancelIoEx(pipe, &io);
+  // The call must end before `io` goes; one that completed before the cancel reached it reports
+  // success here, and the cancelled one ERROR_OPERATION_ABORTED.
+  return ::GetOverlappedResult(pipe, &io, &transferred, TRUE) != 0;
+}
+
 std::string pipe_name_for(const std::string& user_sid) {
   return "\\\\.\\pipe\\" + std::string(settings::application_id) + "-" + user_sid;
 }
 
 InstanceClaim claim_instance(const std::string& dir, const std::string& pipe_name,
-                             const HandOver& mine, const ClaimPatience& patience) {
+                             const HandOver& mine, const ClaimPatience& patience,
+                             const ListenerCalls& calls) {
   auto user = current_user();
   if (!user) return unguarded(user.error().message);
   auto frame = claim_frame(mine);
@@ -115,7 +118,7 @@ InstanceClaim claim_instance(const std::string& dir, const std::string& pipe_nam
     case InstanceRole::unguarded:
       return unguarded(std::move(decision.reason));
   }
-  auto listener = HandOverListener::open(pipe_name, user.value());
+  auto listener = HandOverListener::open(pipe_name, user.value(), calls);
   if (!listener) return unguarded(listener.error().message);
   return {InstanceRole::primary, PrimaryInstance{std::move(lock), std::move(listener).value()}, {}};
 }

@@ -27,6 +27,9 @@ std::string working_directory() {
 // forward during the hand-over instead (AllowSetForegroundWindow).
 std::string activation_token() { return {}; }
 
+// The WebView2 view renders unseen without a display of its own: no other program is needed.
+std::optional<int> export_without_display(const std::vector<std::string>&) { return std::nullopt; }
+
 Result<ProfileDirs> profile_folders() {
   auto base = windows::local_app_data_for_process();
   if (!base) return base.error();

@@ -2,7 +2,9 @@
 # The command line's export, on the real executable: a scheme file rendered to a WAV by the
 # page in an unseen view (judged by its onsets against the schedule), and bad input refused
 # with one line and no file. Own Xvfb, HOME and runtime folder.
-#   host_export.sh <case> <pendalo executable>      case: wav | terminal | routine | file-bytes | stopped | bad-input
+# With no display (no-display) the same export runs in the headless view, and its samples are
+# compared with the ones the window's engine renders under Xvfb.
+#   host_export.sh <case> <pendalo executable>      case: wav | terminal | routine | file-bytes | stopped | bad-input | no-display
 # Exit 0 passed, 1 failed, 77 skipped.
 set -uo pipefail
 
@@ -139,6 +141,30 @@ case $case_name in
     "$PENDALO" --export "$out/$long_name" --from "$work/scheme.pendalo" --seconds 1 \
       >"$work/export.log" 2>&1 || fail "the 250-byte name exited $?: $(cat "$work/export.log")"
     [[ $(ls -A "$out") == "$long_name" ]] || fail "the folder holds $(ls -A "$out")"
+    ;;
+  no-display)
+    mkdir -p "$out"
+    "$PENDALO" --export "$out/seen.wav" --from "$work/scheme.pendalo" --bars 2 --rate 48000 --bits 24 \
+      >"$work/seen.log" 2>&1 || fail "the export under Xvfb exited $?"
+    start=$(date +%s.%N)
+    env -u DISPLAY -u WAYLAND_DISPLAY "$PENDALO" --export "$out/unseen.wav" \
+      --from "$work/scheme.pendalo" --bars 2 --rate 48000 --bits 24 >"$work/unseen.log" 2>&1 ||
+      fail "the export without a display exited $?"
+    echo "export without a display took $(echo "$(date +%s.%N) - $start" | bc) s"
+    # The two engines' float sums may round apart in the 24th bit, no further (below -138 dBFS).
+    python3 - "$out/seen.wav" "$out/unseen.wav" <<'PY' || fail "the files differ"
+import sys, wave
+def samples(path):
+    with wave.open(path, "rb") as w:
+        data = w.readframes(w.getnframes())
+        return w.getparams()[:3], [int.from_bytes(data[i:i + 3], "little", signed=True)
+                                   for i in range(0, len(data), 3)]
+(seen_format, seen), (unseen_format, unseen) = samples(sys.argv[1]), samples(sys.argv[2])
+apart = max((abs(a - b) for a, b in zip(seen, unseen)), default=0)
+print(f"{len(seen)} and {len(unseen)} samples, at most {apart} apart")
+sys.exit(0 if seen_format == unseen_format and len(seen) == len(unseen) and apart <= 1 else 1)
+PY
+    python3 "$here/judge_export.py" "$out/unseen.wav" 48000 24 8 0.5 || fail "the file is not the schedule"
     ;;
   bad-input)
     mkdir -p "$out/locked"

@@ -44,6 +44,9 @@ TEST(FileDialog, CutsALongNameBetweenCharacters) {
   EXPECT_EQ(safe, long_name.substr(0, 200) + ".pendalo");
   std::string odd = "x" + long_name;  // the cut now falls inside a character
   EXPECT_EQ(safe_file_name(odd, ".pendalo"), odd.substr(0, 199) + ".pendalo");
+  // A device's name marked after the cut still fits.
+  EXPECT_EQ(safe_file_name("CON." + std::string(250, 'x'), ".wav"),
+            "CON_." + std::string(195, 'x') + ".wav");
 }
 
 TEST(FileDialog, OffersTheRightTypesFirst) {

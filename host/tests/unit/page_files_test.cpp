@@ -31,6 +31,8 @@ TEST(PageFiles, TakesSchemeFilesFromTheArgumentsAsAbsolutePaths) {
       {{"pendalo", "/x/.pendalo", "/x/a.pendalo.txt", "/x/a.json", "--help"}, "/", {}},
       {{"pendalo", "pendalo://open?f=a.pendalo"}, "/", {}},
       {{"pendalo", "/x/a\nb.pendalo"}, "/", {}},
+      {{"pendalo", "Gig.pendalo"}, "/home/p\nq", {}},
+      {{"pendalo", "Gig.pendalo"}, std::string("/home\0p", 7), {}},
       {{"pendalo", "/" + std::string(5000, 'a') + ".pendalo"}, "/", {}},
       {{"/x/a.pendalo"}, "/", {}},
       {{}, "/", {}},

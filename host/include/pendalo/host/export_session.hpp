@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "pendalo/host/command_line.hpp"
+#include "pendalo/host/export_chunk.hpp"
 #include "pendalo/host/result.hpp"
 #include "pendalo/host/sound_file.hpp"
 
@@ -22,9 +23,6 @@ inline constexpr std::string_view export_channel = "pendaloExport";
 // Run in the page's own world before its scripts: hands the page the job and the scheme file's
 // text (as `window.pendaloExportJob`), which turns the page into its export mode.
 std::string export_job_script(const ExportJob& job, std::string_view scheme_text);
-
-// Bytes of base64 text, or nothing when the text is not base64.
-std::optional<std::vector<unsigned char>> decode_base64(std::string_view text);
 
 class ExportSession {
  public:

@@ -18,6 +18,11 @@ namespace pendalo::host::platform {
 // The program's arguments, its path first, in UTF-8 whatever the system's own encoding.
 std::vector<std::string> arguments(int argc, char** argv);
 
+// For an export when no display can be opened: runs it in the headless view's own program in
+// this process's place, or gives the status when that could not start; nothing when this process
+// is to go on (not an export, a display to open, or no headless program).
+std::optional<int> export_without_display(const std::vector<std::string>& args);
+
 // The process's working directory, handed over to a running instance; empty when unreadable.
 std::string working_directory();
 

@@ -230,6 +230,35 @@ TEST(InstanceGuard, AFirstInstanceThatNeverAnswersLetsTheLaunchOpenItsOwnWindow)
   EXPECT_GE(waited, quick.answer_wait);
 }
 
+// The answer counts when it is there by the deadline, even when the wait has run out before the
+// launch looks (a launch held up while sending): else both the running instance and this launch
+// would act on the arguments.
+TEST(InstanceGuard, AnAnswerThereAtTheDeadlineCounts) {
+  struct Case {
+    std::string sent;
+    bool closed;
+    bool answered;
+  };
+  const Case cases[] = {
+      {std::string(1, hand_over_answer), false, true},
+      {"", false, false},
+      {"", true, false},
+      {"x", true, false},
+  };
+  for (const auto& c : cases) {
+    int ends[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+    Fd launch(ends[0]);
+    Fd instance(ends[1]);
+    if (!c.sent.empty()) {
+      ASSERT_EQ(::send(instance.get(), c.sent.data(), c.sent.size(), 0), 1);
+    }
+    if (c.closed) instance = Fd();
+    EXPECT_EQ(hand_over_answered(launch.get(), std::chrono::milliseconds{0}), c.answered)
+        << '"' << c.sent << "\" closed " << c.closed;
+  }
+}
+
 TEST(InstanceGuard, ALockFreedWhileTheLaunchRetriesMakesItTheFirst) {
   // The running instance ends while the launch tries: its socket is gone (the connect is
   // refused) or no longer accepts (the hand-over goes unanswered), and then it lets go of its

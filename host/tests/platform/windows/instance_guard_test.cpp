@@ -137,7 +137,7 @@ TEST(WindowsInstanceGuard, ASecondGuardHandsOverToTheFirstAndEndsOnItsAnswer) {
                                "C:\\Users\\Zoë\\Música",
                                "token-1"};
   auto second = std::async(std::launch::async, [&] { return claim_in(dir, pipe, second_launch); });
-  auto received = service_until_received(first.primary->listener);
+  auto received = service_until_received(first.primary->listener, {}, 200);
   auto claimed = second.get();
   EXPECT_EQ(claimed.role, InstanceRole::handed_over) << claimed.reason;
   EXPECT_FALSE(claimed.primary.has_value());
@@ -469,4 +469,146 @@ TEST(WindowsInstanceGuard, OutOfPipeInstancesTheListenerPausesAndItsTimerResumes
   serve_on_wake(6s, received);
   EXPECT_EQ(received.size(), 1u) << "listening again once the pause is over";
   EXPECT_EQ(second.get().role, InstanceRole::handed_over);
+}
+
+namespace {
+
+// Stand-ins for the listener's system calls: each fails while its count of failures to come
+// lasts, with the error given, and otherwise makes the system's own call.
+struct Refusals {
+  int pipes = 0;
+  int connects = 0;
+  DWORD connect_error = ERROR_NO_DATA;
+  bool timers = false;
+  int pipes_made = 0;
+  int timers_asked = 0;
+} refusals;
+
+const ListenerCalls refusing{
+    [](LPCWSTR name, DWORD open_mode, DWORD pipe_mode, DWORD instances, DWORD out_size,
+       DWORD in_size, DWORD timeout, LPSECURITY_ATTRIBUTES security) -> HANDLE {
+      if (refusals.pipes_made++ > 0 && refusals.pipes > 0) {
+        --refusals.pipes;
+        ::SetLastError(ERROR_PIPE_BUSY);
+        return INVALID_HANDLE_VALUE;
+      }
+      return ListenerCalls::system().create_named_pipe(name, open_mode, pipe_mode, instances,
+                                                       out_size, in_size, timeout, security);
+    },
+    [](HANDLE pipe, LPOVERLAPPED io) -> BOOL {
+      if (refusals.connects > 0) {
+        --refusals.connects;
+        ::SetLastError(refusals.connect_error);
+        return FALSE;
+      }
+      return ListenerCalls::system().connect_named_pipe(pipe, io);
+    },
+    [](PHANDLE timer, HANDLE queue, WAITORTIMERCALLBACK callback, PVOID parameter, DWORD due,
+       DWORD period, ULONG flags) -> BOOL {
+      ++refusals.timers_asked;
+      if (refusals.timers) {
+        ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return FALSE;
+      }
+      return ListenerCalls::system().create_timer_queue_timer(timer, queue, callback, parameter,
+                                                              due, period, flags);
+    },
+};
+
+}  // namespace
+
+// A client that connects and leaves before the first instance listens (the system says
+// ERROR_NO_DATA) must not leave that instance unguarded: the next launch still hands over.
+TEST(WindowsInstanceGuard, AClientThatCameAndWentAtStartUpLeavesTheInstanceGuarded) {
+  refusals = {};
+  refusals.connects = 1;
+  GuardDir dir;
+  auto pipe = unique_pipe_name();
+  auto first = claim_instance(dir.utf8(), pipe, {{"pendalo"}, "C:\\"}, {}, refusing);
+  ASSERT_EQ(first.role, InstanceRole::primary) << first.reason;
+
+  auto second = std::async(std::launch::async, [&] { return claim_in(dir, pipe); });
+  auto received = service_until_received(first.primary->listener, {}, 200);
+  auto claimed = second.get();
+  EXPECT_EQ(claimed.role, InstanceRole::handed_over) << claimed.reason;
+  EXPECT_EQ(received.size(), 1u);
+}
+
+// Out of pipe instances with no timer to end the pause, the listener must not go deaf for good:
+// the event loop is woken at once instead, and listening resumes when the system allows it.
+TEST(WindowsInstanceGuard, WithoutATimerAPauseStillEnds) {
+  refusals = {};
+  refusals.pipes = 2;
+  refusals.timers = true;
+  auto user = current_user();
+  ASSERT_TRUE(user.ok());
+  auto pipe = unique_pipe_name();
+  auto opened = HandOverListener::open(pipe, user.value(), refusing);
+  ASSERT_TRUE(opened.ok()) << opened.error().message;
+  auto& listener = opened.value();
+
+  // A client takes the one instance; the next is refused, and the pause begins.
+  RawClient client(pipe);
+  ASSERT_TRUE(client);
+  ASSERT_EQ(::WaitForSingleObject(listener.ready_event(), 2000), WAIT_OBJECT_0);
+  listener.service(HandOverListener::Clock::now());
+  EXPECT_GT(refusals.timers_asked, 0);
+  EXPECT_EQ(::WaitForSingleObject(listener.ready_event(), 1000), WAIT_OBJECT_0)
+      << "woken although no timer could be made";
+
+  // As the event loop does: service only when woken.
+  GuardDir dir;
+  Handle lock = hold_lock(dir);
+  const ClaimPatience patient{1500ms, 25ms, 200};
+  auto second = std::async(std::launch::async, [&] {
+    return claim_in(dir, pipe, {{"pendalo"}, "C:\\"}, patient);
+  });
+  std::vector<HandOver> received;
+  auto until = HandOverListener::Clock::now() + 6s;
+  while (received.empty() && HandOverListener::Clock::now() < until) {
+    if (::WaitForSingleObject(listener.ready_event(), 50) != WAIT_OBJECT_0) continue;
+    received = listener.service(HandOverListener::Clock::now());
+  }
+  EXPECT_EQ(received.size(), 1u) << "listening again once the system allows it";
+  EXPECT_EQ(second.get().role, InstanceRole::handed_over);
+}
+
+// An answer that completes as the launch's wait runs out is the running instance's answer all
+// the same; it must not be dropped by the cancel that follows the wait.
+TEST(WindowsInstanceGuard, AnAnswerThatCameAtTheDeadlineCounts) {
+  auto pipe = unique_pipe_name();
+  Handle server(::CreateNamedPipeW(wide_from_utf8(pipe).c_str(),
+                                   PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED,
+                                   PIPE_TYPE_BYTE | PIPE_WAIT, 1, 512, 512, 0, nullptr));
+  ASSERT_TRUE(server);
+  RawClient client(pipe);
+  ASSERT_TRUE(client);
+  ASSERT_TRUE(::ConnectNamedPipe(server.get(), nullptr) != 0 ||
+              ::GetLastError() == ERROR_PIPE_CONNECTED);
+  Handle wrote(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  OVERLAPPED writing{};
+  writing.hEvent = wrote.get();
+  DWORD written = 0;
+  ::WriteFile(server.get(), &hand_over_answer, 1, nullptr, &writing);
+  ASSERT_TRUE(::GetOverlappedResult(server.get(), &writing, &written, TRUE));
+
+  // Reads one byte as the launch does: the call is started, done or pending.
+  auto start_reading = [&] {
+    client.io = OVERLAPPED{};
+    client.io.hEvent = client.event.get();
+    return ::ReadFile(client.pipe.get(), &client.byte, 1, nullptr, &client.io) != 0 ||
+           ::GetLastError() == ERROR_IO_PENDING;
+  };
+  ASSERT_TRUE(start_reading());
+  ::WaitForSingleObject(client.event.get(), 2000);  // the answer is in
+  // The wait reports its time up all the same, as it does when the answer lands just then.
+  const WaitCall time_up = [](HANDLE, DWORD) -> DWORD { return WAIT_TIMEOUT; };
+  DWORD read = 0;
+  EXPECT_TRUE(overlapped_finished_within(client.pipe.get(), client.io, true, 0ms, read, time_up));
+  EXPECT_EQ(read, 1u);
+  EXPECT_EQ(client.byte, hand_over_answer);
+
+  // Nothing to read: the wait runs out and the cancelled call is no answer.
+  ASSERT_TRUE(start_reading());
+  EXPECT_FALSE(overlapped_finished_within(client.pipe.get(), client.io, true, 20ms, read));
 }

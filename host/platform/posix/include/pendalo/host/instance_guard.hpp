@@ -115,6 +115,10 @@ class HandOverListener {
   Clock::time_point resume_at_{};
 };
 
+// A second launch's wait for the running instance's answer byte on `fd`, at most `wait`: true
+// once it came, counting one that arrives at the deadline.
+bool hand_over_answered(int fd, std::chrono::milliseconds wait);
+
 struct PrimaryInstance {
   Fd lock;
   HandOverListener listener;

@@ -22,6 +22,21 @@ namespace pendalo::host::windows {
 // the SID keeps users apart; one user's sessions share the instance as they share the profile.
 std::string pipe_name_for(const std::string& user_sid);
 
+// The system calls of the listener that can fail on their own, handed in so that a test can make
+// any one of them fail.
+struct ListenerCalls {
+  HANDLE(*create_named_pipe)
+  (LPCWSTR name, DWORD open_mode, DWORD pipe_mode, DWORD instances, DWORD out_size, DWORD in_size,
+   DWORD timeout, LPSECURITY_ATTRIBUTES security);
+  BOOL (*connect_named_pipe)(HANDLE pipe, LPOVERLAPPED io);
+  BOOL(*create_timer_queue_timer)
+  (PHANDLE timer, HANDLE queue, WAITORTIMERCALLBACK callback, PVOID parameter, DWORD due,
+   DWORD period, ULONG flags);
+
+  // The system's own.
+  static const ListenerCalls& system();
+};
+
 // Receives hand-overs in the running instance without ever blocking its thread. Every pipe call
 // is overlapped and signals one event; the event loop waits on `ready_event()` and calls
 // `service` when it is set.
@@ -38,7 +53,9 @@ class HandOverListener {
   // Serves `pipe_name` for `owner` alone. Fails when the name is served already: on Windows the
   // first server of a name also decides who may serve it, so a pipe made first by someone else
   // is refused rather than shared.
-  static Result<HandOverListener> open(const std::string& pipe_name, const UserSid& owner);
+  // `calls` must outlive the listener.
+  static Result<HandOverListener> open(const std::string& pipe_name, const UserSid& owner,
+                                       const ListenerCalls& calls = ListenerCalls::system());
 
   HandOverListener(HandOverListener&&) noexcept;
   HandOverListener& operator=(HandOverListener&&) noexcept;
@@ -74,7 +91,18 @@ struct InstanceClaim {
 
 // Claims with the lock file <dir>\instance.lock and the pipe `pipe_name`.
 InstanceClaim claim_instance(const std::string& dir, const std::string& pipe_name,
-                             const HandOver& mine, const ClaimPatience& patience = {});
+                             const HandOver& mine, const ClaimPatience& patience = {},
+                             const ListenerCalls& calls = ListenerCalls::system());
+
+// Waits up to `wait` (through `wait_for`, the system's WaitForSingleObject unless a test hands in
+// another) for an overlapped call on `pipe` that `started` (or left pending), and gives whether
+// it succeeded, with what it moved in `transferred`. A call that completes as its wait runs out
+// counts: a launch must not drop an answer that came at its deadline, or the running instance
+// acts on the hand-over while the launch opens a window too.
+using WaitCall = DWORD (*)(HANDLE object, DWORD milliseconds);
+bool overlapped_finished_within(HANDLE pipe, OVERLAPPED& io, bool started,
+                                std::chrono::milliseconds wait, DWORD& transferred,
+                                WaitCall wait_for = nullptr);
 
 // The program's claim: the lock in <LocalAppData>\<application id>, the pipe named after the
 // user. A folder that cannot be made makes the claim unguarded, with the reason.
