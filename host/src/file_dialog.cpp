@@ -99,7 +99,7 @@ std::string safe_file_name(std::string_view name, std::string_view extension) {
   if (device_name(base)) {
     // The mark may take the name past the limit; what it pushes out comes off the end.
     base.insert(std::min(base.find('.'), base.size()), "_");
-    cut_utf8(base, max_base_bytes);
+    base.resize(utf8_cut(base, max_base_bytes).size());
     trim_end(base);
   }
   return base + lower(extension);

@@ -3,11 +3,14 @@
 // nor a GPU. The same page and engine as the window's view, with the same hooks: the origin's
 // scheme answered from the asset table, navigation kept to the origin, no storage kept, the
 // job's script run before the page's and its messages taken on the export channel.
+#include <glib-unix.h>
 #include <wpe/fdo.h>
 #include <wpe/unstable/fdo-shm.h>
 #include <wpe/webkit.h>
 #include <wpe/wpe.h>
 
+#include <csignal>
+#include <exception>
 #include <string>
 
 #include "pendalo/host/backend.hpp"
@@ -34,6 +37,21 @@ void end(Run& run) {
   g_main_loop_quit(run.loop);
 }
 
+// An exception must never unwind into WebKit's or GLib's C code: a callback runs its work here,
+// and a failure ends the loop for run_window to report.
+template <class Work>
+void shielded(Run& run, Work&& work) noexcept {
+  try {
+    work();
+  } catch (const std::exception& error) {
+    if (run.failure.empty()) run.failure = error.what();
+    end(run);
+  } catch (...) {
+    if (run.failure.empty()) run.failure = "unknown failure";
+    end(run);
+  }
+}
+
 // Nobody looks at the frames: each is given back at once, so the page keeps drawing as it would.
 void frame_drawn(void* data, wpe_fdo_shm_exported_buffer* buffer) {
   auto& run = *static_cast<Run*>(data);
@@ -41,8 +59,7 @@ void frame_drawn(void* data, wpe_fdo_shm_exported_buffer* buffer) {
   wpe_view_backend_exportable_fdo_dispatch_frame_complete(run.exportable);
 }
 
-void answer_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
-  const auto& hooks = *static_cast<const BackendHooks*>(data);
+void answer_asset(WebKitURISchemeRequest* request, const BackendHooks& hooks) {
   auto asset = hooks.serve(webkit_uri_scheme_request_get_uri(request));
   if (!asset) {
     GError* error =
@@ -62,9 +79,14 @@ void answer_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
   g_bytes_unref(body);
 }
 
+void answer_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
+  auto& run = *static_cast<Run*>(data);
+  shielded(run, [&] { answer_asset(request, *run.hooks); });
+}
+
 gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                        WebKitPolicyDecisionType type, gpointer data) {
-  const auto& run = *static_cast<const Run*>(data);
+  auto& run = *static_cast<Run*>(data);
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
   if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
     webkit_policy_decision_ignore(decision);
@@ -73,7 +95,9 @@ gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
   auto* action = webkit_navigation_policy_decision_get_navigation_action(
       WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  if (uri != nullptr && run.hooks->allow_navigation(uri)) {
+  bool allowed = false;
+  shielded(run, [&] { allowed = uri != nullptr && run.hooks->allow_navigation(uri); });
+  if (allowed) {
     webkit_policy_decision_use(decision);
   } else {
     webkit_policy_decision_ignore(decision);
@@ -94,10 +118,12 @@ std::string property_text(JSCValue* object, const char* name) {
 }
 
 void console_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
-  const auto& run = *static_cast<const Run*>(data);
+  auto& run = *static_cast<Run*>(data);
   JSCValue* message = webkit_javascript_result_get_js_value(result);
   if (message == nullptr || !jsc_value_is_object(message) || !run.hooks->page_console) return;
-  run.hooks->page_console(property_text(message, "level"), property_text(message, "text"));
+  shielded(run, [&] {
+    run.hooks->page_console(property_text(message, "level"), property_text(message, "text"));
+  });
 }
 
 void page_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
@@ -105,9 +131,13 @@ void page_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpo
   if (run.over) return;
   JSCValue* message = webkit_javascript_result_get_js_value(result);
   bool over = false;
-  if (message != nullptr && jsc_value_is_object(message) && run.hooks->page_message)
-    over = run.hooks->page_message(property_text(message, "kind"), property_text(message, "text"));
-  if (over) return end(run);
+  if (message != nullptr && jsc_value_is_object(message) && run.hooks->page_message) {
+    shielded(run, [&] {
+      over =
+          run.hooks->page_message(property_text(message, "kind"), property_text(message, "text"));
+    });
+  }
+  if (over || run.over) return end(run);
   std::string answer = std::string(answer_function) + "();";
   webkit_web_view_run_javascript(run.view, answer.c_str(), nullptr, nullptr, nullptr);
 }
@@ -117,11 +147,16 @@ void page_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpo
 std::string answering_channel_script(std::string_view channel) {
   std::string name(channel);
   return "(() => {\n"
-         "  const handler = window.webkit.messageHandlers['" + name + "'];\n"
+         "  const handler = window.webkit.messageHandlers['" +
+         name +
+         "'];\n"
          "  const post = handler.postMessage.bind(handler);\n"
          "  const waiting = [];\n"
-         "  window." + answer_function + " = () => { const settle = waiting.shift(); if (settle) settle(false); };\n"
-         "  handler.postMessage = (message) => new Promise((settle) => { waiting.push(settle); post(message); });\n"
+         "  window." +
+         answer_function +
+         " = () => { const settle = waiting.shift(); if (settle) settle(false); };\n"
+         "  handler.postMessage = (message) => new Promise((settle) => { waiting.push(settle); "
+         "post(message); });\n"
          "})();";
 }
 
@@ -164,7 +199,23 @@ void web_process_ended(WebKitWebView*, WebKitWebProcessTerminationReason reason,
 
 gboolean heartbeat(gpointer data) {
   auto& run = *static_cast<Run*>(data);
-  if (run.hooks->heartbeat()) end(run);
+  shielded(run, [&] {
+    if (run.hooks->heartbeat()) end(run);
+  });
+  return G_SOURCE_CONTINUE;
+}
+
+// A stop asked for from outside (Ctrl-C, SIGTERM): the hooks hear which, and the loop ends, so
+// that what the run holds (the export's temporary file) is cleaned up on the way out.
+struct Stopping {
+  Run* run;
+  const char* name;
+};
+
+gboolean stop_asked(gpointer data) {
+  const auto& stopping = *static_cast<const Stopping*>(data);
+  shielded(*stopping.run, [&] { stopping.run->hooks->interrupted(stopping.name); });
+  end(*stopping.run);
   return G_SOURCE_CONTINUE;
 }
 
@@ -179,8 +230,8 @@ Outcome run_window(const LaunchSpec& launch, const BackendHooks& hooks) {
     return Error{"cannot start the headless web view (WPE's FreeDesktop backend)"};
 
   Run run{&launch, &hooks, g_main_loop_new(nullptr, FALSE), nullptr, nullptr, {}, false};
-  static const wpe_view_backend_exportable_fdo_client client{nullptr, nullptr, frame_drawn,
-                                                             nullptr, nullptr};
+  static const wpe_view_backend_exportable_fdo_client client{nullptr, nullptr, frame_drawn, nullptr,
+                                                             nullptr};
   run.exportable = wpe_view_backend_exportable_fdo_create(
       &client, &run, static_cast<uint32_t>(launch.window.width),
       static_cast<uint32_t>(launch.window.height));
@@ -198,8 +249,8 @@ Outcome run_window(const LaunchSpec& launch, const BackendHooks& hooks) {
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
   std::string scheme(launch.origin_scheme);
-  webkit_web_context_register_uri_scheme(context, scheme.c_str(), answer_scheme_request,
-                                         const_cast<BackendHooks*>(&hooks), nullptr);
+  webkit_web_context_register_uri_scheme(context, scheme.c_str(), answer_scheme_request, &run,
+                                         nullptr);
   if (launch.view.origin_is_secure) {
     webkit_security_manager_register_uri_scheme_as_secure(
         webkit_web_context_get_security_manager(context), scheme.c_str());
@@ -216,8 +267,18 @@ Outcome run_window(const LaunchSpec& launch, const BackendHooks& hooks) {
   webkit_web_view_load_uri(run.view, std::string(launch.start_url).c_str());
 
   guint beat = hooks.heartbeat ? g_timeout_add_seconds(1, heartbeat, &run) : 0;
+  Stopping interrupt{&run, "SIGINT"};
+  Stopping terminate{&run, "SIGTERM"};
+  guint stop_sources[2] = {0, 0};
+  if (hooks.interrupted) {
+    stop_sources[0] = g_unix_signal_add(SIGINT, stop_asked, &interrupt);
+    stop_sources[1] = g_unix_signal_add(SIGTERM, stop_asked, &terminate);
+  }
   g_main_loop_run(run.loop);
   if (beat != 0) g_source_remove(beat);
+  for (guint source : stop_sources) {
+    if (source != 0) g_source_remove(source);
+  }
   g_object_unref(run.view);
   g_main_loop_unref(run.loop);
   if (!run.failure.empty()) return Error{run.failure};

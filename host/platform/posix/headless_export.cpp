@@ -27,7 +27,8 @@ std::optional<int> export_without_display(const std::vector<std::string>& args) 
     if (::access(path.c_str(), X_OK) != 0) continue;
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(path.c_str()));
-    for (std::size_t i = 1; i < args.size(); ++i) argv.push_back(const_cast<char*>(args[i].c_str()));
+    for (std::size_t i = 1; i < args.size(); ++i)
+      argv.push_back(const_cast<char*>(args[i].c_str()));
     argv.push_back(nullptr);
     ::execv(path.c_str(), argv.data());
     std::cerr << "pendalo: cannot start " << path << " for an export without a display\n";

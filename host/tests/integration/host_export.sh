@@ -54,6 +54,28 @@ cat >"$work/routine.pendalo" <<JSON
 JSON
 out=$work/out
 
+# Starts a long export (with what comes before the program, e.g. `env -u DISPLAY`), stops it with
+# SIG$1 once it has written, and fails unless it said why, failed, and left nothing behind.
+stop_midway() {
+  local signal=$1
+  shift
+  "$@" "$PENDALO" --export "$out/long.flac" --from "$work/scheme.pendalo" --seconds 3600 \
+    >"$work/stdout.txt" 2>"$work/stderr.txt" &
+  local pid=$!
+  for _ in $(seq 600); do
+    [[ -n $(find "$out" -name '.long.flac.*.tmp' -size +1k) ]] && break
+    sleep 0.1
+  done
+  [[ -n $(find "$out" -name '.long.flac.*.tmp' -size +1k) ]] || fail "the export never wrote"
+  kill -s "$signal" "$pid"
+  wait "$pid"
+  local status=$?
+  echo "SIG$signal: exited $status: $(cat "$work/stderr.txt")"
+  [[ $status -ne 0 ]] || fail "a stopped export exited 0"
+  grep -q "stopped by SIG$signal" "$work/stderr.txt" || fail "no reason given"
+  [[ -z $(ls -A "$out") ]] || fail "SIG$signal left $(ls -A "$out")"
+}
+
 case $case_name in
   wav)
     mkdir -p "$out"
@@ -119,23 +141,7 @@ case $case_name in
   stopped)
     # Stopped half way, by Ctrl-C or by a stop: no temporary file left, a reason, a failure.
     mkdir -p "$out"
-    for signal in TERM INT; do
-      "$PENDALO" --export "$out/long.flac" --from "$work/scheme.pendalo" --seconds 3600 \
-        >"$work/stdout.txt" 2>"$work/stderr.txt" &
-      pid=$!
-      for _ in $(seq 600); do
-        [[ -n $(find "$out" -name '.long.flac.*.tmp' -size +1k) ]] && break
-        sleep 0.1
-      done
-      [[ -n $(find "$out" -name '.long.flac.*.tmp' -size +1k) ]] || fail "the export never wrote"
-      kill -s "$signal" "$pid"
-      wait "$pid"
-      status=$?
-      echo "SIG$signal: exited $status: $(cat "$work/stderr.txt")"
-      [[ $status -ne 0 ]] || fail "a stopped export exited 0"
-      grep -q "stopped by SIG$signal" "$work/stderr.txt" || fail "no reason given"
-      [[ -z $(ls -A "$out") ]] || fail "SIG$signal left $(ls -A "$out")"
-    done
+    for signal in TERM INT; do stop_midway "$signal"; done
     # A name as long as the system allows (250 bytes) still gets its temporary file.
     long_name=$(printf 'n%.0s' $(seq 246)).wav
     "$PENDALO" --export "$out/$long_name" --from "$work/scheme.pendalo" --seconds 1 \
@@ -165,6 +171,9 @@ print(f"{len(seen)} and {len(unseen)} samples, at most {apart} apart")
 sys.exit(0 if seen_format == unseen_format and len(seen) == len(unseen) and apart <= 1 else 1)
 PY
     python3 "$here/judge_export.py" "$out/unseen.wav" 48000 24 8 0.5 || fail "the file is not the schedule"
+    # Stopped with no display, it cleans up as the window's engine does.
+    rm -f "$out"/*.wav
+    stop_midway TERM env -u DISPLAY -u WAYLAND_DISPLAY
     ;;
   bad-input)
     mkdir -p "$out/locked"

@@ -5,7 +5,8 @@
 using namespace pendalo::host;
 
 TEST(ExportView, TheHeadlessViewRendersAnExportOnlyWithoutADisplay) {
-  const std::vector<std::string> exporting = {"pendalo", "--export", "a.wav", "--from", "s.pendalo"};
+  const std::vector<std::string> exporting = {"pendalo", "--export", "a.wav", "--from",
+                                              "s.pendalo"};
   const std::vector<std::string> window = {"pendalo", "s.pendalo"};
   const std::vector<std::string> refused = {"pendalo", "--export", "a.mp3", "--from", "s.pendalo"};
   EXPECT_TRUE(export_needs_headless_view(exporting, nullptr, nullptr));

@@ -109,8 +109,7 @@ export async function planSource(
   seed = 1,
   layout: StageLayout = defaultLayout(),
 ): Promise<Planned> {
-  if (!EXPORT_RATES.includes(sampleRate))
-    return { ok: false, message: rateRefusal(sampleRate) };
+  if (!EXPORT_RATES.includes(sampleRate)) return { ok: false, message: rateRefusal(sampleRate) };
   const track = sizeTrack(source, length, layout, seed);
   if (!track.ok) return track;
   const frames = Math.round(track.value.seconds * sampleRate);
