@@ -105,8 +105,9 @@ function errorOf(answer: Record<string, unknown>): TargetError {
 export function hostExportPort(channel: HostChannel): ExportPort {
   return {
     formats: ['wav16', 'wav24', 'flac'],
-    // The host's writer keeps its own limits and says why it refuses.
-    frameLimit: () => null,
+    // The box tells the host no length, so a WAV cannot become RF64 here: one that would pass
+    // 4 GiB is refused before it renders, as in a browser. FLAC has no such limit.
+    frameLimit: (format) => (format === 'flac' ? null : wavFrameLimit(EXPORT_CHANNELS, bitsOf(format))),
     async begin(fileName, format, sampleRate) {
       const answer = await ask(channel, {
         op: 'exportBegin',

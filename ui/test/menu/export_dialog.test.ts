@@ -1,6 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { tooLongText } from '../../src/menu/export_dialog.ts';
+import { browserExportPort, hostExportPort } from '../../src/menu/export_targets.ts';
 import { wavFrameLimit } from '../../src/export/wav_bytes.ts';
 import { useLanguage } from '../../src/texts/localisation.ts';
 
@@ -32,4 +33,18 @@ test('a track too long for a WAV is refused in words, in both languages, with wh
   } finally {
     useLanguage('en');
   }
+});
+
+test('the host and the browser refuse the same over-long WAV before it renders; a FLAC has no such limit in the host', () => {
+  const channel = { postMessage: async () => ({ ok: true }) };
+  const host = hostExportPort(channel);
+  const browser = browserExportPort({} as Document);
+  for (const [format, bits] of [
+    ['wav16', 16],
+    ['wav24', 24],
+  ] as const) {
+    assert.equal(host.frameLimit(format), wavFrameLimit(2, bits), `${format} in the host`);
+    assert.equal(browser.frameLimit(format), wavFrameLimit(2, bits), `${format} in a browser`);
+  }
+  assert.equal(host.frameLimit('flac'), null);
 });
