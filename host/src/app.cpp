@@ -11,6 +11,7 @@
 #include "pendalo/host/export_session.hpp"
 #include "pendalo/host/failure.hpp"
 #include "pendalo/host/file_access.hpp"
+#include "pendalo/host/file_dialog.hpp"
 #include "pendalo/host/file_name.hpp"
 #include "pendalo/host/focus_policy.hpp"
 #include "pendalo/host/instance_claim.hpp"
@@ -50,7 +51,8 @@ void give_page_files(BackendHooks& hooks, std::vector<std::string>& waiting,
   };
   hooks.save_file = [](const std::string& chosen, std::string_view text) {
     // A scheme is always NAME.pendalo: the desktop's type and the program's own rules go by it.
-    std::string path = with_extension(chosen, scheme_file_extension);
+    // The journal's table is NAME.csv, as the backend completed it for its dialog.
+    std::string path = with_extension(chosen, text_save_extension(chosen));
     auto error = replace_file(path, text);
     return error ? save_failed_answer(*error) : saved_answer(path);
   };

@@ -57,9 +57,13 @@ FileDialog scheme_save_dialog(std::string_view name) {
 }
 
 FileDialog text_save_dialog(std::string_view name) {
-  if (!has_extension(name, ".csv")) return scheme_save_dialog(name);
+  if (text_save_extension(name) == scheme_file_extension) return scheme_save_dialog(name);
   FileType table{"CSV table", {".csv"}, "text/csv"};
   return {DialogKind::save, safe_file_name(name, ".csv"), {std::move(table)}};
+}
+
+std::string_view text_save_extension(std::string_view name) {
+  return has_extension(name, ".csv") ? std::string_view(".csv") : scheme_file_extension;
 }
 
 FileDialog scheme_open_dialog() { return {DialogKind::open, {}, {scheme_type()}}; }

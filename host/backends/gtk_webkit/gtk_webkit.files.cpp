@@ -38,7 +38,8 @@ struct Pending {
   std::string text;    // what a save writes
   std::string format;  // an export's format and rate
   std::string rate;
-  std::string written;  // a save's path, with its extension
+  std::string written;    // a save's path, with its extension
+  std::string extension;  // what a text save is written with (".pendalo", ".csv")
 };
 
 // What the page asked for, done with the chosen path.
@@ -63,10 +64,11 @@ void finish_pending(Pending* pending, const std::string& json) {
   delete pending;
 }
 
-// The extension a save writes: a scheme's, or the export's format's.
+// The extension a save writes: the text's (a scheme's or the journal's table's), or the
+// export's format's.
 std::string_view extension_of(const Pending& pending) {
   if (pending.asked == Asked::export_file) return pending.format == "flac" ? ".flac" : ".wav";
-  return scheme_file_extension;
+  return pending.extension.empty() ? scheme_file_extension : std::string_view(pending.extension);
 }
 
 void replace_answered(GtkDialog* question, gint response, gpointer data) {
@@ -194,8 +196,12 @@ void page_asked_now(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
              channel.hooks->open_file) {
     Pending request{};
     request.asked = op == "save" ? Asked::save : Asked::open;
-    if (op == "save") request.text = property_text(message, "text");
-    show_dialog(channel, reply, context, property_text(message, "name"), std::move(request));
+    std::string name = property_text(message, "name");
+    if (op == "save") {
+      request.text = property_text(message, "text");
+      request.extension = text_save_extension(name);
+    }
+    show_dialog(channel, reply, context, name, std::move(request));
   } else if (op == "exportBegin" && !channel.dialog_shown && channel.hooks->export_begin) {
     Pending request{};
     request.asked = Asked::export_file;

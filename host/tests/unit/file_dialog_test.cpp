@@ -117,3 +117,14 @@ TEST(FileName, ASaveIsCompletedWithItsExtensionWhateverItsCase) {
   EXPECT_FALSE(has_extension("flac", ".flac"));
   EXPECT_FALSE(has_extension("a.flac ", ".flac"));
 }
+
+TEST(FileDialog, ATextIsWrittenAsATableOnlyWhenItsNameEndsInCsvElseAsAScheme) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"journal.csv", ".csv"}, {"/m/Journal.CSV", ".csv"},        {"groove", ".pendalo"},
+      {"csv", ".pendalo"},     {"/m/groove.pendalo", ".pendalo"}, {"", ".pendalo"},
+  };
+  for (const auto& [name, extension] : cases) {
+    EXPECT_EQ(text_save_extension(name), extension) << name;
+    EXPECT_EQ(text_save_dialog(name).types.front().extensions.front(), extension) << name;
+  }
+}

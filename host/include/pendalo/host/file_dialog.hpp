@@ -28,6 +28,9 @@ FileDialog scheme_save_dialog(std::string_view name);
 // A text the page saves: a table when its name ends in ".csv" (the practice journal), else a
 // scheme or routine file.
 FileDialog text_save_dialog(std::string_view name);
+// The extension such a text is always written with, whatever the player typed: ".csv" for a
+// table, ".pendalo" for a scheme or routine.
+std::string_view text_save_extension(std::string_view name);
 FileDialog scheme_open_dialog();
 // A sound file from the export: WAV and FLAC, the one `name` ends in first (WAV when neither).
 FileDialog sound_save_dialog(std::string_view name);
