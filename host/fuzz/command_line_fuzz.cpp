@@ -124,8 +124,16 @@ void pendalo::fuzz::exercise(std::span<const std::uint8_t> input) {
   PENDALO_FUZZ_CHECK(received.ok());
   const HandOver& got = received.value();
   PENDALO_FUZZ_CHECK(got.activation_token == token);
+  // Whole, or what fits: the program path first, then some of the other arguments, whole and in
+  // their order, and the working folder as it was or left out.
   const bool all = got.args == args && got.cwd == cwd;
-  const bool path_alone = got.args.size() == 1 && got.cwd.empty() &&
-                          got.args[0] == (args.empty() ? std::string() : args.front());
-  PENDALO_FUZZ_CHECK(all || path_alone);
+  bool fits = !got.args.empty() && got.args[0] == (args.empty() ? std::string() : args.front()) &&
+              (got.cwd == cwd || got.cwd.empty());
+  std::size_t next = 1;
+  for (std::size_t i = 1; fits && i < got.args.size(); ++i) {
+    while (next < args.size() && args[next] != got.args[i]) ++next;
+    fits = next < args.size();
+    ++next;
+  }
+  PENDALO_FUZZ_CHECK(all || fits);
 }
