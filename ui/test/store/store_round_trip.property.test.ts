@@ -10,7 +10,7 @@ import { loadStoredLanguage, storeLanguage } from '../../src/store/language_stor
 import { loadPresets, storePresets } from '../../src/store/presets_store.ts';
 import { loadPractice, storePractice } from '../../src/store/practice_store.ts';
 import { loadRoutines, storeRoutines } from '../../src/store/routines_store.ts';
-import { sanitizeEntries, type StoredSceneEntry } from '../../src/store/scene_entries.ts';
+import { MAX_SEQ, sanitizeEntries, type StoredSceneEntry } from '../../src/store/scene_entries.ts';
 import { loadStoredScene, storeScene } from '../../src/store/scene_store.ts';
 import {
   loadSchemes,
@@ -98,15 +98,20 @@ const ENTRY_RANGES = {
   subdivision: [1, 8, true],
 } as const;
 
-function assertEntryNear(read: StoredSceneEntry, written: Record<string, unknown>): void {
+/** A written seq as a ball keeps it: counted from 1, so one nearer 0 is none. */
+const seqWritten = (e: Record<string, unknown>) =>
+  finite(e.seq) && e.seq >= 0.5 ? Math.floor(e.seq + 0.5) : undefined;
+
+/** Checks an entry read from a written one; `renumbered` where some seq of its list was past
+ *  MAX_SEQ, so that its seq is a place in the list's order (checked by the caller). */
+function assertEntryNear(read: StoredSceneEntry, written: Record<string, unknown>, renumbered = false): void {
   const r = read as unknown as Record<string, unknown>;
   for (const [field, range] of Object.entries(ENTRY_RANGES))
     assertField(r, written, field, range, field === 'material' ? 0 : undefined);
   assert.equal(read.playing, written.playing === true ? true : undefined, 'playing');
-  // A seq counts from 1: one nearer 0 is none.
-  if (finite(written.seq) && written.seq >= 0.5)
-    assert.equal(notNearest(read.seq, written.seq, 1, Infinity, true), null, 'seq');
-  else assert.equal(read.seq, undefined, 'seq');
+  if (seqWritten(written) === undefined) assert.equal(read.seq, undefined, 'seq');
+  else if (!renumbered)
+    assert.equal(notNearest(read.seq, written.seq as number, 1, MAX_SEQ, true), null, 'seq');
   const accents = written.accents;
   if (Array.isArray(accents) && accents.length > 0 && accents.every(finite)) {
     assert.equal(read.accents?.length, Math.min(12, accents.length), 'a pattern is cut to 12 beats');
@@ -167,7 +172,16 @@ test('any scene entry reads back with each field the nearest valid value, or non
         .filter((e): e is Record<string, unknown> => e !== null && finite(e.x) && finite(e.length));
       const read = loadStoredScene(storage) ?? [];
       assert.equal(read.length, balls.length);
-      read.forEach((entry, i) => assertEntryNear(entry, balls[i]!));
+      const renumbered = balls.some((b) => (seqWritten(b) ?? 0) > MAX_SEQ);
+      read.forEach((entry, i) => assertEntryNear(entry, balls[i]!, renumbered));
+      if (renumbered) {
+        // A seq past the bound renumbers them all 1, 2, ... in the order they had, ties in list order.
+        balls
+          .map((b, i) => ({ seq: seqWritten(b), i }))
+          .filter((b) => b.seq !== undefined)
+          .sort((a, b) => a.seq! - b.seq! || a.i - b.i)
+          .forEach((b, k) => assert.equal(read[b.i]!.seq, k + 1, `seq of ball ${b.i} renumbered`));
+      }
     }),
   );
 });
@@ -267,7 +281,8 @@ test('any scheme list reads back newest first, each with its favourites, balls, 
 
 function assertSchemeFrom(scheme: Scheme, written: Record<string, unknown>): void {
   assert.deepEqual(scheme.balls, loadedScene(written.balls), 'the balls read as a stored scene would');
-  assert.equal(scheme.savedAt, finite(written.savedAt) ? written.savedAt : 0);
+  // Stored as JSON text, -0 comes back as 0.
+  assert.equal(scheme.savedAt, finite(written.savedAt) ? written.savedAt + 0 : 0);
   const settings = asRecord(written.settings);
   if (settings) {
     assert.equal(scheme.settings?.musical, settings.musical === true);
