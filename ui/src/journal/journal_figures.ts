@@ -13,7 +13,7 @@ export interface DayMinutes {
 }
 
 /** Minutes played on each of the `days` days up to `today`, oldest first (a session counts on the
- *  day it began). */
+ *  day it began). Not rounded: a day played for seconds is still a day played. */
 export function minutesPerDay(
   sessions: readonly JournalSession[],
   today: number,
@@ -26,7 +26,7 @@ export function minutesPerDay(
     const i = dayOf(s.start) - first;
     if (i >= 0 && i < days) minutes[i]! += s.played / 60;
   }
-  return minutes.map((m, i) => ({ day: first + i, minutes: Math.round(m * 10) / 10 }));
+  return minutes.map((m, i) => ({ day: first + i, minutes: m }));
 }
 
 /** Days in a row with practice, up to today; a day not yet practised today leaves yesterday's

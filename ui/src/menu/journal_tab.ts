@@ -146,7 +146,11 @@ function renderDays(sheet: MenuSheet, days: DayMinutes[]): void {
     sheet,
     'journal-days-table',
     [uiText('journalDay'), uiText('journalMinutes')],
-    played.map((d) => [dayName.format(dayStart(d.day)), String(d.minutes)]),
+    // A tenth of a minute at least: a day played for seconds was played.
+    played.map((d) => [
+      dayName.format(dayStart(d.day)),
+      String(Math.max(0.1, Math.round(d.minutes * 10) / 10)),
+    ]),
   );
 }
 
