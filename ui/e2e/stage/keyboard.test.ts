@@ -127,7 +127,7 @@ describe('playing without a mouse', () => {
       assert.equal(await page.getAttribute('#tab-tempos', 'aria-selected'), 'true');
       assert.equal(await page.locator('#tempo-grid').isVisible(), true);
       await press(page, 'End');
-      assert.equal(await focused(page), '#tab-settings');
+      assert.equal(await focused(page), '#tab-journal');
       // Tab goes round inside the open sheet, both ways.
       const inside = async () =>
         page.evaluate(() => document.getElementById('menu')!.contains(document.activeElement));
