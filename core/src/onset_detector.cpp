@@ -109,7 +109,8 @@ double refine(const OnsetDetector& d, std::uint64_t end) noexcept {
   std::uint64_t best = first;
   double best_ratio = -1.0;
   for (std::uint64_t n = first; n < end; ++n) {
-    const double ratio = (after / REFINE_AFTER + REFINE_FLOOR) / (before / REFINE_BEFORE + REFINE_FLOOR);
+    const double ratio =
+        (after / REFINE_AFTER + REFINE_FLOOR) / (before / REFINE_BEFORE + REFINE_FLOOR);
     if (ratio > best_ratio) {
       best_ratio = ratio;
       best = n;

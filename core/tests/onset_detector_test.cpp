@@ -30,9 +30,11 @@ using Signal = std::vector<double>;
 
 std::size_t at(double seconds) { return static_cast<std::size_t>(std::lround(seconds * RATE)); }
 
-// Adds `shape(t)` (t in seconds after the attack) from `start` on, as long as it is audible.
+// Adds `shape(t)` (t in seconds after the attack) from `start` to the end of the take.
 void add(Signal& s, double start, const std::function<double(double)>& shape) {
-  for (std::size_t n = at(start); n < s.size(); ++n) s[n] += shape(static_cast<double>(n - at(start)) / RATE);
+  for (std::size_t n = at(start); n < s.size(); ++n) {
+    s[n] += shape(static_cast<double>(n - at(start)) / RATE);
+  }
 }
 
 void clap(Signal& s, double start, double gain, Noise& noise) {
@@ -87,7 +89,9 @@ Signal reverberate(const Signal& dry, Noise& noise) {
   }
   Signal wet(dry.size(), 0.0);
   for (const Tap& tap : taps) {
-    for (std::size_t n = 0; n + tap.delay < wet.size(); ++n) wet[n + tap.delay] += dry[n] * tap.gain;
+    for (std::size_t n = 0; n + tap.delay < wet.size(); ++n) {
+      wet[n + tap.delay] += dry[n] * tap.gain;
+    }
   }
   return wet;
 }
@@ -182,7 +186,8 @@ TEST(OnsetDetector, FindsEveryHitOnceNearItsAttack) {
     if (found.size() != take.hits.size()) continue;
     for (std::size_t i = 0; i < found.size(); ++i) {
       const double error_ms = (found[i].position / RATE - take.hits[i]) * 1000.0;
-      EXPECT_LE(std::abs(error_ms), take.tolerance_ms) << "hit " << i << " at " << take.hits[i] << ": " << error_ms << " ms";
+      EXPECT_LE(std::abs(error_ms), take.tolerance_ms)
+          << "hit " << i << " at " << take.hits[i] << ": " << error_ms << " ms";
       EXPECT_GT(found[i].strength, 0.0) << "hit " << i;
     }
   }
