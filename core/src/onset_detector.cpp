@@ -14,9 +14,9 @@ constexpr double REFRACTORY_SECONDS = 0.02;
 // Magnitudes are scaled so a full-scale sine's bin reads about 0.5; the gain puts the log's
 // knee near -55 dBFS, so quiet hits count as rises while a silent room stays near zero.
 constexpr float LOG_GAIN = 1000.0F;
-// A peak must rise this far above the median of recent flux and above the floor, so steady
+// A peak must rise half as high again as the median of recent flux, plus the floor, so steady
 // noise and reverberant tails, whose flux is flat, give no onsets.
-constexpr float THRESHOLD_RATIO = 2.0F;
+constexpr float THRESHOLD_RATIO = 1.5F;
 constexpr float THRESHOLD_FLOOR = 0.1F;
 // The refinement compares the mean energy of the signal's first difference just after and just
 // before each candidate sample; the difference keeps a low note's ring from hiding a soft hit.

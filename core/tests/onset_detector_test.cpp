@@ -74,17 +74,18 @@ void add_noise(Signal& s, double rms, Noise& noise) {
   for (double& v : s) v += rms * std::sqrt(3.0) * noise.next();
 }
 
-// A room: the direct sound plus a 0.3 s tail of decaying noise, sparse (one random tap in
-// every 40 samples, as velvet-noise reverbs do) so the convolution stays quick.
-Signal reverberate(const Signal& dry, Noise& noise) {
+// A room: the direct sound plus a tail of decaying noise, `seconds` long (down 43 dB by then),
+// sparse (one random tap in every 40 samples, as velvet-noise reverbs do) so it stays quick.
+Signal reverberate(const Signal& dry, double seconds, Noise& noise) {
+  const double decay = seconds / 5.0;
   struct Tap {
     std::size_t delay;
     double gain;
   };
   std::vector<Tap> taps{{0, 1.0}};
-  for (std::size_t slot = at(0.002); slot + 40 < at(0.3); slot += 40) {
+  for (std::size_t slot = at(0.002); slot + 40 < at(seconds); slot += 40) {
     const auto delay = slot + static_cast<std::size_t>(20.0 * (noise.next() + 1.0));
-    const double gain = 0.25 * noise.next() * std::exp(-static_cast<double>(delay) / RATE / 0.06);
+    const double gain = 0.25 * noise.next() * std::exp(-static_cast<double>(delay) / RATE / decay);
     taps.push_back({delay, gain});
   }
   Signal wet(dry.size(), 0.0);
@@ -153,20 +154,26 @@ std::vector<Take> make_takes() {
     clap(s, 0.33, 0.5, noise);
     all.push_back({"two_hits_30ms_apart", s, {0.3, 0.33}, 1.0});
   }
-  {
+  struct Room {
+    const char* name;
+    double reverb_seconds;
+    double noise_rms;
+  };
+  for (const Room& room : {Room{"noisy_reverberant_take", 0.3, 0.01},      // -40 dB noise
+                           Room{"noisier_longer_reverb", 0.8, 0.0316}}) {  // -30 dB noise
     Signal s = silence(3.0);
     clap(s, 0.3, 0.4, noise);
     snare(s, 0.85, 0.5, noise);
     hihat(s, 1.4, 0.3, noise);
     pluck(s, 1.9, 0.6);
     clap(s, 2.5, 0.15, noise);
-    Signal wet = reverberate(s, noise);
-    add_noise(wet, 0.01, noise);  // -40 dB
-    all.push_back({"noisy_reverberant_take", wet, {0.3, 0.85, 1.4, 1.9, 2.5}, 2.0});
+    Signal wet = reverberate(s, room.reverb_seconds, noise);
+    add_noise(wet, room.noise_rms, noise);
+    all.push_back({room.name, wet, {0.3, 0.85, 1.4, 1.9, 2.5}, 2.0});
   }
   {
     Signal s = silence(1.5);
-    add_noise(s, 0.01, noise);
+    add_noise(s, 0.0316, noise);  // -30 dB, the loudest room the takes above have
     all.push_back({"steady_noise", s, {}, 0.0});
   }
   all.push_back({"silence", silence(1.0), {}, 0.0});
