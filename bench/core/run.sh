@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DPENDALO_BUILD_HOST=OFF -DBUILD_TESTING=OFF >/dev/null
-cmake --build build/bench -j2 --target core_calls >/dev/null
+cmake --build build/bench -j2 --target core_calls onset_detector_bench >/dev/null
 
 calls=200000
 echo "core natively: instructions per call (callgrind, $calls calls, release build)"
@@ -18,6 +18,9 @@ for op in angle_at cos on_move beats_until_empty beats_until_one beats_until_sub
   label=$op; [[ $op == cos ]] && label="std::cos (floor of angle_at)"
   printf '  %-28s %10.1f\n' "$label" "$(echo "$ir / $calls" | bc -l)"
 done
+echo
+
+build/bench/bench/core/onset_detector_bench 60
 echo
 
 node --import tsx bench/core/wrappers_node.bench.ts
