@@ -5,11 +5,12 @@
 #include <gdk/gdkx.h>
 #endif
 
-#include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <string_view>
 
+#include "../glib/glib.stop_signals.hpp"
 #include "gtk_webkit.files.hpp"
 #include "gtk_webkit.webview.hpp"
 
@@ -77,20 +78,6 @@ gboolean beat(gpointer data) {
   return G_SOURCE_CONTINUE;
 }
 
-// A stop asked for from outside (Ctrl-C, SIGTERM): the hooks hear which, and the loop ends, so
-// that what the run holds (an export's temporary file) is cleaned up on the way out.
-struct Stopping {
-  const BackendHooks* hooks;
-  const char* name;
-};
-
-gboolean stop_asked(gpointer data) {
-  const auto& stopping = *static_cast<const Stopping*>(data);
-  gtk_webkit::shielded([&] { stopping.hooks->interrupted(stopping.name); });
-  if (gtk_main_level() > 0) gtk_main_quit();
-  return G_SOURCE_CONTINUE;
-}
-
 }  // namespace
 
 Outcome run_window(const LaunchSpec& launch, const BackendHooks& hooks) {
@@ -146,13 +133,13 @@ Outcome run_window(const LaunchSpec& launch, const BackendHooks& hooks) {
   }
   guint heartbeat_source =
       hooks.heartbeat ? g_timeout_add_seconds(1, beat, const_cast<BackendHooks*>(&hooks)) : 0;
-  Stopping interrupt{&hooks, "SIGINT"};
-  Stopping terminate{&hooks, "SIGTERM"};
-  guint stop_sources[2] = {0, 0};
-  if (hooks.interrupted) {
-    stop_sources[0] = g_unix_signal_add(SIGINT, stop_asked, &interrupt);
-    stop_sources[1] = g_unix_signal_add(SIGTERM, stop_asked, &terminate);
-  }
+  // A stop asked for from outside: the hooks hear which, and the loop ends.
+  glib::StopSignals stops(hooks.interrupted
+                              ? std::function<void(const char*)>([&hooks](const char* signal) {
+                                  gtk_webkit::shielded([&] { hooks.interrupted(signal); });
+                                  if (gtk_main_level() > 0) gtk_main_quit();
+                                })
+                              : nullptr);
 
   // On POSIX the wake handle is a descriptor that turns readable.
   guint wake_source =
@@ -161,9 +148,6 @@ Outcome run_window(const LaunchSpec& launch, const BackendHooks& hooks) {
   gtk_main();
   if (wake_source != 0) g_source_remove(wake_source);
   if (heartbeat_source != 0) g_source_remove(heartbeat_source);
-  for (guint source : stop_sources) {
-    if (source != 0) g_source_remove(source);
-  }
   if (session.window != nullptr) gtk_widget_destroy(session.window);
   if (auto failure = gtk_webkit::take_callback_failure()) return Error{*failure};
   if (!state.failure.empty()) return Error{state.failure};

@@ -3,16 +3,16 @@
 // nor a GPU. The same page and engine as the window's view, with the same hooks: the origin's
 // scheme answered from the asset table, navigation kept to the origin, no storage kept, the
 // job's script run before the page's and its messages taken on the export channel.
-#include <glib-unix.h>
 #include <wpe/fdo.h>
 #include <wpe/unstable/fdo-shm.h>
 #include <wpe/webkit.h>
 #include <wpe/wpe.h>
 
-#include <csignal>
 #include <exception>
+#include <functional>
 #include <string>
 
+#include "../glib/glib.stop_signals.hpp"
 #include "pendalo/host/backend.hpp"
 
 namespace pendalo::host {
@@ -205,20 +205,6 @@ gboolean heartbeat(gpointer data) {
   return G_SOURCE_CONTINUE;
 }
 
-// A stop asked for from outside (Ctrl-C, SIGTERM): the hooks hear which, and the loop ends, so
-// that what the run holds (the export's temporary file) is cleaned up on the way out.
-struct Stopping {
-  Run* run;
-  const char* name;
-};
-
-gboolean stop_asked(gpointer data) {
-  const auto& stopping = *static_cast<const Stopping*>(data);
-  shielded(*stopping.run, [&] { stopping.run->hooks->interrupted(stopping.name); });
-  end(*stopping.run);
-  return G_SOURCE_CONTINUE;
-}
-
 }  // namespace
 
 Outcome run_window(const LaunchSpec& launch, const BackendHooks& hooks) {
@@ -267,18 +253,17 @@ Outcome run_window(const LaunchSpec& launch, const BackendHooks& hooks) {
   webkit_web_view_load_uri(run.view, std::string(launch.start_url).c_str());
 
   guint beat = hooks.heartbeat ? g_timeout_add_seconds(1, heartbeat, &run) : 0;
-  Stopping interrupt{&run, "SIGINT"};
-  Stopping terminate{&run, "SIGTERM"};
-  guint stop_sources[2] = {0, 0};
-  if (hooks.interrupted) {
-    stop_sources[0] = g_unix_signal_add(SIGINT, stop_asked, &interrupt);
-    stop_sources[1] = g_unix_signal_add(SIGTERM, stop_asked, &terminate);
+  {
+    // A stop asked for from outside: the hooks hear which, and the loop ends.
+    glib::StopSignals stops(hooks.interrupted
+                                ? std::function<void(const char*)>([&run](const char* signal) {
+                                    shielded(run, [&] { run.hooks->interrupted(signal); });
+                                    end(run);
+                                  })
+                                : nullptr);
+    g_main_loop_run(run.loop);
   }
-  g_main_loop_run(run.loop);
   if (beat != 0) g_source_remove(beat);
-  for (guint source : stop_sources) {
-    if (source != 0) g_source_remove(source);
-  }
   g_object_unref(run.view);
   g_main_loop_unref(run.loop);
   if (!run.failure.empty()) return Error{run.failure};
