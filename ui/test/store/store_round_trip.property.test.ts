@@ -50,6 +50,14 @@ import {
 } from './stored_values.ts';
 
 const finite = (v: unknown): v is number => typeof v === 'number' && Number.isFinite(v);
+/** A written value in a message: generated objects may carry a `toString` that String() throws on. */
+const shown = (v: unknown): string => {
+  try {
+    return JSON.stringify(v) ?? String(v);
+  } catch {
+    return Object.prototype.toString.call(v);
+  }
+};
 
 /**
  * Why `read` is not the nearest valid value to `written` in lo..hi (whole numbers only when
@@ -62,7 +70,7 @@ function notNearest(read: unknown, written: number, lo: number, hi: number, whol
     read >= lo &&
     read <= hi &&
     (whole ? Number.isInteger(read) && Math.abs(read - inRange) <= 0.5 : read === inRange);
-  return ok ? null : `${String(read)} for ${written} in ${lo}..${hi}${whole ? ' (whole)' : ''}`;
+  return ok ? null : `${shown(read)} for ${written} in ${lo}..${hi}${whole ? ' (whole)' : ''}`;
 }
 
 /** Checks a field read from a written field: absent when the written one is no finite number
@@ -76,8 +84,8 @@ function assertField(
 ): void {
   const w = written[field];
   if (!finite(w)) {
-    if (missing === undefined) assert.ok(!(field in read), `${field} ${String(w)} reads as none`);
-    else assert.equal(read[field], missing, `${field} ${String(w)} reads as its default`);
+    if (missing === undefined) assert.ok(!(field in read), `${field} ${shown(w)} reads as none`);
+    else assert.equal(read[field], missing, `${field} ${shown(w)} reads as its default`);
     return;
   }
   assert.equal(notNearest(read[field], w, lo, hi, whole), null, field);
@@ -360,7 +368,7 @@ test('every setting reads back as written when valid, and as the nearest valid v
       storeLanguage(storage, text as Language);
       const language = loadStoredLanguage(storage);
       if (text === 'en' || text === 'es') assert.equal(language, text);
-      else assert.ok(language === 'en' || language === 'es', String(language));
+      else assert.ok(language === 'en' || language === 'es', shown(language));
     }),
   );
 });
