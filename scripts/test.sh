@@ -75,6 +75,7 @@ node_suite() {
   while IFS= read -r line; do retakes+=("$line"); done < <(sed -nE 's/^ *ℹ retake: //p' "$logs/$name.log")
 }
 node_count() { grep -E "^ℹ $2 [0-9]+" "$logs/$1.log" | tail -1 | awk '{print $3}' | grep . || echo 0; }
+
 if [[ -n $only ]]; then
   node_suite "$(basename "$only")" "$only"
   finish

@@ -15,7 +15,7 @@
 # "skipped: <reason>").
 set -uo pipefail
 
-if [[ $1 == --replay ]]; then
+if [[ ${1:-} == --replay ]]; then
   REPLAY=$2 PENDALO= RELEASES=${3:-4}
 else
   REPLAY= PENDALO=$1 RELEASES=${2:-4}
