@@ -11,8 +11,9 @@
 # Such a reason lies outside the product (no display server could start, no bus). A skip without
 # one is a check of behaviour that did not run: under CI (CI=true) it fails the run.
 #   scripts/test.sh                   everything
-#   scripts/test.sh --only <folder>   that one folder of page tests alone, summed the same way,
-#                                     with no setup or build (a check of this script's counting)
+#   scripts/test.sh --only <folder>   that one folder of page tests alone (and its native tests,
+#                                     when it holds a CMakeLists.txt), summed the same way, with no
+#                                     setup or build: a check of this script's counting
 set -uo pipefail
 only=
 if [[ ${1:-} == --only ]]; then only=${2:?--only takes a folder of page tests}; fi
@@ -53,43 +54,6 @@ finish() {
   exit $?
 }
 
-# Node's test reporter closes with "ℹ pass N", "ℹ fail N", "ℹ cancelled N", "ℹ skipped N" and
-# "ℹ todo N"; it marks a skipped test "﹣ <name> (<time>) # <reason>", a todo one
-# "✔ <name> (<time>) # <reason>", and prints a diagnostic as "ℹ <text>".
-node_suite() {
-  local name=$1; shift
-  node scripts/run-node-tests.mjs "$@" 2>&1 | tee "$logs/$name.log"
-  local status=${PIPESTATUS[0]}
-  local p f s
-  p=$(node_count "$name" pass)
-  f=$(($(node_count "$name" fail) + $(node_count "$name" cancelled)))
-  s=$(($(node_count "$name" skipped) + $(node_count "$name" todo)))
-  passed=$((passed + p)); failed=$((failed + f))
-  if [[ $status -ne 0 && $f -eq 0 ]]; then echo "$name suite failed to run"; failed=$((failed + 1)); fi
-  local n=0 test reason
-  while IFS=$'\t' read -r test reason; do
-    note_skip "$test" "$reason"
-    n=$((n + 1))
-  done < <(sed -nE 's/^ *(﹣|✔|✖) (.+) \([0-9.]+m?s\) # (.*)$/\2\t\3/p' "$logs/$name.log")
-  for ((; n < s; n++)); do note_skip "a test of the $name suite" ""; done
-  while IFS= read -r line; do retakes+=("$line"); done < <(sed -nE 's/^ *ℹ retake: //p' "$logs/$name.log")
-}
-node_count() { grep -E "^ℹ $2 [0-9]+" "$logs/$1.log" | tail -1 | awk '{print $3}' | grep . || echo 0; }
-
-if [[ -n $only ]]; then
-  node_suite "$(basename "$only")" "$only"
-  finish
-fi
-
-if ! bash scripts/setup.sh || ! bash scripts/build.sh debug; then
-  echo "setup or build failed"
-  failed=$((failed + 1))
-  finish
-fi
-npx tsc --noEmit -p tsconfig.json || { echo "type check failed"; failed=$((failed + 1)); }
-# One style for C++ and TypeScript: a file the formatters would change counts as a failure.
-if bash scripts/check-format.sh; then passed=$((passed + 1)); else echo "format check failed (bash scripts/format.sh mends it)"; failed=$((failed + 1)); fi
-
 # ctest closes with "NN% tests passed, F tests failed out of T", counting its skipped tests as
 # passed, and lists those under "The following tests did not run:". Each test's own output, with
 # its "skipped:" and "retake:" lines, is in the build folder's Testing/Temporary/LastTest.log.
@@ -119,6 +83,48 @@ ctest_suite() {
   passed=$((passed + t - f - n)); failed=$((failed + f))
   while IFS=$'\t' read -r _ test reason; do retakes+=("$test: $reason"); done < <(grep '^retake' "$said")
 }
+
+# Node's test reporter closes with "ℹ pass N", "ℹ fail N", "ℹ cancelled N", "ℹ skipped N" and
+# "ℹ todo N"; it marks a skipped test "﹣ <name> (<time>) # <reason>", a todo one
+# "✔ <name> (<time>) # <reason>", and prints a diagnostic as "ℹ <text>".
+node_suite() {
+  local name=$1; shift
+  node scripts/run-node-tests.mjs "$@" 2>&1 | tee "$logs/$name.log"
+  local status=${PIPESTATUS[0]}
+  local p f s
+  p=$(node_count "$name" pass)
+  f=$(($(node_count "$name" fail) + $(node_count "$name" cancelled)))
+  s=$(($(node_count "$name" skipped) + $(node_count "$name" todo)))
+  passed=$((passed + p)); failed=$((failed + f))
+  if [[ $status -ne 0 && $f -eq 0 ]]; then echo "$name suite failed to run"; failed=$((failed + 1)); fi
+  local n=0 test reason
+  while IFS=$'\t' read -r test reason; do
+    note_skip "$test" "$reason"
+    n=$((n + 1))
+  done < <(sed -nE 's/^ *(﹣|✔|✖) (.+) \([0-9.]+m?s\) # (.*)$/\2\t\3/p' "$logs/$name.log")
+  for ((; n < s; n++)); do note_skip "a test of the $name suite" ""; done
+  while IFS= read -r line; do retakes+=("$line"); done < <(sed -nE 's/^ *ℹ retake: //p' "$logs/$name.log")
+}
+node_count() { grep -E "^ℹ $2 [0-9]+" "$logs/$1.log" | tail -1 | awk '{print $3}' | grep . || echo 0; }
+
+if [[ -n $only ]]; then
+  node_suite "$(basename "$only")" "$only"
+  # Native tests there too, when the folder is a CMake project of its own.
+  if [[ -f $only/CMakeLists.txt ]]; then
+    cmake -S "$only" -B "$logs/native" >/dev/null && ctest_suite native "$logs/native" --test-dir "$logs/native"
+  fi
+  finish
+fi
+
+if ! bash scripts/setup.sh || ! bash scripts/build.sh debug; then
+  echo "setup or build failed"
+  failed=$((failed + 1))
+  finish
+fi
+npx tsc --noEmit -p tsconfig.json || { echo "type check failed"; failed=$((failed + 1)); }
+# One style for C++ and TypeScript: a file the formatters would change counts as a failure.
+if bash scripts/check-format.sh; then passed=$((passed + 1)); else echo "format check failed (bash scripts/format.sh mends it)"; failed=$((failed + 1)); fi
+
 
 # The core's and the host's unit suites under AddressSanitizer and UndefinedBehaviorSanitizer
 # (preset asan: the debug build, which is sanitized, with every report ending its test), then the

@@ -4,8 +4,9 @@
 # counts of each, the test command's own last line, and the load the run met.
 #   bench/tests/loaded_run.sh [--idle] [--dry] [--at <commit>]
 #     --idle        no busy loops beside it (the idle figure)
-#     --dry         one small suite of known outcome (bench/tests/counted) instead of every
-#                   suite: checks this script and the test command's counting in a minute
+#     --dry         one small suite of known outcome (bench/tests/counted, page and native
+#                   tests) instead of every suite: checks this script and the test command's
+#                   counting in a minute
 #     --at <commit> that commit instead of HEAD (a figure from before a change)
 # LOOPS=<n> sets the number of busy loops (6). The whole run takes an hour or more on a loaded
 # machine; it leaves the machine as it found it (the loops and the clone go when it ends).
@@ -80,9 +81,9 @@ echo "${summary:-the test command printed no summary; its last lines:}"
 [[ -n $summary ]] || tail -20 "$work/run.log"
 
 if ((dry)); then
-  # The small suite's outcome is known: one retake, two skips, the one with no reason outside
-  # the product failing under CI.
-  want='1 2 2 passed, 1 failed, 2 skipped'
+  # The small suite's outcome is known: in its page tests and in its native tests alike, one
+  # retake and two skips, the one with no reason outside the product failing under CI.
+  want='2 4 4 passed, 2 failed, 4 skipped'
   got="${retakes:-0} ${skipped:-?} $summary"
   [[ $got == "$want" ]] || { echo "dry run: expected '$want', read '$got'"; exit 1; }
   echo "dry run: counted as expected"

@@ -1,6 +1,7 @@
 // A suite whose outcome is known, for checking how the test command counts (bench/tests/
 // loaded_run.sh --dry): one plain pass, one retake reported, one skip for a reason outside the
-// product, one skip without such a reason (a failure under CI). Not part of the product's tests.
+// product, one skip without such a reason (a failure under CI); CMakeLists.txt beside it holds
+// the same four as native tests. Not part of the product's tests.
 import { test } from 'node:test';
 import { skipOutside } from '../../../ui/e2e/harness/takes.ts';
 
