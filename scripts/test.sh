@@ -10,7 +10,13 @@
 #   a test taken a second time prints "retake: <test>: <figures>" (a node test as a diagnostic).
 # Such a reason lies outside the product (no display server could start, no bus). A skip without
 # one is a check of behaviour that did not run: under CI (CI=true) it fails the run.
+#   scripts/test.sh                   everything
+#   scripts/test.sh --only <folder>   that one folder of page tests alone (and its native tests,
+#                                     when it holds a CMakeLists.txt), summed the same way, with no
+#                                     setup or build: a check of this script's counting
 set -uo pipefail
+only=
+if [[ ${1:-} == --only ]]; then only=${2:?--only takes a folder of page tests}; fi
 cd "$(dirname "$0")/.."
 logs=$(mktemp -d)
 passed=0
@@ -48,15 +54,6 @@ finish() {
   exit $?
 }
 
-if ! bash scripts/setup.sh || ! bash scripts/build.sh debug; then
-  echo "setup or build failed"
-  failed=$((failed + 1))
-  finish
-fi
-npx tsc --noEmit -p tsconfig.json || { echo "type check failed"; failed=$((failed + 1)); }
-# One style for C++ and TypeScript: a file the formatters would change counts as a failure.
-if bash scripts/check-format.sh; then passed=$((passed + 1)); else echo "format check failed (bash scripts/format.sh mends it)"; failed=$((failed + 1)); fi
-
 # ctest closes with "NN% tests passed, F tests failed out of T", counting its skipped tests as
 # passed, and lists those under "The following tests did not run:". Each test's own output, with
 # its "skipped:" and "retake:" lines, is in the build folder's Testing/Temporary/LastTest.log.
@@ -87,20 +84,6 @@ ctest_suite() {
   while IFS=$'\t' read -r _ test reason; do retakes+=("$test: $reason"); done < <(grep '^retake' "$said")
 }
 
-# The core's and the host's unit suites under AddressSanitizer and UndefinedBehaviorSanitizer
-# (preset asan: the debug build, which is sanitized, with every report ending its test), then the
-# rest of the native tests of the same build.
-ctest_suite asan build/debug --preset asan
-echo "sanitizer reports in the unit suites: $(grep -cE 'ERROR: (Address|Leak)Sanitizer|runtime error:' "$logs/asan.log")"
-ctest_suite native build/debug --preset debug --label-exclude unit
-
-# Each fuzz target for a few seconds on its seed corpus (preset fuzz); a finding fails it.
-if cmake --preset fuzz >/dev/null && cmake --build --preset fuzz -j2; then
-  ctest_suite fuzz build/fuzz --preset fuzz
-else
-  echo "fuzz build failed"; failed=$((failed + 1))
-fi
-
 # Node's test reporter closes with "ℹ pass N", "ℹ fail N", "ℹ cancelled N", "ℹ skipped N" and
 # "ℹ todo N"; it marks a skipped test "﹣ <name> (<time>) # <reason>", a todo one
 # "✔ <name> (<time>) # <reason>", and prints a diagnostic as "ℹ <text>".
@@ -123,6 +106,40 @@ node_suite() {
   while IFS= read -r line; do retakes+=("$line"); done < <(sed -nE 's/^ *ℹ retake: //p' "$logs/$name.log")
 }
 node_count() { grep -E "^ℹ $2 [0-9]+" "$logs/$1.log" | tail -1 | awk '{print $3}' | grep . || echo 0; }
+
+if [[ -n $only ]]; then
+  node_suite "$(basename "$only")" "$only"
+  # Native tests there too, when the folder is a CMake project of its own.
+  if [[ -f $only/CMakeLists.txt ]]; then
+    cmake -S "$only" -B "$logs/native" >/dev/null && ctest_suite native "$logs/native" --test-dir "$logs/native"
+  fi
+  finish
+fi
+
+if ! bash scripts/setup.sh || ! bash scripts/build.sh debug; then
+  echo "setup or build failed"
+  failed=$((failed + 1))
+  finish
+fi
+npx tsc --noEmit -p tsconfig.json || { echo "type check failed"; failed=$((failed + 1)); }
+# One style for C++ and TypeScript: a file the formatters would change counts as a failure.
+if bash scripts/check-format.sh; then passed=$((passed + 1)); else echo "format check failed (bash scripts/format.sh mends it)"; failed=$((failed + 1)); fi
+
+
+# The core's and the host's unit suites under AddressSanitizer and UndefinedBehaviorSanitizer
+# (preset asan: the debug build, which is sanitized, with every report ending its test), then the
+# rest of the native tests of the same build.
+ctest_suite asan build/debug --preset asan
+echo "sanitizer reports in the unit suites: $(grep -cE 'ERROR: (Address|Leak)Sanitizer|runtime error:' "$logs/asan.log")"
+ctest_suite native build/debug --preset debug --label-exclude unit
+
+# Each fuzz target for a few seconds on its seed corpus (preset fuzz); a finding fails it.
+if cmake --preset fuzz >/dev/null && cmake --build --preset fuzz -j2; then
+  ctest_suite fuzz build/fuzz --preset fuzz
+else
+  echo "fuzz build failed"; failed=$((failed + 1))
+fi
+
 node_suite unit ui/test
 node_suite browser ui/e2e
 

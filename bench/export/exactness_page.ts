@@ -59,7 +59,7 @@ async function live(request: ExportRequest) {
   const strikes = expectedStrikes(request.scene, frames / rate).filter((s) => s.time * rate < frames - 64);
   const shared = await shareSound(rate);
   const alone = strikes.map((strike) => ({ strike, phase: 0 }));
-  const waveforms = await strikeWaveforms(shared, rate, request.scene.settings.accent, alone);
+  const waveforms = await strikeWaveforms(shared, rate, alone);
   const { recording, zero, lateBeats } = await playLive(request, frames / rate, shared);
   const gapped = (at: number) =>
     recording.gaps.some(([from, length]) => at >= from - 512 && at < from + length);

@@ -8,17 +8,24 @@
 # settled. One take in the whole run whose later beats are off their own grid (this machine
 # stalled) while its beat 0 held is taken again, and says so on a line "retake: <figures>".
 #   host_audio.sh <pendalo executable> [releases]
+#   host_audio.sh --replay <folder> [releases]
+# The second judges recordings kept before (PENDALO_AUDIO_KEEP), take<release>-<take>.raw, by the
+# same rules, retake included, with no program, display or sound server.
 # Exit 0 passed, 1 failed, 77 skipped (with a reason outside the product on stdout:
 # "skipped: <reason>").
 set -uo pipefail
 
-PENDALO=$1
-RELEASES=${2:-4}
+if [[ ${1:-} == --replay ]]; then
+  REPLAY=$2 PENDALO= RELEASES=${3:-4}
+else
+  REPLAY= PENDALO=$1 RELEASES=${2:-4}
+fi
 TITLE='PE:NDALO'
 here=$(cd "$(dirname "$0")" && pwd)
 
 skip() { echo "skipped: $*"; exit 77; }
 for tool in pulseaudio pactl parec Xvfb xdotool node; do
+  [[ -n $REPLAY && $tool != node ]] && continue
   command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/setup.sh installs it)"
 done
 
@@ -27,7 +34,7 @@ done
 # retake below is what it may need).
 cores=$(nproc)
 loaded() { awk -v l="$(cut -d' ' -f1 /proc/loadavg)" -v c="$cores" 'BEGIN { exit !(l > 2 * c) }'; }
-for _ in $(seq 30); do loaded || break; sleep 2; done
+for _ in $(seq 30); do [[ -z $REPLAY ]] && loaded || break; sleep 2; done
 echo "load average $(cut -d' ' -f1 /proc/loadavg) on $cores cores"
 
 work=$(mktemp -d /tmp/pendalo-audio-XXXXXX)
@@ -52,19 +59,21 @@ fail() {
   exit 1
 }
 
-# shellcheck source=scripts/sound_server.sh
-source "$here/../../../scripts/sound_server.sh"
-start_sound_server "$work" rec "$work/pulseaudio.log"
-started=$?
-pids+=("$pulse_pid")
-[[ $started == 0 ]] || fail "the private PulseAudio server did not start"
+if [[ -z $REPLAY ]]; then
+  # shellcheck source=scripts/sound_server.sh
+  source "$here/../../../scripts/sound_server.sh"
+  start_sound_server "$work" rec "$work/pulseaudio.log"
+  started=$?
+  pids+=("$pulse_pid")
+  [[ $started == 0 ]] || fail "the private PulseAudio server did not start"
 
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
-[[ -s $work/display ]] || fail "Xvfb did not start"
-DISPLAY=:$(head -1 "$work/display")
-export DISPLAY
+  Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  pids+=($!)
+  for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
+  [[ -s $work/display ]] || fail "Xvfb did not start"
+  DISPLAY=:$(head -1 "$work/display")
+  export DISPLAY
+fi
 
 # True once the page has drawn its stage: dark where it is empty.
 stage_shown() {
@@ -79,6 +88,11 @@ stage_shown() {
 # gives the judge's code (0 passed, 1 failed, 2 the later beats were off their own grid).
 take_release() {
   local release=$1 take=$2
+  if [[ -n $REPLAY ]]; then
+    [[ -f $REPLAY/take$release-$take.raw ]] || fail "no recording take$release-$take.raw in $REPLAY"
+    verdict=$(node "$here/host_audio_beats.mjs" "$REPLAY/take$release-$take.raw" 48000)
+    return
+  fi
   # Each release in a fresh program with a fresh profile: the first ball the player pulls.
   export HOME=$work/home$release-$take
   mkdir -p "$HOME"

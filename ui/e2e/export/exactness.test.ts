@@ -1,7 +1,7 @@
 // Every strike of a twelve-ball file on its frame, told by subtraction: the file minus every
-// strike the balls' schedules give, each struck alone by the engine, leaves silence, and each
-// strike is best explained once, on its own frame. Quiet subdivisions under long rings count as
-// much as the beats.
+// strike worked out by hand from the scene (its time, level, accent and ring), each struck alone
+// by the engine, leaves silence, and each strike is best explained once, on its own frame. Quiet
+// subdivisions under long rings count as much as the beats.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { fileURLToPath } from 'node:url';

@@ -68,6 +68,52 @@ function judgeTiming(result: Result, timing: Timing): void {
   timing.check(() => assert.deepEqual(extra, [], 'onsets that belong to no beat'));
 }
 
+/** The two schedules' tones: Organ alone, and a fifth on material 6. */
+const TONES = [
+  { material: 5, fundamental: 130.81, intervals: [] },
+  { material: 6, fundamental: 98, intervals: [0, 7] },
+];
+
+/** An accented beat (the engine's soft accent) sounds its tone this much louder than the plain
+ *  beats of its schedule: 1.4 times or more by its levels; the rings of earlier beats blur it. */
+const ACCENT_LOUDER = 1.15;
+/** Beat 0 sounds at least this share of its schedule's later accented beats. */
+const AS_LOUD = 0.85;
+
+/** What sounded, not what the schedule said: each schedule's accented beats louder in its own
+ *  tone than its plain ones, and its beat 0 as loud as its later accented beats. Each beat's
+ *  level is taken from its onset, so a beat the machine made late counts as well; one with no
+ *  onset near its time (its timing is judged apart) has no level to judge. */
+function judgeAccents(result: Result, timing: Timing): void {
+  const level = (list: number[]) => list.sort((a, b) => a - b)[Math.floor(list.length / 2)]!;
+  const heard = TONES.map((_, from) =>
+    result.beats
+      .map((b, i) => ({ b, m: result.measures[i]! }))
+      .filter(({ b, m }) => b.from === from && m.onset !== null)
+      .map(({ b, m }) => ({ time: b.time, accent: b.accent, tone: m.tones[from]! })),
+  );
+  const faint: string[] = [];
+  const zero: string[] = [];
+  heard.forEach((beats, from) => {
+    const [first, ...later] = beats;
+    const plain = level(later.filter((b) => !b.accent).map((b) => b.tone));
+    const accents = later.filter((b) => b.accent);
+    for (const b of accents)
+      if (b.tone < ACCENT_LOUDER * plain)
+        faint.push(`schedule ${from}: the accent at ${b.time} at ${b.tone} (plain ${plain})`);
+    if (first && accents.length > 0 && first.tone < AS_LOUD * level(accents.map((b) => b.tone)))
+      zero.push(
+        `schedule ${from}: beat 0 at ${first.tone}, its later accents at ${level(accents.map((b) => b.tone))}`,
+      );
+  });
+  assert.ok(
+    heard.some((beats) => beats.slice(1).some((b) => b.accent)),
+    'a later accent to judge beat 0 by',
+  );
+  timing.check(() => assert.deepEqual(zero, [], 'beat 0 sounds its accent'), true);
+  timing.check(() => assert.deepEqual(faint, [], 'accents sound louder'));
+}
+
 /** Seconds of sound in a WAV file, read from its own format and data chunks. */
 function wavSeconds(bytes: Buffer): number {
   let rate = 0;
@@ -120,10 +166,10 @@ describe('the sound engine, live', () => {
   test('onsets of registered schedules land on their scheduled samples', (t) =>
     takenOnceMore(t, async (timing) => {
       const result = await withEngine((page) =>
-        page.evaluate(async () => {
+        page.evaluate(async (tones) => {
           const e = (window as any).__engine;
-          e.play(240, { material: 5, fundamental: 130.81, intervals: [] });
-          e.play(100, { material: 6, fundamental: 98, intervals: [0, 7] });
+          e.play(240, tones[0]);
+          e.play(100, tones[1]);
           await e.wait(1.2);
           // Forgotten renderings make the next beats of each schedule be built live again.
           e.engine.rendered.clear();
@@ -131,8 +177,8 @@ describe('the sound engine, live', () => {
           e.stop(0);
           e.stop(1);
           await e.wait(0.25);
-          return e.measure() as Promise<Result>;
-        }),
+          return e.measure(tones.map((t) => t.fundamental)) as Promise<Result>;
+        }, TONES),
       );
       assert.ok(result.beats.length >= 10, `only ${result.beats.length} beats`);
       assert.equal(result.sampleRate, 44100);
@@ -158,6 +204,7 @@ describe('the sound engine, live', () => {
         [true, false, false, false, true],
       );
       judgeTiming(result, timing);
+      judgeAccents(result, timing);
     }));
 
   test('a context that stops running is asked to run again, unless paused; resume waits until it runs', async () => {

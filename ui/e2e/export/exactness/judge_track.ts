@@ -1,6 +1,7 @@
 // A scene's file judged strike by strike: rendered as the export renders it (planExport, then
-// renderTrack chunk by chunk), and judged by subtraction against the strikes its balls' core
-// schedules give. Runs in the page; the tests and the bench call it through their own pages.
+// renderTrack chunk by chunk), and judged by subtraction against the strikes worked out by hand
+// from the scene (expected_strikes). Runs in the page; the tests and the bench call it through
+// their own pages.
 
 import { initCore } from '../../../src/core/index.ts';
 import { planExport } from '../../../src/export/export_plan.ts';
@@ -104,7 +105,7 @@ export async function judgeFile(
     ? (['whole frames', 'exact times'] as const)
     : (['whole frames'] as const)) {
     const alone = expected.map((strike) => ({ strike, ...place(strike.time, rate, placement) }));
-    const waveforms = await strikeWaveforms(shared, rate, request.scene.settings.accent, alone);
+    const waveforms = await strikeWaveforms(shared, rate, alone);
     const placed: PlacedStrike[] = alone.map((a) => ({
       frame: a.frame,
       waveform: waveforms.get(strikeKey(a))!,

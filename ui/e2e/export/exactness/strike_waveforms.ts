@@ -1,11 +1,13 @@
-// What one strike sounds like alone: the sound engine strikes it on a small offline context of
-// its own, at time 0 or at a given point within the first frame, its master straight to the
-// destination (the export's engine: the track is limited as a whole, afterwards). The engine is built on the
-// export's shared sound, so its noise bursts and renderings are the very ones the file used.
+// What one strike sounds like alone: its notes, worked out by hand (expected_strikes), struck by
+// the sound engine on a small offline context of its own, at time 0 or at a given point within
+// the first frame, its master straight to the destination (the track is limited as a whole,
+// afterwards). The engine strikes the notes it is given as they are: what they are (level,
+// accent, ring) is never asked of the product. It is built on the export's shared sound, so its
+// noise bursts and renderings are the very ones the file used.
 
 import type { SharedSound } from '../../../src/sound/sound_engine.ts';
-import { beatKey, strikeNotes, voiceLength, type AccentStyle } from '../../../src/sound/index.ts';
-import { strikeEngine, renderingsMade } from '../../../src/export/shared_sound.ts';
+import { beatKey, handTicker, SoundEngine, voiceLength } from '../../../src/sound/index.ts';
+import { renderingsMade } from '../../../src/export/shared_sound.ts';
 import type { ExpectedStrike } from './expected_strikes.ts';
 
 /** A strike to render alone: struck `phase` frames (0 <= phase < 1) after time 0. */
@@ -14,25 +16,28 @@ export interface StrikeAlone {
   readonly phase: number;
 }
 
-/** The same strike at the same point within a frame sounds the same wherever it falls: one key
- *  per tone, mark, ring and phase. */
+/** The same notes at the same point within a frame sound the same wherever they fall. */
 export function strikeKey({ strike, phase }: StrikeAlone): string {
-  const { tone, mark, ring } = strike;
-  return JSON.stringify([tone.material, tone.fundamental, tone.intervals, mark, ring, phase]);
+  return JSON.stringify([strike.notes, phase]);
 }
 
 async function strikeAlone(
   shared: SharedSound,
   sampleRate: number,
-  accent: AccentStyle,
   { strike, phase }: StrikeAlone,
 ): Promise<Float32Array[]> {
-  const seconds = voiceLength({ buffers: shared.recordings }, strike.tone.material, strike.ring);
+  const { notes } = strike;
+  const seconds = voiceLength({ buffers: shared.recordings }, notes.material, notes.ringLength);
   const ctx = new OfflineAudioContext(2, Math.ceil(seconds * sampleRate) + 129, sampleRate);
-  const engine = strikeEngine(ctx, shared);
+  const engine = new SoundEngine({
+    context: ctx,
+    ticker: handTicker(),
+    shared,
+    output: null,
+    masterBus: { direct: true },
+  });
   try {
-    engine.setAccent(accent);
-    engine.click(phase / sampleRate, strike.mark, strike.tone, strike.ring);
+    engine.strike(notes, phase / sampleRate);
     const rendered = await ctx.startRendering();
     return [0, 1].map((c) => trimmed(rendered.getChannelData(c)));
   } finally {
@@ -54,18 +59,14 @@ function trimmed(data: Float32Array): Float32Array {
 export async function strikeWaveforms(
   shared: SharedSound,
   sampleRate: number,
-  accent: AccentStyle,
   strikes: readonly StrikeAlone[],
 ): Promise<Map<string, Float32Array[]>> {
   const distinct = new Map<string, StrikeAlone>();
   for (const alone of strikes) distinct.set(strikeKey(alone), alone);
-  for (const { strike } of distinct.values()) {
-    const notes = strikeNotes(strike.tone, strike.mark, accent, strike.ring);
-    shared.rendered.prepare(beatKey(notes, shared.recordings), notes);
-  }
+  for (const { strike } of distinct.values())
+    shared.rendered.prepare(beatKey(strike.notes, shared.recordings), strike.notes);
   await renderingsMade(shared);
   const waveforms = new Map<string, Float32Array[]>();
-  for (const [key, alone] of distinct)
-    waveforms.set(key, await strikeAlone(shared, sampleRate, accent, alone));
+  for (const [key, alone] of distinct) waveforms.set(key, await strikeAlone(shared, sampleRate, alone));
   return waveforms;
 }

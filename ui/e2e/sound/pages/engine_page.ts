@@ -105,7 +105,8 @@ export interface Measure {
   /** Frames between a beat's instant and the detected onset (0 <= offset < 1 is exact), or null
    *  when there is none from 32 frames before to 100 ms after. */
   onset: number | null;
-  /** Amplitudes of these frequencies over 150 ms from 15 ms after the beat. */
+  /** Amplitudes of these frequencies over 150 ms from 15 ms after the beat's onset (its time
+   *  when none was found). */
   tones: number[];
   /** Largest sample in the 50 ms after the beat. */
   peak: number;
@@ -136,12 +137,14 @@ async function measure(frequencies: number[] = []): Promise<Measured> {
   const measures = heard.map((beat) => {
     const at = frameOf(beat.time);
     const found = firstOnset(samples, Math.floor(at) - 32, Math.ceil(at + 0.1 * sampleRate), THRESHOLD);
+    // A beat's level from where it sounded: a late one (a starved machine) is as loud.
+    const sounded = found < 0 ? at : found;
     return {
       onset: found < 0 ? null : found - at,
       tones: frequencies.map((f) =>
         toneAmplitude(
           samples,
-          Math.round(at + 0.015 * sampleRate),
+          Math.round(sounded + 0.015 * sampleRate),
           Math.round(0.15 * sampleRate),
           f,
           sampleRate,
