@@ -8,7 +8,7 @@
 
 import { ringLength, strikeNotes, type BeatNotes } from '../sound/index.ts';
 import { makeLayout, computeBallRadius, type StageLayout } from '../stage/scene/layout.ts';
-import { playRoutine, routineFrame } from '../stage/scene/routine_player.ts';
+import { playRoutine, routineFrame } from '../stage/session/routine_player.ts';
 import type { StagePersistence } from '../stage/scene/services.ts';
 import { removeBall, startMoment } from '../stage/scene/sounding.ts';
 import { createStage, type Stage } from '../stage/scene/stage_state.ts';

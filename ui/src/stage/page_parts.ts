@@ -23,8 +23,8 @@ import { createFrameScheduler, requestingFrames, type FrameScheduler } from './l
 import { createPictureClock } from './loop/picture_clock.ts';
 import { pauseScene } from './controls/pause.ts';
 import { updatePracticeReadout } from './controls/practice_readout.ts';
-import { practiceFrame } from './scene/practice_run.ts';
-import { routineFrame } from './scene/routine_player.ts';
+import { practiceFrame } from './session/practice_run.ts';
+import { routineFrame } from './session/routine_player.ts';
 import { updateRoutineReadout } from './controls/routine_readout.ts';
 import { createAnnouncer } from './input/announcer.ts';
 import { practiceOff, type PracticeSettings } from '../store/practice_store.ts';

@@ -3,7 +3,7 @@
 import { VOICING_MAX } from '../../sound/voicings.ts';
 import { togglePause } from './pause.ts';
 import type { PageElements } from './page_elements.ts';
-import { stepRoutine } from '../scene/routine_player.ts';
+import { stepRoutine } from '../session/routine_player.ts';
 import type { Stage } from '../scene/stage_state.ts';
 
 export function updateVoicingButton(stage: Stage, el: HTMLElement): void {

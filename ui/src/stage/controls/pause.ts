@@ -3,9 +3,9 @@
 
 import { WasmMotion } from '../../core/index.ts';
 import type { Stage } from '../scene/stage_state.ts';
-import { leadBall, resumeMoment, shiftPracticeRun } from '../scene/practice_run.ts';
+import { leadBall, resumeMoment, shiftPracticeRun } from '../session/practice_run.ts';
 import { ballTone } from '../scene/sounding.ts';
-import { shiftRoutine } from '../scene/routine_player.ts';
+import { shiftRoutine } from '../session/routine_player.ts';
 
 export function pauseScene(stage: Stage): void {
   if (stage.paused) return;

@@ -6,7 +6,7 @@ import { countInNumberAt } from '../../music/practice/count_in.ts';
 import { formatSounded, soundedSeconds } from '../../music/practice/session_timer.ts';
 import { trainerAt } from '../../music/practice/tempo_trainer.ts';
 import { clampTempo } from '../../shared/ranges.ts';
-import { leadBall } from '../scene/practice_run.ts';
+import { leadBall } from '../session/practice_run.ts';
 import type { Stage } from '../scene/stage_state.ts';
 
 export interface PracticeReadout {

@@ -4,8 +4,8 @@
 // region, never every bar.
 
 import { formatSounded } from '../../music/practice/session_timer.ts';
-import { leadBall } from '../scene/practice_run.ts';
-import { partBarLines } from '../scene/routine_player.ts';
+import { leadBall } from '../session/practice_run.ts';
+import { partBarLines } from '../session/routine_player.ts';
 import { partLeft, type PartLeft } from '../../music/practice/routine_steps.ts';
 import type { Stage } from '../scene/stage_state.ts';
 

@@ -16,9 +16,9 @@ import {
 } from '../scene/scene.ts';
 import type { AccentStyle, CurrentSet, SceneEntry } from '../scene/services.ts';
 import type { Stage } from '../scene/stage_state.ts';
-import { resetPracticeRun } from '../scene/practice_run.ts';
-import { playRoutine, stopRoutine } from '../scene/routine_player.ts';
-import type { PlayRoutine, PlayScheme } from '../scene/routine_run.ts';
+import { resetPracticeRun } from '../session/practice_run.ts';
+import { playRoutine, stopRoutine } from '../session/routine_player.ts';
+import type { PlayRoutine, PlayScheme } from '../session/routine_run.ts';
 import { pauseScene, resumeScene } from './pause.ts';
 import { startMoment } from '../scene/sounding.ts';
 import { clampBarLength, clampSoundOffset } from '../../shared/ranges.ts';

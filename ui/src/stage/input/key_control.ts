@@ -33,7 +33,7 @@ import {
   toneWords,
 } from './spoken.ts';
 import type { Stage } from '../scene/stage_state.ts';
-import { stepRoutine } from '../scene/routine_player.ts';
+import { stepRoutine } from '../session/routine_player.ts';
 
 export interface KeyControlDeps {
   stage: Stage;

@@ -9,9 +9,9 @@ import type { BallView } from '../draw/ball_view.ts';
 import { drawStage, type RendererState } from '../draw/draw_stage.ts';
 import { glintsSettled, sceneMoves } from './frame_demand.ts';
 import { advancePicture, type PictureClock } from './picture_clock.ts';
-import { leavingAt } from '../scene/leaving_balls.ts';
+import { leavingAt } from '../session/leaving_balls.ts';
 import { beatsPerBar, sceneClock, type Stage } from '../scene/stage_state.ts';
-import { gapRules, pulseTiming, restingUnder, type GapRules } from '../scene/practice_run.ts';
+import { gapRules, pulseTiming, restingUnder, type GapRules } from '../session/practice_run.ts';
 
 export const MIN_DT = 0.001;
 export const MAX_DT = 0.05;

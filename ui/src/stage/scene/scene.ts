@@ -20,8 +20,8 @@ import { beatsPerBar, type Stage } from './stage_state.ts';
 import { clampBarLength, clampTempo } from '../../shared/ranges.ts';
 import { practiceFromJson } from '../../store/practice_store.ts';
 import type { SchemeSettings } from '../../store/scheme_settings.ts';
-import { resetPracticeRun } from './practice_run.ts';
-import type { PlayScheme } from './routine_run.ts';
+import { resetPracticeRun } from '../session/practice_run.ts';
+import type { PlayScheme } from '../session/routine_run.ts';
 
 /**
  * Gives the balls on the stage (and those leaving it) seqs 1, 2, … in the order they have, so the

@@ -8,7 +8,7 @@ import { makeGesture, refitStopDistance, type Ball } from './ball.ts';
 import type { SoundTone } from './services.ts';
 import { beatsPerBar, sceneClock, type Stage } from './stage_state.ts';
 import type { CountInCause } from '../../music/practice/count_in.ts';
-import { afterStop, plannedSwing, practicePlanned, startCountIn } from './practice_run.ts';
+import { afterStop, plannedSwing, practicePlanned, startCountIn } from '../session/practice_run.ts';
 
 /** Beat 0 comes this long after a start, so the scheduler can still place it ahead of time. */
 export const START_LEAD = 0.06;

@@ -3,8 +3,8 @@
 
 import type { Ball } from './ball.ts';
 import type { StageLayout } from './layout.ts';
-import { createPracticeRun, type PracticeRun } from './practice_state.ts';
-import type { LeavingBalls, RoutineRun } from './routine_run.ts';
+import { createPracticeRun, type PracticeRun } from '../session/practice_state.ts';
+import type { LeavingBalls, RoutineRun } from '../session/routine_run.ts';
 import { practiceOff, type PracticeSettings } from '../../store/practice_store.ts';
 import type {
   AccentStyle,

@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 import { createStageControls } from '../../../src/stage/controls/stage_controls.ts';
 import { loadScene } from '../../../src/stage/scene/scene.ts';
 import { pauseScene } from '../../../src/stage/controls/pause.ts';
-import { leadBarLength } from '../../../src/stage/scene/practice_run.ts';
+import { leadBarLength } from '../../../src/stage/session/practice_run.ts';
 import { loadCore, makeStage } from '../fixtures.ts';
 
 before(loadCore);

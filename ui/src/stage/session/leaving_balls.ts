@@ -3,10 +3,10 @@
 // sound after it. Its balls swing on in the picture until the line is heard, so every one of those
 // strikes is seen as a turn, and the next part's balls show from the line. Then they are let go.
 
-import type { Ball } from './ball.ts';
+import type { Ball } from '../scene/ball.ts';
 import { gapRules } from './practice_run.ts';
-import { removeBall } from './sounding.ts';
-import type { Stage } from './stage_state.ts';
+import { removeBall } from '../scene/sounding.ts';
+import type { Stage } from '../scene/stage_state.ts';
 
 /** Takes the scene's balls off the stage to swing on until `until`, sounding nothing more: their
  *  strikes from then on have already been called off. */

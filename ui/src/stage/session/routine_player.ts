@@ -5,7 +5,7 @@
 // the stepping itself is pure (routine_steps).
 
 import type { PartLength } from '../../store/routine_parts.ts';
-import type { Ball } from './ball.ts';
+import type { Ball } from '../scene/ball.ts';
 import { leaveAt, letGoLeaving } from './leaving_balls.ts';
 import { beatAtOrAfter, beatTime } from '../../music/practice/beat_plan.ts';
 import { leadBall, leadBarLength } from './practice_run.ts';
@@ -19,9 +19,9 @@ import {
   type StepPart,
 } from '../../music/practice/routine_steps.ts';
 import type { PlayPart, PlayRoutine } from './routine_run.ts';
-import { playScheme } from './scene.ts';
-import { startMoment } from './sounding.ts';
-import { beatsPerBar, type Stage } from './stage_state.ts';
+import { playScheme } from '../scene/scene.ts';
+import { startMoment } from '../scene/sounding.ts';
+import { beatsPerBar, type Stage } from '../scene/stage_state.ts';
 
 /** The next part is set up this long before the bar line it starts on: beyond the engine's
  *  usual look-ahead, so none of the old part's strikes on that line has been handed out. */

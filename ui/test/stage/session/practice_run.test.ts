@@ -2,7 +2,7 @@ import { before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { ballPositionAt } from '../../../src/stage/scene/ball.ts';
 import { pauseScene, resumeScene } from '../../../src/stage/controls/pause.ts';
-import { practiceFrame, restingAt } from '../../../src/stage/scene/practice_run.ts';
+import { practiceFrame, restingAt } from '../../../src/stage/session/practice_run.ts';
 import { loadScene, snapshotScene } from '../../../src/stage/scene/scene.ts';
 import { startSounding, stopSounding } from '../../../src/stage/scene/sounding.ts';
 import { practiceOff, type PracticeSettings } from '../../../src/store/practice_store.ts';

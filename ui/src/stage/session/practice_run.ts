@@ -16,12 +16,12 @@ import {
   type Lane,
 } from '../../music/practice/tempo_trainer.ts';
 import { clampTempo } from '../../shared/ranges.ts';
-import type { Ball } from './ball.ts';
+import type { Ball } from '../scene/ball.ts';
 import { ClickSchedule, PlannedSchedule, plannedMotion } from './planned_swing.ts';
 import { leadBall as leadOf, leadBarBeats } from '../../music/practice/routine_steps.ts';
 import { createPracticeRun, type GapRules } from './practice_state.ts';
-import type { BallMotion, BallSchedule, SoundTone } from './services.ts';
-import { beatsPerBar, type Stage } from './stage_state.ts';
+import type { BallMotion, BallSchedule, SoundTone } from '../scene/services.ts';
+import { beatsPerBar, type Stage } from '../scene/stage_state.ts';
 
 /** The trainer places its steps this far ahead of the beats asked for: beyond any reach of the
  *  engine, so no beat is handed out on a tempo that is about to change. */

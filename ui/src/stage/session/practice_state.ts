@@ -6,7 +6,7 @@ import type { CountInClick } from '../../music/practice/count_in.ts';
 import { IDLE_TIMER, type SessionTimer } from '../../music/practice/session_timer.ts';
 import type { TrainerSession } from '../../music/practice/tempo_trainer.ts';
 import type { PracticeSettings } from '../../store/practice_store.ts';
-import type { Ball } from './ball.ts';
+import type { Ball } from '../scene/ball.ts';
 import type { ClickSchedule } from './planned_swing.ts';
 
 export interface CountIn {
