@@ -5,18 +5,18 @@
 import type { PlayObservation } from '../journal/play_observation.ts';
 import type { PlayedPiece } from '../journal/session_recorder.ts';
 import type { PracticeTool } from '../journal/journal_session.ts';
-import type { Stage } from './scene/stage_state.ts';
+import type { SessionStage } from './session/session_state.ts';
 
-function playedPiece(stage: Stage): Omit<PlayedPiece, 'tempo' | 'tools'> {
-  if (stage.routine) return { kind: 'routine', name: stage.routine.routine.name };
+function playedPiece(stage: SessionStage): Omit<PlayedPiece, 'tempo' | 'tools'> {
+  if (stage.session.routine) return { kind: 'routine', name: stage.session.routine.routine.name };
   const set = stage.currentSet;
   if (set?.type === 'builtin') return { kind: 'set', name: set.id };
   if (set?.type === 'scheme') return { kind: 'scheme', name: set.name };
   return { kind: 'scene', name: '' };
 }
 
-function toolsOn(stage: Stage): PracticeTool[] {
-  const p = stage.settings.practice;
+function toolsOn(stage: SessionStage): PracticeTool[] {
+  const p = stage.session.practice;
   const on: [PracticeTool, boolean][] = [
     ['countIn', p.countIn > 0],
     ['trainer', p.trainer.on],
@@ -27,18 +27,18 @@ function toolsOn(stage: Stage): PracticeTool[] {
 }
 
 /** The lead (the swinging ball with the lowest seq) at the trainer's present scale, to 0.1 bpm. */
-function leadTempo(stage: Stage): number | null {
+function leadTempo(stage: SessionStage): number | null {
   let lead = null;
   for (const ball of stage.scene) if (ball.sounding && (!lead || ball.seq < lead.seq)) lead = ball;
   if (!lead) return null;
-  const trainer = stage.settings.practice.trainer.on ? stage.practiceRun.trainer : null;
+  const trainer = stage.session.practice.trainer.on ? stage.session.run.trainer : null;
   const tempo = lead.gesture.bpm * (trainer?.factor ?? 1);
   return Math.round(Math.min(300, Math.max(1, tempo)) * 10) / 10;
 }
 
-export function observePlay(stage: Stage): PlayObservation {
+export function observePlay(stage: SessionStage): PlayObservation {
   const tempo = leadTempo(stage);
-  const part = stage.routine?.routine.parts[stage.routine.place.part]?.name ?? null;
+  const part = stage.session.routine?.routine.parts[stage.session.routine.place.part]?.name ?? null;
   return {
     swinging: !stage.paused && tempo !== null,
     paused: stage.paused,

@@ -44,8 +44,6 @@ export interface PlayRoutine {
 export interface RoutineRun {
   readonly routine: PlayRoutine;
   place: RoutinePlace;
-  /** The bar line the last part ends on, once a routine that does not loop has reached it. */
-  endAt: number | null;
   /** One more at every change of part, so that each is announced once. */
   changes: number;
   /** The settings in use when Play was pressed: a part plays under them where it carries none,
