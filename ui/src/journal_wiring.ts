@@ -6,7 +6,7 @@ import { createJournalKeeper, type JournalKeeper } from './journal/journal_keepe
 import { STILL } from './journal/play_observation.ts';
 import { journalStore } from './store/journal_store.ts';
 import type { MaybeStorage } from './store/storage_access.ts';
-import { observePlay } from './stage/journal_watch.ts';
+import { observePlay } from './stage/session/journal_watch.ts';
 import type { SessionStage } from './stage/session/session_state.ts';
 
 /** A look at the stage each second: boundaries land within a second, which minutes never miss. */

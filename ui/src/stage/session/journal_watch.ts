@@ -1,11 +1,12 @@
-// The stage as the practice journal looks at it: what swings (a routine, a starter set, a scheme
+// The practice session as the journal looks at it: what swings (a routine, a starter set, a scheme
 // or a free scene), the routine's part, the lead ball's tempo as the trainer has scaled it, and
-// the practice tools switched on. Read from the stage's own state, never worked out again.
+// the practice tools switched on. Read from the session's own record, never worked out again.
 
-import type { PlayObservation } from '../journal/play_observation.ts';
-import type { PlayedPiece } from '../journal/session_recorder.ts';
-import type { PracticeTool } from '../journal/journal_session.ts';
-import type { SessionStage } from './session/session_state.ts';
+import type { PlayObservation } from '../../journal/play_observation.ts';
+import type { PlayedPiece } from '../../journal/session_recorder.ts';
+import type { PracticeTool } from '../../journal/journal_session.ts';
+import { leadBall } from './practice_run.ts';
+import type { SessionStage } from './session_state.ts';
 
 function playedPiece(stage: SessionStage): Omit<PlayedPiece, 'tempo' | 'tools'> {
   if (stage.session.routine) return { kind: 'routine', name: stage.session.routine.routine.name };
@@ -28,8 +29,7 @@ function toolsOn(stage: SessionStage): PracticeTool[] {
 
 /** The lead (the swinging ball with the lowest seq) at the trainer's present scale, to 0.1 bpm. */
 function leadTempo(stage: SessionStage): number | null {
-  let lead = null;
-  for (const ball of stage.scene) if (ball.sounding && (!lead || ball.seq < lead.seq)) lead = ball;
+  const lead = leadBall(stage);
   if (!lead) return null;
   const trainer = stage.session.practice.trainer.on ? stage.session.run.trainer : null;
   const tempo = lead.gesture.bpm * (trainer?.factor ?? 1);
