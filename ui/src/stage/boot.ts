@@ -162,7 +162,7 @@ export function startPage(deps: PageDeps): StagePage | null {
       const failure = bootStage(parts, deps);
       if (!failure) return true;
       abandonBoot(stage, frames.stop);
-      console.error(`SessionStage boot failed while ${failure.step}`, failure.error);
+      console.error(`Stage boot failed while ${failure.step}`, failure.error);
       return false;
     },
     (error: unknown) => {
