@@ -1,6 +1,6 @@
 // Assembles the page in dist/ exactly as the host embeds it: index.html with the stylesheet
-// inlined, the script bundled into one module under its fixed name, the Journal's plots in a
-// module of their own that the page loads only when the Journal opens, and the recordings.
+// inlined, the script bundled into one module under its fixed name, the Journal's view and plots
+// in a module of their own that the page loads only when the Journal opens, and the recordings.
 // The core module is written to dist/assets by the wasm build.
 import { build } from 'esbuild';
 import { copyFileSync, existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
@@ -11,7 +11,8 @@ const root = join(dirname(fileURLToPath(import.meta.url)), '..');
 const dist = join(root, 'dist');
 const ui = join(root, 'ui');
 export const SCRIPT_NAME = 'index-C152pN25.js';
-/** Loaded by the page beside its own script (ui/src/menu/journal_tab.ts asks for this name). */
+/** The Journal's view and plots, loaded by the page beside its own script (ui/src/menu/journal_view_loader.ts
+ *  asks for this name). */
 export const PLOTS_NAME = 'journal-plots.js';
 
 mkdirSync(join(dist, 'assets'), { recursive: true });
@@ -48,7 +49,7 @@ const uplotLocale = {
 };
 await build({
   ...bundle,
-  entryPoints: [join(ui, 'src', 'menu', 'journal_plots.ts')],
+  entryPoints: [join(ui, 'src', 'menu', 'journal_view.ts')],
   outfile: join(dist, 'assets', PLOTS_NAME),
   loader: { '.css': 'text' },
   plugins: [uplotLocale],

@@ -1,11 +1,11 @@
 // The practice journal's figures, each beside its peer measured in the same run:
 //  - the stage's start-up script with the Journal code and without it (the same sources built with
 //    the journal's wiring and tab stubbed out), raw and Brotli-compressed as the host embeds it,
-//    and the plots module that only the Journal loads;
+//    and the view-and-plots module that only the Journal loads;
 //  - first-frame time of the page in headless Chromium with either script (navigation start to
 //    the first frame after boot), alternating rounds;
-//  - opening the Journal with 2,000 sessions stored: the tab chosen to both plots drawn, the first
-//    time (the plots module fetched and compiled) and again;
+//  - opening the Journal with 2,000 sessions stored: the tab chosen to the list shown and to the
+//    three plots drawn, the first time (the view module fetched and compiled) and again;
 //  - bytes stored per session, and reading and writing the whole list in the store.
 // Run: node --import tsx bench/journal/journal.bench.ts (needs dist/ built)
 
@@ -52,23 +52,24 @@ async function startupScript(plugins: Plugin[]): Promise<Uint8Array> {
 }
 
 /** In the page: opens the Journal twice, each time the menu opened, the tab chosen, and the time
- *  until the list is shown and until both plots are drawn; a string, so no helper of the bench's
- *  own compiler reaches the page. */
+ *  until the list is shown and until the three plots are drawn; a string, so no helper of the
+ *  bench's own compiler reaches the page. */
 const OPEN_TWICE = `(async () => {
   await window.__pendalo.ready;
-  const drawn = () => new Promise((done) => {
-    const look = () =>
-      document.querySelector('#journal-days-plot[data-drawn] canvas') &&
-      document.querySelector('#journal-tempo-plot[data-drawn] canvas') ? done() : requestAnimationFrame(look);
+  const plots = ['journal-days-plot', 'journal-tempo-plot', 'journal-spread-plot'];
+  const until = (ready) => new Promise((done) => {
+    const look = () => (ready() ? done() : requestAnimationFrame(look));
     look();
   });
   const open = async () => {
-    for (const id of ['journal-days-plot', 'journal-tempo-plot']) delete document.getElementById(id).dataset.drawn;
+    for (const id of plots) delete document.getElementById(id).dataset.drawn;
+    document.getElementById('journal-list').replaceChildren();
     document.getElementById('menu-toggle').click();
     const t0 = performance.now();
     document.getElementById('tab-journal').click();
+    await until(() => document.querySelector('#journal-list li'));
     const listed = performance.now() - t0;
-    await drawn();
+    await until(() => plots.every((id) => document.querySelector('#' + id + '[data-drawn] canvas')));
     const plotted = performance.now() - t0;
     document.getElementById('menu-close').click();
     return [listed, plotted];
@@ -96,7 +97,13 @@ function session(i: number, start: number): JournalSession {
         tools: routine ? ['countIn', 'trainer'] : ['trainer'],
       },
     ],
-    takes: [],
+    // Two takes heard in each session, as once the page listens.
+    takes: [0, 1].map((k) => ({
+      at: start + (5 + 10 * k) * 60_000,
+      beats: 64,
+      meanMs: 4.5,
+      spreadMs: 18.25 - k,
+    })),
   };
 }
 
@@ -119,7 +126,7 @@ async function main(): Promise<void> {
     `  growth               ${kib(withCode.length - without.length)} raw, ${kib(br(withCode) - br(without))} Brotli`,
   );
   console.log(
-    `plots module (assets/journal-plots.js, loaded when the Journal opens): ${kib(plots.length)} raw, ${kib(br(plots))} Brotli`,
+    `the Journal's view and plots (assets/journal-plots.js, loaded when the Journal opens): ${kib(plots.length)} raw, ${kib(br(plots))} Brotli`,
   );
 
   const one = JSON.stringify(session(1, Date.now())).length;
@@ -192,11 +199,11 @@ async function main(): Promise<void> {
     console.log(
       `opening the Journal with ${JOURNAL_MAX_SESSIONS} sessions stored (median of ${ROUNDS}, spread):`,
     );
-    console.log(`  list, figures and tables shown  ${median(listOpen).toFixed(1)} ms (${spread(listOpen)})`);
     console.log(
-      `  to both plots drawn, first time ${median(first).toFixed(1)} ms (${spread(first)}) (plots module loaded)`,
+      `  list, figures and tables shown, first time ${median(listOpen).toFixed(1)} ms (${spread(listOpen)}) (view module loaded)`,
     );
-    console.log(`  to both plots drawn, again      ${median(again).toFixed(1)} ms (${spread(again)})`);
+    console.log(`  to the three plots drawn, first time ${median(first).toFixed(1)} ms (${spread(first)})`);
+    console.log(`  to the three plots drawn, again      ${median(again).toFixed(1)} ms (${spread(again)})`);
   } finally {
     await browser.close();
     await server.close();

@@ -6,8 +6,8 @@ import { createJournalKeeper, type JournalKeeper } from './journal/journal_keepe
 import { STILL } from './journal/play_observation.ts';
 import { journalStore } from './store/journal_store.ts';
 import type { MaybeStorage } from './store/storage_access.ts';
-import { observePlay } from './stage/journal_watch.ts';
-import type { Stage } from './stage/scene/stage_state.ts';
+import { observePlay } from './stage/session/journal_watch.ts';
+import type { SessionStage } from './stage/session/session_state.ts';
 
 /** A look at the stage each second: boundaries land within a second, which minutes never miss. */
 const LOOK_EVERY_MS = 1000;
@@ -16,7 +16,11 @@ type IdleWindow = Window & {
   requestIdleCallback?: (run: () => void, options?: { timeout: number }) => number;
 };
 
-export function startJournal(win: Window, storage: MaybeStorage, stage: () => Stage | null): JournalKeeper {
+export function startJournal(
+  win: Window,
+  storage: MaybeStorage,
+  stage: () => SessionStage | null,
+): JournalKeeper {
   const idle = win as IdleWindow;
   return createJournalKeeper({
     store: journalStore(storage),

@@ -31,7 +31,7 @@ function importsOf(file: string): string[] {
 const folderOf = (file: string) => path.relative(src, path.dirname(file)).split(path.sep)[0] || top;
 
 /** The stage's rooms, lowest first. Files at the top of stage/ boot it and may import any room. */
-const stageRooms = ['scene', 'draw', 'loop', 'controls', 'input'];
+const stageRooms = ['scene', 'session', 'draw', 'loop', 'controls', 'input'];
 const stage = path.join(src, 'stage');
 const roomOf = (file: string) => path.relative(stage, path.dirname(file)).split(path.sep)[0] || top;
 const inStage = (file: string) => !path.relative(stage, file).startsWith('..');

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The Journal in the real host: a scheme file handed to the program swings on the stage, the
-Journal tab is chosen through the accessibility bus and lists the session by the scheme's name,
-its plots module loads from the host's asset table (the page says nothing on the console), and
+Journal tab is chosen through the accessibility bus and lists the session by the scheme's name
+(the list is drawn by the Journal's view and plots module, loaded from the host's asset table,
+the page saying nothing on the console), and
 Export CSV goes through the host's save channel, answered by the test-only PENDALO_TEST_SAVE_AS:
 the table is written with one row for the session.
 
@@ -54,7 +55,7 @@ def run(session, reader):
     check(len(rows) == 3 and ",Etude,scheme," in rows[1], f"one row for the session: {rows}")
     with open(os.path.join(session.work, "pendalo.log"), errors="replace") as f:
         log = f.read()
-    check("Journal plots" not in log and "page: error" not in log, f"the plots loaded quietly: {log[-800:]}")
+    check("Journal did not load" not in log and "page: error" not in log, f"the Journal loaded quietly: {log[-800:]}")
 
 
 if __name__ == "__main__":

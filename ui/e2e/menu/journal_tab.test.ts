@@ -6,7 +6,8 @@ import { keys, menuRig, openMenuOn, sceneOf, storedJson, texts, withPage } from 
 const journalKey = 'metronome.journal.v1';
 const DAY = 86_400_000;
 
-/** Sessions of the scheme "Etude" on the three days before today, its top tempo rising. */
+/** Sessions of the scheme "Etude" on the three days before today, its top tempo rising and each
+ *  take heard steadier. */
 function earlierSessions(now: number): object[] {
   return [3, 2, 1].map((daysAgo, i) => ({
     start: now - daysAgo * DAY,
@@ -15,7 +16,7 @@ function earlierSessions(now: number): object[] {
     pieces: [
       { kind: 'scheme', name: 'Etude', parts: [], startTempo: 90, topTempo: 96 + 4 * i, tools: ['trainer'] },
     ],
-    takes: [],
+    takes: [{ at: now - daysAgo * DAY + 60_000, beats: 32, meanMs: 3, spreadMs: 20 - 4 * i }],
   }));
 }
 
@@ -40,6 +41,7 @@ describe('the Journal tab', () => {
       assert.equal(plotsModule(), 0, 'nothing of the plots is fetched at start-up or with the menu');
       await page.click('#tab-journal');
 
+      await page.waitForSelector('#journal-list li');
       const list = await texts(page, '#journal-list li');
       assert.equal(list.length, 4);
       // About the 2.6 s swung before the pause: the journal looks once a second, and a busy
@@ -64,6 +66,17 @@ describe('the Journal tab', () => {
         (await texts(page, '#journal-tempo-summary'))[0]!,
         /^Etude: Sessions: 4; .*highest: 104 BPM$/,
       );
+      // The takes heard: drawn, and the same numbers in words and in a table.
+      await page.waitForSelector('#journal-spread-plot[data-drawn="true"] canvas');
+      assert.equal(
+        (await texts(page, '#journal-spread-summary'))[0],
+        'Etude: Takes: 3; first spread: 20 ms; latest: 12 ms; steadiest: 12 ms',
+      );
+      assert.deepEqual(await texts(page, '#journal-spread-table tbody tr td:nth-child(3)'), [
+        '20',
+        '16',
+        '12',
+      ]);
 
       const [download] = await Promise.all([page.waitForEvent('download'), page.click('#journal-export')]);
       assert.match(download.suggestedFilename(), /^Pendalo journal \d{4}-\d\d-\d\d\.csv$/);
@@ -78,7 +91,9 @@ describe('the Journal tab', () => {
       assert.equal((await storedJson(page, journalKey)).length, 3);
       await page.click('#journal-erase');
       await page.click('#journal-erase-yes');
-      assert.deepEqual(await texts(page, '#journal-list li'), []);
+      await page.waitForFunction(() => document.querySelectorAll('#journal-list li').length === 0);
+      assert.deepEqual(await texts(page, '#journal-spread-summary'), ['No takes heard yet.']);
+      assert.equal(await page.isVisible('#journal-spread-plot canvas'), false);
       assert.equal(await storedJson(page, journalKey), null);
       assert.equal(await storedJson(page, 'metronome.journalopen.v1'), null);
     });

@@ -26,7 +26,7 @@ const part = (n: number, control: string) => `#routine-editor [data-part="${n}"]
 const stageState = (page: Page) =>
   page.evaluate(() => {
     const { stage } = (window as any).__pendalo.page;
-    return { routine: stage.routine?.routine.name ?? null, paused: stage.paused };
+    return { routine: stage.session.routine?.routine.name ?? null, paused: stage.paused };
   });
 
 describe('routines in the Schemes tab', () => {

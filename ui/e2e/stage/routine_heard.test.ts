@@ -75,7 +75,7 @@ describe('a routine as heard', () => {
         // The routine ends on B's closing bar line and leaves B on the stage, paused.
         const after = await page.evaluate(() => {
           const { stage } = (window as any).__pendalo.page;
-          return { routine: stage.routine, paused: stage.paused, set: stage.currentSet?.name };
+          return { routine: stage.session.routine, paused: stage.paused, set: stage.currentSet?.name };
         });
         assert.deepEqual(after, { routine: null, paused: true, set: 'B' });
         assert.equal(await readout(page), '');

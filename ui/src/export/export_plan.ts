@@ -4,7 +4,7 @@
 // last. Where a length in bars ends is learnt by playing the source through once, as the render
 // will play it.
 
-import type { PlayRoutine } from '../stage/scene/routine_run.ts';
+import type { PlayRoutine } from '../stage/session/routine_run.ts';
 import type { StageLayout } from '../stage/scene/layout.ts';
 import { PART_BARS_MAX, type PartLength } from '../store/routine_parts.ts';
 import {

@@ -3,7 +3,7 @@
 // it: a routine of parts, each started as Open and a routine's Play start a scheme (a scene is one
 // part that lasts as long as the file), over the settings in use where a part carries none.
 
-import type { PlayRoutine, PlayScheme } from '../stage/scene/routine_run.ts';
+import type { PlayRoutine, PlayScheme } from '../stage/session/routine_run.ts';
 import type { AccentStyle } from '../sound/sound_types.ts';
 import { practiceOff, type PracticeSettings } from '../store/practice_store.ts';
 import type { StoredSceneEntry } from '../store/scene_entries.ts';

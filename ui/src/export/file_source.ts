@@ -2,7 +2,7 @@
 // track is rendered from exactly what opening the file would put on the stage. A file that the
 // reader refuses is refused here with its reason, in the one line the command line prints.
 
-import type { PlayScheme } from '../stage/scene/routine_run.ts';
+import type { PlayScheme } from '../stage/session/routine_run.ts';
 import { practiceOff } from '../store/practice_store.ts';
 import { readSchemeFile, type FileScheme, type SchemeFileProblem } from '../store/scheme_file.ts';
 import { schemeSettingsFromValue } from '../store/scheme_settings.ts';

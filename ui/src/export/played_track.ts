@@ -8,10 +8,11 @@
 
 import { ringLength, strikeNotes, type BeatNotes } from '../sound/index.ts';
 import { makeLayout, computeBallRadius, type StageLayout } from '../stage/scene/layout.ts';
-import { playRoutine, routineFrame } from '../stage/scene/routine_player.ts';
+import { playRoutine, routineFrame, stopRoutine } from '../stage/session/routine_player.ts';
 import type { StagePersistence } from '../stage/scene/services.ts';
 import { removeBall, startMoment } from '../stage/scene/sounding.ts';
-import { createStage, type Stage } from '../stage/scene/stage_state.ts';
+import { createSessionStage } from '../stage/session/session_stage.ts';
+import type { SessionStage } from '../stage/session/session_state.ts';
 import type { Checked, ExportSource } from './export_request.ts';
 import { trackSounds, type TrackSounds } from './track_port.ts';
 
@@ -57,7 +58,7 @@ export class PlayedTrack {
   private step = 0;
 
   private constructor(
-    private readonly stage: Stage,
+    private readonly stage: SessionStage,
     private readonly sounds: TrackSounds,
     /** The stage's seconds at the track's frame 0: the first part's count-in or beat 0. */
     private readonly origin: number,
@@ -66,22 +67,26 @@ export class PlayedTrack {
   /** The source started on a stage of its own, or why nothing would sound. */
   static play(source: ExportSource, layout: StageLayout, seed: number): Checked<PlayedTrack> {
     const sounds = trackSounds();
-    const stage = createStage({
-      layout,
-      engine: sounds.port,
-      persistence: noStore,
-      texts: {
-        ui: () => '',
-        material: () => '',
-        voicing: () => '',
-        note: () => '',
-        setName: () => undefined,
-        language: () => 'en',
+    const { practice, ...settings } = source.settings;
+    const stage = createSessionStage(
+      {
+        layout,
+        engine: sounds.port,
+        persistence: noStore,
+        texts: {
+          ui: () => '',
+          material: () => '',
+          voicing: () => '',
+          note: () => '',
+          setName: () => undefined,
+          language: () => 'en',
+        },
+        chrome: { fadeHint: nothing, refreshSetName: nothing, showPaused: nothing },
+        settings,
+        newSeed: () => seed,
       },
-      chrome: { fadeHint: nothing, refreshSetName: nothing, showPaused: nothing },
-      settings: { ...source.settings },
-      newSeed: () => seed,
-    });
+      practice,
+    );
     sounds.port.setAccent(source.settings.accent);
     const origin = startMoment(stage);
     const track = new PlayedTrack(stage, sounds, origin);
@@ -113,9 +118,9 @@ export class PlayedTrack {
     const at = origin + this.step * STEP;
     this.step++;
     sounds.setTime(at);
-    if (stage.routine) {
+    if (stage.session.routine) {
       routineFrame(stage, at);
-      const endAt = stage.routine?.endAt ?? null;
+      const endAt = stage.session.ends.routine;
       if (this.end === null && endAt !== null) this.end = endAt - origin;
     }
     const horizon = at + STEP;
@@ -136,9 +141,7 @@ export class PlayedTrack {
   /** Lets go of every ball and what the core holds for it. */
   close(): void {
     const { stage } = this;
-    stage.routine = null;
-    const leaving = stage.leaving?.balls ?? [];
-    stage.leaving = null;
-    for (const ball of [...leaving, ...stage.scene]) removeBall(stage, ball);
+    stopRoutine(stage);
+    for (const ball of [...stage.scene]) removeBall(stage, ball);
   }
 }

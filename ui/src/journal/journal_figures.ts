@@ -1,6 +1,7 @@
 // The numbers the Journal shows and draws, from the kept sessions: minutes per day over the last
 // weeks, the streak of days, and for one scheme, routine or starter set the tempos it was played
-// at over time. Days are the player's local days, counted by a function handed in.
+// at over time and how steady its takes were. Days are the player's local days, counted by a
+// function handed in.
 
 import type { JournalSession, PieceKind } from './journal_session.ts';
 
@@ -71,4 +72,23 @@ export function tempoHistory(sessions: readonly JournalSession[], piece: PieceKe
     const p = s.pieces.find((x) => x.kind === piece.kind && x.name === piece.name);
     return p ? [{ start: s.start, startTempo: p.startTempo, topTempo: p.topTempo }] : [];
   });
+}
+
+export interface SpreadPoint {
+  /** When the take began, ms since the epoch. */
+  at: number;
+  beats: number;
+  spreadMs: number;
+}
+
+/** The timing spread of every take heard on the piece, oldest first. A session's takes count for
+ *  the piece only when it was the one piece the session played: of a session that played two,
+ *  nothing tells which piece a take was heard on. */
+export function spreadHistory(sessions: readonly JournalSession[], piece: PieceKey): SpreadPoint[] {
+  return sessions
+    .filter(
+      (s) => s.pieces.length === 1 && s.pieces[0]!.kind === piece.kind && s.pieces[0]!.name === piece.name,
+    )
+    .flatMap((s) => s.takes.map((t) => ({ at: t.at, beats: t.beats, spreadMs: t.spreadMs })))
+    .sort((a, b) => a.at - b.at);
 }

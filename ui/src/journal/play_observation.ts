@@ -1,6 +1,6 @@
 // What the stage is playing, looked at now and then, turned into the recorder's events: the
 // difference between two looks says whether something started, paused, stopped, changed piece or
-// part, or reached another tempo. Pure; the stage's own reading is in stage/journal_watch.
+// part, or reached another tempo. Pure; the session's own reading is in stage/session/journal_watch.
 
 import type { JournalEvent, PlayedPiece } from './session_recorder.ts';
 

@@ -1,10 +1,11 @@
-// The Journal's plots, drawn by uPlot. This module is bundled apart (dist/assets/journal-plots.js)
-// and loaded only when the Journal opens, so the stage's start-up script carries none of it. The
-// plots are pictures for the eye: the numbers behind them are in the Journal's tables.
+// The Journal's plots, drawn by uPlot. Bundled apart with the Journal's view
+// (dist/assets/journal-plots.js) and loaded only when the Journal opens, so the stage's start-up
+// script carries none of it. The plots are pictures for the eye: the numbers behind them are in
+// the Journal's tables.
 
 import uPlot from 'uplot';
 import plotCss from 'uplot/dist/uPlot.min.css';
-import type { DaysPlot, JournalPlotsModule, TempoPlot } from './journal_plot_types.ts';
+import type { DaysPlot, SpreadPlot, TempoPlot } from './journal_view_types.ts';
 
 const HEIGHT = 160;
 const AXIS = {
@@ -28,7 +29,8 @@ function freshBox(box: HTMLElement): void {
 
 const bars = uPlot.paths.bars!({ size: [0.7, 24] });
 
-export const drawDays: JournalPlotsModule['drawDays'] = (box, plot: DaysPlot, width) => {
+/** Minutes per day as bars into `box` (emptied first), `width` CSS pixels wide. */
+export function drawDays(box: HTMLElement, plot: DaysPlot, width: number): void {
   freshBox(box);
   new uPlot(
     {
@@ -52,9 +54,10 @@ export const drawDays: JournalPlotsModule['drawDays'] = (box, plot: DaysPlot, wi
     [plot.days, plot.minutes],
     box,
   );
-};
+}
 
-export const drawTempo: JournalPlotsModule['drawTempo'] = (box, plot: TempoPlot, width) => {
+/** The tempos over time as two lines with points into `box`. */
+export function drawTempo(box: HTMLElement, plot: TempoPlot, width: number): void {
   freshBox(box);
   new uPlot(
     {
@@ -73,4 +76,22 @@ export const drawTempo: JournalPlotsModule['drawTempo'] = (box, plot: TempoPlot,
     [plot.starts, plot.startTempos, plot.topTempos],
     box,
   );
-};
+}
+
+/** Each take's timing spread over time, a line with points into `box`; lower is steadier. */
+export function drawSpread(box: HTMLElement, plot: SpreadPlot, width: number): void {
+  freshBox(box);
+  new uPlot(
+    {
+      width,
+      height: HEIGHT,
+      legend: { show: false },
+      cursor: { show: false },
+      scales: { x: { time: true }, y: { range: (_u, _min, max) => [0, Math.max(10, max * 1.1)] } },
+      axes: [AXIS, { ...AXIS, size: 40 }],
+      series: [{}, { label: plot.label, stroke: '#8fe3a8', width: 2, points: { show: true, size: 6 } }],
+    },
+    [plot.starts, plot.spreads],
+    box,
+  );
+}

@@ -1,7 +1,7 @@
 // A stored scheme and a stored routine as the stage plays them: Open, a routine's Play and the
 // Export… box all read them through here, so each plays what the others play.
 
-import type { PlayRoutine, PlayScheme } from '../stage/scene/routine_run.ts';
+import type { PlayRoutine, PlayScheme } from '../stage/session/routine_run.ts';
 import type { Routine } from '../store/routines_store.ts';
 import { loadSchemes, type Scheme } from '../store/schemes_store.ts';
 import type { MaybeStorage } from '../store/storage_access.ts';

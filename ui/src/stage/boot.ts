@@ -12,13 +12,13 @@ import type { PageElements } from './controls/page_elements.ts';
 import { wireKeys } from './input/key_control.ts';
 import { frameTick, type FrameLoop } from './loop/frame_loop.ts';
 import { loadFreshScene, loadScene } from './scene/scene.ts';
-import type { Stage } from './scene/stage_state.ts';
+import type { SessionStage } from './session/session_state.ts';
 import { abandonBoot } from './boot_failure.ts';
 import { createParts, type PageDeps, type PageParts } from './page_parts.ts';
 import { wireWindow } from './window_wiring.ts';
 
 export interface StagePage {
-  stage: Stage;
+  stage: SessionStage;
   els: PageElements;
   loop: FrameLoop;
   controls: StageControls;

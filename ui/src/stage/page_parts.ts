@@ -23,8 +23,8 @@ import { createFrameScheduler, requestingFrames, type FrameScheduler } from './l
 import { createPictureClock } from './loop/picture_clock.ts';
 import { pauseScene } from './controls/pause.ts';
 import { updatePracticeReadout } from './controls/practice_readout.ts';
-import { practiceFrame } from './scene/practice_run.ts';
-import { routineFrame } from './scene/routine_player.ts';
+import { practiceFrame } from './session/practice_run.ts';
+import { routineFrame } from './session/routine_player.ts';
 import { updateRoutineReadout } from './controls/routine_readout.ts';
 import { createAnnouncer } from './input/announcer.ts';
 import { practiceOff, type PracticeSettings } from '../store/practice_store.ts';
@@ -38,7 +38,8 @@ import type {
   StagePersistence,
   StageTexts,
 } from './scene/services.ts';
-import { createStage, type Stage } from './scene/stage_state.ts';
+import { createSessionStage } from './session/session_stage.ts';
+import type { SessionStage } from './session/session_state.ts';
 
 /** The stored values the page reads at start-up. */
 export interface StartupReads {
@@ -86,7 +87,7 @@ export interface PageParts {
   canvas: HTMLCanvasElement;
   ctx: CanvasRenderingContext2D;
   els: PageElements;
-  stage: Stage;
+  stage: SessionStage;
   loop: FrameLoop;
   targets: FrameTargets;
   frames: FrameScheduler;
@@ -102,7 +103,7 @@ export interface PageParts {
 }
 
 /** Reads the stored settings and makes the stage: the engine is made here, before the core loads. */
-function storedStage(deps: PageDeps, els: PageElements): Stage {
+function storedStage(deps: PageDeps, els: PageElements): SessionStage {
   const { window: win, reads } = deps;
   const radius = computeBallRadius(win.innerWidth, win.innerHeight);
   const presets = reads.presets();
@@ -114,23 +115,26 @@ function storedStage(deps: PageDeps, els: PageElements): Stage {
     measure: reads.measure(),
     accent: reads.accent(),
     soundOffset: reads.soundOffset?.() ?? 0,
-    practice: reads.practice?.() ?? practiceOff(),
   };
+  const practice = reads.practice?.() ?? practiceOff();
   const currentVoicing = reads.voicing();
-  const stage: Stage = createStage({
-    layout: makeLayout(win.innerWidth, win.innerHeight, radius),
-    engine: deps.createEngine(),
-    persistence: deps.persistence,
-    texts: deps.texts,
-    // Only the stage's own operations call its chrome, so the stage exists by then.
-    chrome: pageChrome(els, () => updateSetName(stage, els.setName)),
-    presets,
-    currentMaterial,
-    currentVoicing,
-    settings,
-    // Each run leaves out other beats, in this session and the next.
-    newSeed: () => Math.floor(Math.random() * 0x7fffffff),
-  });
+  const stage: SessionStage = createSessionStage(
+    {
+      layout: makeLayout(win.innerWidth, win.innerHeight, radius),
+      engine: deps.createEngine(),
+      persistence: deps.persistence,
+      texts: deps.texts,
+      // Only the stage's own operations call its chrome, so the stage exists by then.
+      chrome: pageChrome(els, () => updateSetName(stage, els.setName)),
+      presets,
+      currentMaterial,
+      currentVoicing,
+      settings,
+      // Each run leaves out other beats, in this session and the next.
+      newSeed: () => Math.floor(Math.random() * 0x7fffffff),
+    },
+    practice,
+  );
   return stage;
 }
 
@@ -147,7 +151,7 @@ function pageChrome(els: PageElements, refreshSetName: () => void): StageChrome 
 
 function frameTargets(
   win: Window,
-  stage: Stage,
+  stage: SessionStage,
   ctx: CanvasRenderingContext2D,
   els: PageElements,
   chip: CountChip,

@@ -36,7 +36,14 @@ export const journalTextsEn = {
   journalErased: 'Journal erased.',
   journalSaved: 'Saved:',
   journalSaveFailed: 'The journal could not be saved.',
-  journalPlotsFailed: 'The plots could not be drawn; their numbers are below them.',
+  journalLoadFailed: 'The Journal could not be shown; it is tried again when you come back to it.',
+  journalSpreadHeading: 'Timing spread over time',
+  journalNoTakes: 'No takes heard yet.',
+  journalTakes: 'Takes:',
+  journalFirstSpread: 'first spread:',
+  journalSteadiest: 'steadiest:',
+  journalBeats: 'Beats',
+  journalSpread: 'Spread (ms)',
 };
 
 export const journalTextsEs: Record<keyof typeof journalTextsEn, string> = {
@@ -74,5 +81,12 @@ export const journalTextsEs: Record<keyof typeof journalTextsEn, string> = {
   journalErased: 'Diario borrado.',
   journalSaved: 'Guardado:',
   journalSaveFailed: 'No se pudo guardar el diario.',
-  journalPlotsFailed: 'No se pudieron dibujar los gráficos; sus cifras están debajo.',
+  journalLoadFailed: 'No se pudo mostrar el diario; se vuelve a intentar cuando vuelvas a él.',
+  journalSpreadHeading: 'Dispersión rítmica a lo largo del tiempo',
+  journalNoTakes: 'Aún no se ha escuchado ninguna toma.',
+  journalTakes: 'Tomas:',
+  journalFirstSpread: 'primera dispersión:',
+  journalSteadiest: 'la más estable:',
+  journalBeats: 'Pulsos',
+  journalSpread: 'Dispersión (ms)',
 };

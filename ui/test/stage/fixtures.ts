@@ -13,7 +13,10 @@ import type {
   SoundTone,
   StagePersistence,
 } from '../../src/stage/scene/services.ts';
-import { createStage, type Stage, type StageSettings } from '../../src/stage/scene/stage_state.ts';
+import type { StageSettings } from '../../src/stage/scene/stage_state.ts';
+import { createSessionStage } from '../../src/stage/session/session_stage.ts';
+import type { SessionStage } from '../../src/stage/session/session_state.ts';
+import type { PracticeSettings } from '../../src/store/practice_store.ts';
 
 const WASM = new URL('../../../dist/assets/metronome_core_bg-BAXsXO6A.wasm', import.meta.url);
 
@@ -109,7 +112,7 @@ export function recordingStore(): RecordingStore {
 }
 
 export interface TestStage {
-  stage: Stage;
+  stage: SessionStage;
   engine: FakeEngine;
   store: RecordingStore;
   chrome: { hintFades: number; setNameRefreshes: number; paused: boolean[] };
@@ -122,7 +125,8 @@ export function makeStage(
     height?: number;
     /** The ball radius of the layout; 40 unless told. */
     radius?: number;
-    settings?: Partial<StageSettings>;
+    /** The stage's settings, and the practice settings in use. */
+    settings?: Partial<StageSettings> & { practice?: PracticeSettings };
     currentVoicing?: number;
     currentMaterial?: number;
     newSeed?: () => number;
@@ -131,27 +135,31 @@ export function makeStage(
   const engine = new FakeEngine();
   const store = recordingStore();
   const chrome = { hintFades: 0, setNameRefreshes: 0, paused: [] as boolean[] };
-  const stage = createStage({
-    layout: makeLayout(options.width ?? 1280, options.height ?? 800, options.radius ?? 40),
-    engine,
-    persistence: store,
-    texts: pageTexts,
-    chrome: {
-      fadeHint: () => {
-        chrome.hintFades++;
+  const { practice, ...settings } = options.settings ?? {};
+  const stage = createSessionStage(
+    {
+      layout: makeLayout(options.width ?? 1280, options.height ?? 800, options.radius ?? 40),
+      engine,
+      persistence: store,
+      texts: pageTexts,
+      chrome: {
+        fadeHint: () => {
+          chrome.hintFades++;
+        },
+        refreshSetName: () => {
+          chrome.setNameRefreshes++;
+        },
+        showPaused: (flag) => {
+          chrome.paused.push(flag);
+        },
       },
-      refreshSetName: () => {
-        chrome.setNameRefreshes++;
-      },
-      showPaused: (flag) => {
-        chrome.paused.push(flag);
-      },
+      settings,
+      currentVoicing: options.currentVoicing,
+      currentMaterial: options.currentMaterial,
+      newSeed: options.newSeed,
     },
-    settings: options.settings,
-    currentVoicing: options.currentVoicing,
-    currentMaterial: options.currentMaterial,
-    newSeed: options.newSeed,
-  });
+    practice,
+  );
   stage.booted = true;
   return { stage, engine, store, chrome };
 }

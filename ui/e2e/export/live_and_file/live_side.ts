@@ -53,7 +53,7 @@ const RECORD = `(() => {
   };
   const stage = window.__pendalo.page.stage;
   window.__endAt = null;
-  setInterval(() => { if (stage.routine && stage.routine.endAt !== null) window.__endAt = stage.routine.endAt; }, 10);
+  setInterval(() => { if (stage.session.routine && stage.session.ends.routine !== null) window.__endAt = stage.session.ends.routine; }, 10);
 })()`;
 
 const clockAt = (page: Page) =>
@@ -69,7 +69,7 @@ export async function playLive(browser: Browser, url: string, row: Row): Promise
     if (kind === 'scheme')
       await page.locator('#config-grid .card', { hasText: name }).locator('button.open').click();
     else await page.locator(`#routine-grid .card[data-routine="${name}"] .routine-play`).click();
-    const seed = await page.evaluate(() => (window as any).__pendalo.page.stage.practiceRun.seed as number);
+    const seed = await page.evaluate(() => (window as any).__pendalo.page.stage.session.run.seed as number);
     if (seconds !== undefined) {
       const until = (await clockAt(page)) + seconds + 0.4;
       await page.waitForFunction((t) => (window as any).__pendalo.page.stage.engine.now() >= t, until, {
@@ -80,7 +80,7 @@ export async function playLive(browser: Browser, url: string, row: Row): Promise
       await page.waitForFunction(
         () => {
           const { stage } = (window as any).__pendalo.page;
-          return stage.routine === null && stage.paused;
+          return stage.session.routine === null && stage.paused;
         },
         undefined,
         { polling: 50, timeout: 60_000 },

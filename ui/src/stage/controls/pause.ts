@@ -2,12 +2,12 @@
 // resuming moves every time by the paused span, so swings and bars go on where they stopped.
 
 import { WasmMotion } from '../../core/index.ts';
-import type { Stage } from '../scene/stage_state.ts';
-import { leadBall, resumeMoment, shiftPracticeRun } from '../scene/practice_run.ts';
+import { planOf, type SessionStage } from '../session/session_state.ts';
+import { leadBall, resumeMoment, shiftPracticeRun } from '../session/practice_run.ts';
 import { ballTone } from '../scene/sounding.ts';
-import { shiftRoutine } from '../scene/routine_player.ts';
+import { shiftRoutine } from '../session/routine_player.ts';
 
-export function pauseScene(stage: Stage): void {
+export function pauseScene(stage: SessionStage): void {
   if (stage.paused) return;
   stage.pausedAt = stage.engine.now();
   stage.paused = true;
@@ -17,7 +17,7 @@ export function pauseScene(stage: Stage): void {
   stage.persistence.storePaused(true);
 }
 
-export function resumeScene(stage: Stage): void {
+export function resumeScene(stage: SessionStage): void {
   if (!stage.paused) return;
   const now = stage.engine.now();
   // With a count-in the scene goes on later, from where it froze, one beat after the last click.
@@ -29,7 +29,7 @@ export function resumeScene(stage: Stage): void {
     ball.retStart += d;
     ball.gesture.set_reposition(false);
     // A planned swing reads its plan, which its schedule's shift moves.
-    if (ball.sounding && ball.motion && !ball.plan) {
+    if (ball.sounding && ball.motion && !planOf(stage, ball)) {
       ball.motion.free();
       ball.motion = new WasmMotion(ball.gesture.bpm, ball.start, ball.homeAngle);
     }
@@ -44,13 +44,13 @@ export function resumeScene(stage: Stage): void {
   stage.persistence.storePaused(false);
 }
 
-export function togglePause(stage: Stage): void {
+export function togglePause(stage: SessionStage): void {
   if (stage.paused) resumeScene(stage);
   else pauseScene(stage);
 }
 
 /** Hiding pauses; showing resumes only a pause that hiding made. */
-export function onVisibilityChange(stage: Stage, hidden: boolean): void {
+export function onVisibilityChange(stage: SessionStage, hidden: boolean): void {
   if (hidden) {
     if (!stage.paused) {
       stage.autoPaused = true;

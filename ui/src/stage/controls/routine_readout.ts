@@ -4,10 +4,10 @@
 // region, never every bar.
 
 import { formatSounded } from '../../music/practice/session_timer.ts';
-import { leadBall } from '../scene/practice_run.ts';
-import { partBarLines } from '../scene/routine_player.ts';
+import { leadBall } from '../session/practice_run.ts';
+import { partBarLines } from '../session/routine_player.ts';
 import { partLeft, type PartLeft } from '../../music/practice/routine_steps.ts';
-import type { Stage } from '../scene/stage_state.ts';
+import type { SessionStage } from '../session/session_state.ts';
 
 export interface RoutineReadout {
   /** The line with the Previous and Next buttons around it, shown while a routine plays. */
@@ -20,7 +20,7 @@ export interface RoutineReadout {
 }
 
 /** What is left, as the line shows it. */
-export function leftText(stage: Stage, left: PartLeft): string {
+export function leftText(stage: SessionStage, left: PartLeft): string {
   const ui = (key: string) => stage.texts.ui(key);
   if (left === null) return ui('routineNextHint');
   if ('bars' in left) return `${left.bars} ${ui(left.bars === 1 ? 'routineBarLeft' : 'routineBarsLeft')}`;
@@ -28,8 +28,8 @@ export function leftText(stage: Stage, left: PartLeft): string {
 }
 
 /** "Verse · 2/5 · 3 bars left", or nothing while no routine plays. */
-export function routineText(stage: Stage, t: number): string {
-  const run = stage.routine;
+export function routineText(stage: SessionStage, t: number): string {
+  const run = stage.session.routine;
   const part = run?.routine.parts[run.place.part];
   if (!run || !part) return '';
   const place = `${run.place.part + 1}/${run.routine.parts.length}`;
@@ -41,12 +41,12 @@ export function routineText(stage: Stage, t: number): string {
   return `${part.name} · ${place} · ${leftText(stage, left)}`;
 }
 
-export function updateRoutineReadout(stage: Stage, readout: RoutineReadout, t: number): void {
+export function updateRoutineReadout(stage: SessionStage, readout: RoutineReadout, t: number): void {
   const text = routineText(stage, t);
   const { line, bar } = readout;
   if (line.textContent !== text) line.textContent = text;
   if (bar.hidden !== (text === '')) bar.hidden = text === '';
-  const run = stage.routine;
+  const run = stage.session.routine;
   if (!run || (run === readout.said.run && run.changes === readout.said.changes)) return;
   readout.said = { run, changes: run.changes };
   const part = run.routine.parts[run.place.part];

@@ -5,7 +5,6 @@ import {
   applyTempoToAll,
   clearScene,
   editBall,
-  playScheme,
   openStarterSet,
   restartSoundingBalls,
   sceneBallSummaries,
@@ -15,10 +14,11 @@ import {
   type StarterSetLike,
 } from '../scene/scene.ts';
 import type { AccentStyle, CurrentSet, SceneEntry } from '../scene/services.ts';
-import type { Stage } from '../scene/stage_state.ts';
-import { resetPracticeRun } from '../scene/practice_run.ts';
-import { playRoutine, stopRoutine } from '../scene/routine_player.ts';
-import type { PlayRoutine, PlayScheme } from '../scene/routine_run.ts';
+import type { SessionStage } from '../session/session_state.ts';
+import { playScheme } from '../session/play_scheme.ts';
+import { resetPracticeRun } from '../session/practice_run.ts';
+import { playRoutine, stopRoutine } from '../session/routine_player.ts';
+import type { PlayRoutine, PlayScheme } from '../session/routine_run.ts';
 import { pauseScene, resumeScene } from './pause.ts';
 import { startMoment } from '../scene/sounding.ts';
 import { clampBarLength, clampSoundOffset } from '../../shared/ranges.ts';
@@ -79,7 +79,7 @@ export interface ControlHooks {
   holdsChanged?(): void;
 }
 
-export function createStageControls(stage: Stage, hooks: ControlHooks): StageControls {
+export function createStageControls(stage: SessionStage, hooks: ControlHooks): StageControls {
   const { persistence } = stage;
   const controls: StageControls = {
     getPresets: () => [...stage.presets],
@@ -91,7 +91,7 @@ export function createStageControls(stage: Stage, hooks: ControlHooks): StageCon
     getMeasure: () => stage.settings.measure,
     getAccent: () => stage.settings.accent,
     getSoundOffset: () => stage.settings.soundOffset,
-    getPractice: () => practiceFromJson(stage.settings.practice),
+    getPractice: () => practiceFromJson(stage.session.practice),
     handOutAhead: (seconds) => stage.engine.handOutAhead?.(seconds),
     newSeed: () => stage.newSeed(),
     getCurrentSet: () => (stage.currentSet ? { ...stage.currentSet } : null),
@@ -143,11 +143,11 @@ export function createStageControls(stage: Stage, hooks: ControlHooks): StageCon
       persistence.storeSoundOffset(stage.settings.soundOffset);
     },
     onPracticeChange(settings) {
-      const before = stage.settings.practice;
-      stage.settings.practice = practiceFromJson(settings);
-      persistence.storePractice?.(stage.settings.practice);
+      const before = stage.session.practice;
+      stage.session.practice = practiceFromJson(settings);
+      persistence.storePractice?.(stage.session.practice);
       // Trainers change how the balls swing: they start over, at the player's tempos.
-      const { trainer, gap } = stage.settings.practice;
+      const { trainer, gap } = stage.session.practice;
       if (JSON.stringify([trainer, gap]) !== JSON.stringify([before.trainer, before.gap])) {
         resetPracticeRun(stage);
         restartSoundingBalls(stage);
@@ -155,7 +155,7 @@ export function createStageControls(stage: Stage, hooks: ControlHooks): StageCon
     },
     onTapTempo: (tempo) => applyTempoToAll(stage, tempo),
     onLanguageChange: () => hooks.refreshTexts(),
-    getRoutinePlaying: () => stage.routine?.routine.name ?? null,
+    getRoutinePlaying: () => stage.session.routine?.routine.name ?? null,
     onPlayRoutine(routine) {
       if (!playRoutine(stage, routine)) return false;
       // Play means the music goes. Loaded into a paused scene, the part goes on with the
@@ -164,7 +164,7 @@ export function createStageControls(stage: Stage, hooks: ControlHooks): StageCon
       return true;
     },
     onStopRoutine() {
-      if (!stage.routine) return;
+      if (!stage.session.routine) return;
       stopRoutine(stage);
       pauseScene(stage);
     },

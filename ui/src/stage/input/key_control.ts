@@ -32,11 +32,11 @@ import {
   tempoWords,
   toneWords,
 } from './spoken.ts';
-import type { Stage } from '../scene/stage_state.ts';
-import { stepRoutine } from '../scene/routine_player.ts';
+import type { SessionStage } from '../session/session_state.ts';
+import { stepRoutine } from '../session/routine_player.ts';
 
 export interface KeyControlDeps {
-  stage: Stage;
+  stage: SessionStage;
   els: PageElements;
   doc: Document;
   /** The menu sheet and the picker exist once boot has wired them. */
@@ -172,7 +172,7 @@ export function wireKeys(deps: KeyControlDeps): KeyControl {
     }
     if (action.kind === 'step') {
       // While a routine plays the pedal steps its parts; the read-out announces the new one.
-      if (stage.routine) return stepRoutine(stage, action.direction) !== null;
+      if (stage.session.routine) return stepRoutine(stage, action.direction) !== null;
       const name = deps.menu()?.stepScheme?.(action.direction) ?? null;
       if (name !== null) announcer.say(name);
       return name !== null;

@@ -9,9 +9,10 @@ import type { BallView } from '../draw/ball_view.ts';
 import { drawStage, type RendererState } from '../draw/draw_stage.ts';
 import { glintsSettled, sceneMoves } from './frame_demand.ts';
 import { advancePicture, type PictureClock } from './picture_clock.ts';
-import { leavingAt } from '../scene/leaving_balls.ts';
-import { beatsPerBar, sceneClock, type Stage } from '../scene/stage_state.ts';
-import { gapRules, pulseTiming, restingUnder, type GapRules } from '../scene/practice_run.ts';
+import { leavingAt } from '../session/leaving_balls.ts';
+import { beatsPerBar, sceneClock } from '../scene/stage_state.ts';
+import { planOf, type SessionStage } from '../session/session_state.ts';
+import { gapRules, pulseTiming, restingUnder, type GapRules } from '../session/practice_run.ts';
 
 export const MIN_DT = 0.001;
 export const MAX_DT = 0.05;
@@ -24,7 +25,7 @@ export interface FrameViews {
 }
 
 /** Ends finished return glides. */
-export function endReturns(stage: Stage, t: number): void {
+export function endReturns(stage: SessionStage, t: number): void {
   for (const ball of stage.scene) {
     if (ball.returning && t - ball.retStart >= RETURN_SECONDS) ball.returning = false;
   }
@@ -38,7 +39,7 @@ export function endReturns(stage: Stage, t: number): void {
  * part's from then on.
  */
 export function buildBallViews(
-  stage: Stage,
+  stage: SessionStage,
   t: number,
   dt: number,
   vibrate: (ms: number) => void,
@@ -49,7 +50,7 @@ export function buildBallViews(
   let someArmed = false;
   const leaving = leavingAt(stage, heardT);
   // Leaving balls are drawn by their own part's rules, the stage's by the rules in use.
-  const leavingRules = stage.leaving?.gapRules;
+  const leavingRules = stage.session.leaving?.gapRules;
   for (const ball of leaving) views.push(ballView(stage, ball, t, dt, vibrate, heardT, leavingRules));
   const rules = gapRules(stage);
   for (const ball of stage.scene) {
@@ -64,7 +65,7 @@ export function buildBallViews(
 }
 
 function ballView(
-  stage: Stage,
+  stage: SessionStage,
   ball: Ball,
   t: number,
   dt: number,
@@ -83,7 +84,7 @@ function ballView(
   let accent = 0;
   let glow = 0;
   // Under a trainer's plan the beat in progress has its own length and start.
-  const timing = ball.sounding ? pulseTiming(ball, heardT) : null;
+  const timing = ball.sounding ? pulseTiming(stage, ball, heardT) : null;
   if (timing) {
     const bar = beatsPerBar(stage);
     const b = accentPulse(heardT, timing.start, timing.duration, bar, stage.settings.accent, ball.accents);
@@ -119,7 +120,8 @@ function ballView(
     vy: ball.vy,
     toneIndex,
     showTones: ball.dragging || ball.notation,
-    resting: ball.sounding && rules !== undefined && restingUnder(rules, ball, heardT),
+    resting:
+      ball.sounding && rules !== undefined && restingUnder(rules, ball.seq, planOf(stage, ball), heardT),
   };
 }
 
@@ -147,7 +149,7 @@ export interface FrameTargets {
  * caller knows whether the next refresh has anything to draw.
  */
 export function frameTick(
-  stage: Stage,
+  stage: SessionStage,
   loop: FrameLoop,
   targets: FrameTargets,
   nowMs: number,
@@ -171,7 +173,7 @@ export function frameTick(
   // Through a count-in on resume the balls hold still where they froze.
   const heardT = Math.max(
     loop.picture ? advancePicture(stage, loop.picture, nowMs) : t,
-    stage.practiceRun.holdUntil,
+    stage.session.run.holdUntil,
   );
   const frame = buildBallViews(stage, t, dt, targets.vibrate, heardT);
   // A ball held still on a pull is a player about to let go: the output stays awake for it.

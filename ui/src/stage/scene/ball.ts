@@ -1,7 +1,6 @@
 // One pendulum: the stage's record of it, how it is made, and where it is drawn at a time.
 
 import { WasmGesture } from '../../core/index.ts';
-import type { BeatPlan } from '../../music/practice/beat_plan.ts';
 import type { BallMotion, BallSchedule } from './services.ts';
 import { clamp } from '../../shared/numbers.ts';
 import { clampMaterial } from '../../sound/materials.ts';
@@ -30,8 +29,6 @@ export interface Ball {
   tear: number;
   motion: BallMotion | null;
   schedule: BallSchedule | null;
-  /** The beats under the practice tools (trainer, gap); null on the core's plain schedule. */
-  plan: BeatPlan | null;
   pointerId: number | null;
   px: number;
   py: number;
@@ -140,7 +137,6 @@ export function createBallRecord(
     tear: 0,
     motion: null,
     schedule: null,
-    plan: null,
     pointerId: null,
     px: anchor.x,
     py: anchor.y,

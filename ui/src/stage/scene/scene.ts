@@ -12,23 +12,19 @@ import { clampSubdivision, readAccents, ruleAccents, type BeatLevel } from '../.
 import { createBallRecord, type Ball, type BallOptions } from './ball.ts';
 import { keepAnchorsInside } from './keep_inside.ts';
 import { clampLength, MAX_BALLS } from './layout.ts';
-import type { CurrentSet, SceneEntry } from './services.ts';
+import type { SceneEntry } from './services.ts';
 import { removeBall, rebuildGesture, startSounding, startTogether, syncFromGesture } from './sounding.ts';
 import { scaledTempo } from '../../music/practice/routine_steps.ts';
 import { spreadPivots } from './spacing.ts';
 import { beatsPerBar, type Stage } from './stage_state.ts';
-import { clampBarLength, clampTempo } from '../../shared/ranges.ts';
-import { practiceFromJson } from '../../store/practice_store.ts';
-import type { SchemeSettings } from '../../store/scheme_settings.ts';
-import { resetPracticeRun } from './practice_run.ts';
-import type { PlayScheme } from './routine_run.ts';
+import { clampTempo } from '../../shared/ranges.ts';
 
 /**
  * Gives the balls on the stage (and those leaving it) seqs 1, 2, … in the order they have, so the
  * next new ball's seq stays within MAX_SEQ and after every older one. The keyboard's focus follows.
  */
 function renumberSeqs(stage: Stage): void {
-  const balls = [...stage.scene, ...(stage.leaving?.balls ?? [])].sort((a, b) => a.seq - b.seq);
+  const balls = [...stage.scene, ...stage.session.leavingBalls()].sort((a, b) => a.seq - b.seq);
   const focused = balls.findIndex((b) => b.seq === stage.focusedSeq);
   balls.forEach((ball, i) => (ball.seq = i + 1));
   if (focused >= 0) stage.focusedSeq = focused + 1;
@@ -309,36 +305,4 @@ export function openStarterSet(stage: Stage, set: StarterSetLike): void {
   loadScene(stage, entries, true);
   stage.currentSet = { type: 'builtin', id: set.id };
   stage.chrome.refreshSetName();
-}
-
-/**
- * Plays a saved scheme: its settings and practice settings put in use where it carries them,
- * the practice run started over, then its balls started together at `start.at` (its count-in
- * first where the practice settings ask for one). Open, a routine's part and an export all
- * start a scheme here.
- */
-export function playScheme(stage: Stage, scheme: PlayScheme, name: string, start: SceneStart): void {
-  if (scheme.settings) applySchemeSettings(stage, scheme.settings);
-  if (scheme.practice) {
-    stage.settings.practice = practiceFromJson(scheme.practice);
-    stage.persistence.storePractice?.(stage.settings.practice);
-  }
-  resetPracticeRun(stage);
-  stage.presets = [...scheme.tempos];
-  stage.persistence.storePresets([...stage.presets]);
-  loadScene(stage, scheme.balls, scheme.playingOnly !== true, start);
-  stage.currentSet = { type: 'scheme', name } satisfies CurrentSet;
-  stage.chrome.refreshSetName();
-}
-
-/** A scheme's musical mode, beats per bar and accent style, in use and stored as the player's. */
-function applySchemeSettings(stage: Stage, settings: SchemeSettings): void {
-  const { persistence } = stage;
-  stage.settings.musical = settings.musical;
-  persistence.storeMusical(settings.musical);
-  stage.settings.measure = clampBarLength(settings.measure);
-  persistence.storeMeasure(stage.settings.measure);
-  stage.settings.accent = settings.accent;
-  persistence.storeAccent(settings.accent);
-  stage.engine.setAccent(settings.accent);
 }

@@ -8,7 +8,6 @@ import { makeGesture, refitStopDistance, type Ball } from './ball.ts';
 import type { SoundTone } from './services.ts';
 import { beatsPerBar, sceneClock, type Stage } from './stage_state.ts';
 import type { CountInCause } from '../../music/practice/count_in.ts';
-import { afterStop, plannedSwing, practicePlanned, startCountIn } from './practice_run.ts';
 
 /** Beat 0 comes this long after a start, so the scheduler can still place it ahead of time. */
 export const START_LEAD = 0.06;
@@ -72,9 +71,9 @@ export function startSounding(stage: Stage, ball: Ball, cause?: CountInCause, at
   g.start();
   const tempo = g.bpm;
   let s = at !== undefined && Number.isFinite(at) ? at : startMoment(stage);
-  if (cause) s += startCountIn(stage, ball, ballTone(stage, ball), cause, s);
+  if (cause) s += stage.session.countIn(ball, ballTone(stage, ball), cause, s);
   s += ball.offsetBeats * (60 / tempo);
-  const swing = practicePlanned(stage) ? plannedSwing(stage, ball, tempo, s) : null;
+  const swing = stage.session.plannedSwing(ball, tempo, s);
   ball.motion = swing?.motion ?? new WasmMotion(tempo, s, ball.homeAngle);
   const schedule = swing?.schedule ?? new WasmSchedule(tempo, s, beatsPerBar(stage));
   // Before the engine sees it: beat 0 is placed as soon as it is registered.
@@ -105,7 +104,7 @@ export function startSounding(stage: Stage, ball: Ball, cause?: CountInCause, at
 export function startTogether(stage: Stage, balls: readonly Ball[], at: number, countIn: boolean): void {
   let s = at;
   const lead = balls.reduce<Ball | null>((a, b) => (a === null || b.seq < a.seq ? b : a), null);
-  if (lead && countIn) s += startCountIn(stage, lead, ballTone(stage, lead), 'release', at, 60 / lead.bpm);
+  if (lead && countIn) s += stage.session.countIn(lead, ballTone(stage, lead), 'release', at, 60 / lead.bpm);
   // The lead first, so that every beat 0 handed out is reckoned with the lead already sounding.
   for (const ball of [...balls].sort((a, b) => a.seq - b.seq)) startSounding(stage, ball, undefined, s);
 }
@@ -121,9 +120,8 @@ export function stopSounding(stage: Stage, ball: Ball): void {
     ball.motion.free();
     ball.motion = null;
   }
-  ball.plan = null;
   ball.sounding = false;
-  afterStop(stage);
+  stage.session.stopped(ball);
 }
 
 export function removeBall(stage: Stage, ball: Ball): void {

@@ -3,9 +3,7 @@
 
 import type { Ball } from './ball.ts';
 import type { StageLayout } from './layout.ts';
-import { createPracticeRun, type PracticeRun } from './practice_state.ts';
-import type { LeavingBalls, RoutineRun } from './routine_run.ts';
-import { practiceOff, type PracticeSettings } from '../../store/practice_store.ts';
+import { NO_SESSION, type SessionPort } from './session_port.ts';
 import type {
   AccentStyle,
   CurrentSet,
@@ -24,8 +22,6 @@ export interface StageSettings {
   accent: AccentStyle;
   /** Ms the picture is drawn later than the sound is heard, -250..250. */
   soundOffset: number;
-  /** Count-in, tempo trainer, gap trainer and session length. */
-  practice: PracticeSettings;
 }
 
 export interface Stage {
@@ -47,12 +43,8 @@ export interface Stage {
   /** The ball whose focus stop has the keyboard focus; the stage draws its ring. */
   focusedSeq: number | null;
   settings: StageSettings;
-  /** The practice tools during this run: trainer, gap, count-in, session timer. */
-  practiceRun: PracticeRun;
-  /** The routine playing, if any. */
-  routine: RoutineRun | null;
-  /** The last part's balls, swinging on in the picture until the next part's bar line is heard. */
-  leaving: LeavingBalls | null;
+  /** The practice session running on the scene, as the scene's own operations reach it. */
+  session: SessionPort;
   presets: number[];
   engine: SoundPort;
   persistence: StagePersistence;
@@ -106,12 +98,9 @@ export function createStage(init: StageInit): Stage {
       measure: 4,
       accent: 'soft',
       soundOffset: 0,
-      practice: practiceOff(),
       ...init.settings,
     },
-    practiceRun: createPracticeRun(newSeed()),
-    routine: null,
-    leaving: null,
+    session: NO_SESSION,
     presets: init.presets ?? [],
     engine: init.engine,
     persistence: init.persistence,

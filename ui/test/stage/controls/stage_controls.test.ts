@@ -3,7 +3,8 @@ import assert from 'node:assert/strict';
 import { createStageControls } from '../../../src/stage/controls/stage_controls.ts';
 import { loadScene } from '../../../src/stage/scene/scene.ts';
 import { pauseScene } from '../../../src/stage/controls/pause.ts';
-import { leadBarLength } from '../../../src/stage/scene/practice_run.ts';
+import { leadBarLength } from '../../../src/stage/session/practice_run.ts';
+import { planOf } from '../../../src/stage/session/session_state.ts';
 import { loadCore, makeStage } from '../fixtures.ts';
 
 before(loadCore);
@@ -116,7 +117,7 @@ describe('a scheme opened', () => {
     assert.equal(calls.menu, 1);
     // Its ball starts under them: three beats to the bar, on the gap trainer's plan.
     assert.equal(leadBarLength(stage), 3);
-    assert.notEqual(stage.scene[0]!.plan, null);
+    assert.notEqual(planOf(stage, stage.scene[0]!), null);
     controls.onOpenScheme({ tempos: [], balls, practice: null }, 'Older');
     assert.deepEqual(
       [controls.getMusical(), controls.getMeasure(), controls.getPractice().gap],
@@ -147,7 +148,7 @@ describe('a routine through the controls', () => {
     assert.equal(controls.onPlayRoutine(routine), true);
     assert.deepEqual([stage.paused, controls.getRoutinePlaying()], [false, 'Set']);
     assert.equal(stage.scene[0]!.start, 30.06);
-    assert.equal(stage.routine!.place.startedAt, 30.06);
+    assert.equal(stage.session.routine!.place.startedAt, 30.06);
     controls.onStopRoutine();
     assert.deepEqual([stage.paused, controls.getRoutinePlaying(), stage.scene.length], [true, null, 1]);
     controls.onPlayRoutine(routine);

@@ -16,12 +16,14 @@ import {
   type Lane,
 } from '../../music/practice/tempo_trainer.ts';
 import { clampTempo } from '../../shared/ranges.ts';
-import type { Ball } from './ball.ts';
-import { ClickSchedule, PlannedSchedule, plannedMotion } from './planned_swing.ts';
+import type { Ball } from '../scene/ball.ts';
+import { ClickSchedule, PlannedSchedule, plannedMotion, type PlanHolder } from './planned_swing.ts';
 import { leadBall as leadOf, leadBarBeats } from '../../music/practice/routine_steps.ts';
 import { createPracticeRun, type GapRules } from './practice_state.ts';
-import type { BallMotion, BallSchedule, SoundTone } from './services.ts';
-import { beatsPerBar, type Stage } from './stage_state.ts';
+import type { SoundTone } from '../scene/services.ts';
+import type { Swing } from '../scene/session_port.ts';
+import { beatsPerBar } from '../scene/stage_state.ts';
+import { planOf, type SessionStage } from './session_state.ts';
 
 /** The trainer places its steps this far ahead of the beats asked for: beyond any reach of the
  *  engine, so no beat is handed out on a tempo that is about to change. */
@@ -34,94 +36,99 @@ const CLICKS_LINGER = 0.5;
 const LAST_CLICK_HEARD = 0.05;
 
 /** The tools that change beat times or leave beats out: balls then swing on a beat plan. */
-export function practicePlanned(stage: Stage): boolean {
-  const p = stage.settings.practice;
+export function practicePlanned(stage: SessionStage): boolean {
+  const p = stage.session.practice;
   return p.trainer.on || p.gap.on;
 }
 
 /** The stage's lead ball: the swinging ball with the lowest seq. */
-export function leadBall(stage: Stage): Ball | null {
+export function leadBall(stage: SessionStage): Ball | null {
   return leadOf(stage.scene);
 }
 
 /** The lead's bar in beats: its own accent pattern's length, else the bar rule. */
-export function leadBarLength(stage: Stage, lead: Ball | null = leadBall(stage)): number {
+export function leadBarLength(stage: SessionStage, lead: Ball | null = leadBall(stage)): number {
   return lead ? leadBarBeats(lead, beatsPerBar(stage)) : beatsPerBar(stage);
 }
 
-function planned(stage: Stage): (Ball & { plan: BeatPlan })[] {
-  return stage.scene
-    .filter((b): b is Ball & { plan: BeatPlan } => b.sounding && b.plan !== null)
-    .sort((a, b) => a.seq - b.seq);
+/** The sounding balls on a beat plan, lowest seq first, each with its plan and the plan's holder. */
+function planned(stage: SessionStage): { ball: Ball; holder: PlanHolder; plan: BeatPlan }[] {
+  const out: { ball: Ball; holder: PlanHolder; plan: BeatPlan }[] = [];
+  for (const ball of stage.scene) {
+    const holder = stage.session.plans.get(ball);
+    if (ball.sounding && holder?.plan) out.push({ ball, holder, plan: holder.plan });
+  }
+  return out.sort((a, b) => a.ball.seq - b.ball.seq);
 }
 
 /** Places every trainer step due before `until` in every planned ball's plan. */
-export function advancePractice(stage: Stage, until: number): void {
-  const run = stage.practiceRun;
-  if (!run.trainer || !stage.settings.practice.trainer.on) return;
+export function advancePractice(stage: SessionStage, until: number): void {
+  const run = stage.session.run;
+  if (!run.trainer || !stage.session.practice.trainer.on) return;
   const balls = planned(stage);
   if (balls.length === 0) return;
-  const lanes: Lane[] = balls.map((b) => ({ plan: b.plan, tempo: b.gesture.bpm, amplitude: b.homeAngle }));
+  const lanes: Lane[] = balls.map(({ ball, plan }) => ({
+    plan,
+    tempo: ball.gesture.bpm,
+    amplitude: ball.homeAngle,
+  }));
   const result = advanceTrainer({ ...run.trainer, barLength: leadBarLength(stage) }, lanes, until);
   run.trainer = result.session;
-  balls.forEach((b, i) => (b.plan = result.lanes[i]!.plan));
+  balls.forEach(({ holder }, i) => (holder.plan = result.lanes[i]!.plan));
 }
 
 export type { GapRules };
 
-export function gapRules(stage: Stage): GapRules {
+export function gapRules(stage: SessionStage): GapRules {
   const lead = leadBall(stage);
   return {
-    gap: stage.settings.practice.gap,
-    seed: stage.practiceRun.seed,
-    lead,
+    gap: stage.session.practice.gap,
+    seed: stage.session.run.seed,
+    lead: lead && (stage.session.plans.get(lead) ?? null),
     barLength: leadBarLength(stage, lead),
   };
 }
 
-function rests(rules: GapRules, ball: Ball, beat: number, t: number): boolean {
+function rests(rules: GapRules, seq: number, beat: number, t: number): boolean {
   const { gap, lead } = rules;
   if (!gap.on || !lead?.plan) return false;
   const context = { rule: gap, seed: rules.seed, lead: lead.plan, barLength: rules.barLength };
-  return beatRests(context, ball.seq, beat, t);
+  return beatRests(context, seq, beat, t);
 }
 
-function restsFor(stage: Stage, ball: Ball): (beat: number, t: number) => boolean {
+function restsFor(stage: SessionStage, ball: Ball): (beat: number, t: number) => boolean {
   // Read at every beat: the settings in use when the beat is handed out decide.
-  return (beat, t) => rests(gapRules(stage), ball, beat, t);
+  return (beat, t) => rests(gapRules(stage), ball.seq, beat, t);
 }
 
-/** Whether the ball's beat at t rests under `rules`: the picture dims it as the sound leaves it out. */
-export function restingUnder(rules: GapRules, ball: Ball, t: number): boolean {
-  if (!ball.plan || !rules.gap.on) return false;
-  const k = beatAtOrAfter(ball.plan, t + 1e-9) - 1;
-  return k >= 0 && rests(rules, ball, k, beatTime(ball.plan, k));
+/** Whether the beat at t of ball `seq` on `plan` rests under `rules`: the picture dims it as the
+ *  sound leaves it out. */
+export function restingUnder(rules: GapRules, seq: number, plan: BeatPlan | null, t: number): boolean {
+  if (!plan || !rules.gap.on) return false;
+  const k = beatAtOrAfter(plan, t + 1e-9) - 1;
+  return k >= 0 && rests(rules, seq, k, beatTime(plan, k));
 }
 
 /** Whether the ball's beat at t rests under the gap trainer in use. */
-export function restingAt(stage: Stage, ball: Ball, t: number): boolean {
-  return restingUnder(gapRules(stage), ball, t);
-}
-
-export interface Swing {
-  motion: BallMotion;
-  schedule: BallSchedule;
+export function restingAt(stage: SessionStage, ball: Ball, t: number): boolean {
+  return restingUnder(gapRules(stage), ball.seq, planOf(stage, ball), t);
 }
 
 /** A planned swing for a ball starting at `start`, at the trainer's present scale. */
-export function plannedSwing(stage: Stage, ball: Ball, tempo: number, start: number): Swing {
-  const run = stage.practiceRun;
-  const rule = stage.settings.practice.trainer;
+export function plannedSwing(stage: SessionStage, ball: Ball, tempo: number, start: number): Swing {
+  const run = stage.session.run;
+  const rule = stage.session.practice.trainer;
   if (rule.on && !run.trainer) run.trainer = startTrainer(rule, leadBarLength(stage), start);
   const scaled = clampTempo(tempo * (rule.on ? (run.trainer?.factor ?? 1) : 1));
   const lane: Lane = { plan: beatPlan(start, 60 / tempo, ball.homeAngle), tempo, amplitude: ball.homeAngle };
-  ball.plan = beatPlan(start, 60 / scaled, scaledAmplitude(lane, scaled));
-  const schedule = new PlannedSchedule(ball, {
+  const holder: PlanHolder = { plan: beatPlan(start, 60 / scaled, scaledAmplitude(lane, scaled)) };
+  stage.session.plans.set(ball, holder);
+  const schedule = new PlannedSchedule(holder, {
     before: (horizon) => advancePractice(stage, horizon + PLAN_AHEAD),
     ruleBar: () => beatsPerBar(stage),
     rests: restsFor(stage, ball),
   });
-  return { motion: plannedMotion(ball), schedule };
+  return { motion: plannedMotion(holder), schedule };
 }
 
 /** Seconds per beat of a ball on the core's plain schedule. */
@@ -130,10 +137,11 @@ function plainBeat(ball: Ball): number {
 }
 
 /** The lead's seconds per beat at t. */
-export function leadBeat(lead: Ball, t: number): number {
-  if (lead.plan) {
-    const k = beatAtOrAfter(lead.plan, t);
-    return beatTime(lead.plan, k + 1) - beatTime(lead.plan, k);
+export function leadBeat(stage: SessionStage, lead: Ball, t: number): number {
+  const plan = planOf(stage, lead);
+  if (plan) {
+    const k = beatAtOrAfter(plan, t);
+    return beatTime(plan, k + 1) - beatTime(plan, k);
   }
   return plainBeat(lead);
 }
@@ -148,45 +156,48 @@ function clickTone(tone: SoundTone): SoundTone {
  * that long after `first`, one beat after the last click.
  */
 export function startCountIn(
-  stage: Stage,
+  stage: SessionStage,
   lead: Ball,
   tone: SoundTone,
   cause: CountInCause,
   first: number,
-  beat: number = leadBeat(lead, first),
+  beat: number = leadBeat(stage, lead, first),
 ): number {
   const others = stage.scene.some((b) => b !== lead && b.sounding);
-  const bars = countInBarsNow(stage.settings.practice.countIn, cause, others);
+  const bars = countInBarsNow(stage.session.practice.countIn, cause, others);
   if (bars === 0) return 0;
   endCountIn(stage);
   const clicks = countInClicks(first, beat, bars, leadBarLength(stage, lead));
   const schedule = new ClickSchedule(clicks, beat);
-  stage.practiceRun.countIn = { clicks, duration: beat, schedule };
+  stage.session.run.countIn = { clicks, duration: beat, schedule };
   stage.engine.register(schedule, clickTone(tone));
   return clicks.length * beat;
 }
 
-export function endCountIn(stage: Stage): void {
-  const c = stage.practiceRun.countIn;
+export function endCountIn(stage: SessionStage): void {
+  const c = stage.session.run.countIn;
   if (!c) return;
   stage.engine.unregister(c.schedule);
-  stage.practiceRun.countIn = null;
+  stage.session.run.countIn = null;
 }
 
-/** Every ball stopped: the next swing starts the trainer and the gap's draw afresh. */
-export function afterStop(stage: Stage): void {
+/** A ball stopped: its plan goes, and once every ball has stopped the next swing starts the
+ *  trainer and the gap's draw afresh. */
+export function afterStop(stage: SessionStage, ball: Ball): void {
+  stage.session.plans.delete(ball);
   if (stage.scene.some((b) => b.sounding)) return;
-  const run = stage.practiceRun;
+  const run = stage.session.run;
   run.trainer = null;
   run.seed = stage.newSeed();
-  run.endAt = null;
+  stage.session.ends.timer = null;
 }
 
 /** Settings changed: the run starts over at the player's tempos. */
-export function resetPracticeRun(stage: Stage): void {
+export function resetPracticeRun(stage: SessionStage): void {
   endCountIn(stage);
-  const timer = stage.practiceRun.timer;
-  stage.practiceRun = { ...createPracticeRun(stage.newSeed()), timer };
+  const timer = stage.session.run.timer;
+  stage.session.run = { ...createPracticeRun(stage.newSeed()), timer };
+  stage.session.ends.timer = null;
 }
 
 /**
@@ -194,20 +205,21 @@ export function resetPracticeRun(stage: Stage): void {
  * and once the session's length has run out its end is set at the lead's next bar line.
  * Returns true when the scene should pause now, the session's last click heard.
  */
-export function practiceFrame(stage: Stage, t: number): boolean {
-  const run = stage.practiceRun;
+export function practiceFrame(stage: SessionStage, t: number): boolean {
+  const run = stage.session.run;
+  const ends = stage.session.ends;
   const c = run.countIn;
   if (c && t > c.clicks[c.clicks.length - 1]!.time + CLICKS_LINGER) endCountIn(stage);
   const sounding = !stage.paused && t >= run.holdUntil && stage.scene.some((b) => b.sounding);
   run.timer = sounding ? timerRunning(run.timer, t) : timerStopped(run.timer, t);
-  const minutes = stage.settings.practice.timer.minutes;
+  const minutes = stage.session.practice.timer.minutes;
   if (!sounding || minutes <= 0) return false;
-  if (run.endAt === null && sessionOver(run.timer, minutes, t)) {
+  if (ends.timer === null && sessionOver(run.timer, minutes, t)) {
     const lead = leadBall(stage);
-    run.endAt = lead ? nextBarLine(stage, lead, t) : t;
+    ends.timer = lead ? nextBarLine(stage, lead, t) : t;
   }
-  if (run.endAt !== null && t >= run.endAt + LAST_CLICK_HEARD) {
-    run.endAt = null;
+  if (ends.timer !== null && t >= ends.timer + LAST_CLICK_HEARD) {
+    ends.timer = null;
     run.timer = IDLE_TIMER;
     return true;
   }
@@ -215,11 +227,12 @@ export function practiceFrame(stage: Stage, t: number): boolean {
 }
 
 /** The lead's first bar line at or after t. */
-export function nextBarLine(stage: Stage, lead: Ball, t: number): number {
+export function nextBarLine(stage: SessionStage, lead: Ball, t: number): number {
   const bar = leadBarLength(stage, lead);
-  if (lead.plan) {
-    const k = beatAtOrAfter(lead.plan, t);
-    return beatTime(lead.plan, Math.ceil(k / bar) * bar);
+  const plan = planOf(stage, lead);
+  if (plan) {
+    const k = beatAtOrAfter(plan, t);
+    return beatTime(plan, Math.ceil(k / bar) * bar);
   }
   const d = plainBeat(lead);
   const k = Math.max(0, Math.ceil((t - lead.start) / d - 1e-9));
@@ -227,18 +240,24 @@ export function nextBarLine(stage: Stage, lead: Ball, t: number): number {
 }
 
 /** The beat timing the picture's pulse reads: beat k at start + k * duration near t. */
-export function pulseTiming(ball: Ball, t: number): { start: number; duration: number } | null {
-  if (ball.plan) {
-    const k = Math.max(0, beatAtOrAfter(ball.plan, t) - 1);
-    const duration = beatTime(ball.plan, k + 1) - beatTime(ball.plan, k);
-    return { start: beatTime(ball.plan, k) - k * duration, duration };
+export function pulseTiming(
+  stage: SessionStage,
+  ball: Ball,
+  t: number,
+): { start: number; duration: number } | null {
+  const plan = planOf(stage, ball);
+  if (plan) {
+    const k = Math.max(0, beatAtOrAfter(plan, t) - 1);
+    const duration = beatTime(plan, k + 1) - beatTime(plan, k);
+    return { start: beatTime(plan, k) - k * duration, duration };
   }
   return ball.schedule ? { start: ball.start, duration: ball.schedule.beat_duration } : null;
 }
 
 /** The time the lead ball's next beat falls at, at or after t. */
-export function leadNextBeat(lead: Ball, t: number): number {
-  if (lead.plan) return beatTime(lead.plan, beatAtOrAfter(lead.plan, t));
+export function leadNextBeat(stage: SessionStage, lead: Ball, t: number): number {
+  const plan = planOf(stage, lead);
+  if (plan) return beatTime(plan, beatAtOrAfter(plan, t));
   const d = plainBeat(lead);
   if (t <= lead.start) return lead.start;
   return lead.start + Math.ceil((t - lead.start) / d - 1e-9) * d;
@@ -249,20 +268,26 @@ export function leadNextBeat(lead: Ball, t: number): number {
  * so that the lead's next beat falls one beat after the last click (`now` without a count-in).
  * Until then the balls hold still where they froze.
  */
-export function resumeMoment(stage: Stage, now: number, lead: Ball | null, tone: SoundTone | null): number {
+export function resumeMoment(
+  stage: SessionStage,
+  now: number,
+  lead: Ball | null,
+  tone: SoundTone | null,
+): number {
   if (!lead || !tone) return now;
   const first = now + COUNT_IN_LEAD;
-  const beat = leadBeat(lead, stage.pausedAt);
+  const beat = leadBeat(stage, lead, stage.pausedAt);
   const span = startCountIn(stage, lead, tone, 'resume', first, beat);
   if (span === 0) return now;
-  const remaining = leadNextBeat(lead, stage.pausedAt) - stage.pausedAt;
+  const remaining = leadNextBeat(stage, lead, stage.pausedAt) - stage.pausedAt;
   return Math.max(now, first + span - remaining);
 }
 
 /** A resume moves the run's times with every schedule's. */
-export function shiftPracticeRun(stage: Stage, seconds: number, holdUntil: number): void {
-  const run = stage.practiceRun;
+export function shiftPracticeRun(stage: SessionStage, seconds: number, holdUntil: number): void {
+  const run = stage.session.run;
+  const ends = stage.session.ends;
   if (run.trainer) run.trainer = shiftedSession(run.trainer, seconds);
-  if (run.endAt !== null) run.endAt += seconds;
+  if (ends.timer !== null) ends.timer += seconds;
   run.holdUntil = holdUntil;
 }

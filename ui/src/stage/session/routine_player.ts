@@ -5,7 +5,7 @@
 // the stepping itself is pure (routine_steps).
 
 import type { PartLength } from '../../store/routine_parts.ts';
-import type { Ball } from './ball.ts';
+import type { Ball } from '../scene/ball.ts';
 import { leaveAt, letGoLeaving } from './leaving_balls.ts';
 import { beatAtOrAfter, beatTime } from '../../music/practice/beat_plan.ts';
 import { leadBall, leadBarLength } from './practice_run.ts';
@@ -19,9 +19,10 @@ import {
   type StepPart,
 } from '../../music/practice/routine_steps.ts';
 import type { PlayPart, PlayRoutine } from './routine_run.ts';
-import { playScheme } from './scene.ts';
-import { startMoment } from './sounding.ts';
-import { beatsPerBar, type Stage } from './stage_state.ts';
+import { playScheme } from './play_scheme.ts';
+import { startMoment } from '../scene/sounding.ts';
+import { beatsPerBar, type Stage } from '../scene/stage_state.ts';
+import { planOf, type SessionStage } from './session_state.ts';
 
 /** The next part is set up this long before the bar line it starts on: beyond the engine's
  *  usual look-ahead, so none of the old part's strikes on that line has been handed out. */
@@ -45,14 +46,14 @@ export function handOverLead(stage: Stage): number {
 }
 
 /** The lead ball's bar lines from `from` to `to`, its own bar and (under a trainer) its plan. */
-export function leadBarLines(stage: Stage, lead: Ball, from: number, to: number): number[] {
-  if (!lead.plan) {
+export function leadBarLines(stage: SessionStage, lead: Ball, from: number, to: number): number[] {
+  const plan = planOf(stage, lead);
+  if (!plan) {
     const beat = lead.schedule?.beat_duration ?? 60 / lead.bpm;
     const ball = { sounding: true, seq: lead.seq, start: lead.start, bpm: 60 / beat, accents: lead.accents };
     return barLinesBetween(ball, leadBarBeats(ball, beatsPerBar(stage)), from, to);
   }
   // Under a plan a bar line is every bar-th beat, its time wherever the plan puts it.
-  const plan = lead.plan;
   const bar = leadBarLength(stage, lead);
   const lines: number[] = [];
   for (let k = Math.ceil(beatAtOrAfter(plan, from) / bar) * bar; lines.length < 10_000; k += bar) {
@@ -69,7 +70,7 @@ export function leadBarLines(stage: Stage, lead: Ball, from: number, to: number)
  * lines every frame than it can use.
  */
 export function partBarLines(
-  stage: Stage,
+  stage: SessionStage,
   lead: Ball,
   place: RoutinePlace,
   length: PartLength,
@@ -81,8 +82,8 @@ export function partBarLines(
 }
 
 /** Puts part `index` on the stage with its beat 0 (or its count-in) at `at`, at its tempo percent. */
-function loadPart(stage: Stage, index: number, at: number): void {
-  const run = stage.routine;
+function loadPart(stage: SessionStage, index: number, at: number): void {
+  const run = stage.session.routine;
   const part = run?.routine.parts[index];
   if (!run || !part?.scheme) return;
   const scheme = {
@@ -93,36 +94,38 @@ function loadPart(stage: Stage, index: number, at: number): void {
   playScheme(stage, scheme, part.name, { at, countIn: true, tempoScale: tempoScale(part.tempo) });
   const lead = leadBall(stage);
   run.place = { part: index, startedAt: lead ? lead.start : at };
-  run.endAt = null;
+  stage.session.ends.routine = null;
   run.changes += 1;
 }
 
 /** Starts the routine from its first playable part; false (and nothing plays) when it has none. */
-export function playRoutine(stage: Stage, routine: PlayRoutine): boolean {
+export function playRoutine(stage: SessionStage, routine: PlayRoutine): boolean {
   letGoLeaving(stage);
   const first = stepPart(stepParts(routine), -1, 1, false);
   if (first === null) {
-    stage.routine = null;
+    stopRoutine(stage);
     return false;
   }
-  const { musical, measure, accent, practice } = stage.settings;
-  const inUse = { settings: { musical, measure, accent }, practice };
-  stage.routine = { routine, place: { part: first, startedAt: 0 }, endAt: null, changes: 0, inUse };
+  const { musical, measure, accent } = stage.settings;
+  const inUse = { settings: { musical, measure, accent }, practice: stage.session.practice };
+  stage.session.routine = { routine, place: { part: first, startedAt: 0 }, changes: 0, inUse };
+  stage.session.ends.routine = null;
   loadPart(stage, first, startMoment(stage));
   return true;
 }
 
-export function stopRoutine(stage: Stage): void {
+export function stopRoutine(stage: SessionStage): void {
   letGoLeaving(stage);
-  stage.routine = null;
+  stage.session.routine = null;
+  stage.session.ends.routine = null;
 }
 
 /**
  * Next (1) or Previous (-1) at once: the part's balls stop and the other part starts as soon as
  * it can be heard. The part's name, or null where there is none that way (the routine plays on).
  */
-export function stepRoutine(stage: Stage, direction: 1 | -1): string | null {
-  const run = stage.routine;
+export function stepRoutine(stage: SessionStage, direction: 1 | -1): string | null {
+  const run = stage.session.routine;
   if (!run) return null;
   const to = stepPart(stepParts(run.routine), run.place.part, direction, run.routine.loop);
   if (to === null) return null;
@@ -133,11 +136,11 @@ export function stepRoutine(stage: Stage, direction: 1 | -1): string | null {
 }
 
 /** Hands every sounding ball's strikes over at `line`: those before it sound, none on it. */
-function closeAt(stage: Stage, line: number): void {
+function closeAt(stage: SessionStage, line: number): void {
   for (const ball of stage.scene) {
     if (ball.schedule) stage.engine.closeAt?.(ball.schedule, line);
   }
-  const c = stage.practiceRun.countIn;
+  const c = stage.session.run.countIn;
   if (c) stage.engine.closeAt?.(c.schedule, line);
 }
 
@@ -146,12 +149,14 @@ function closeAt(stage: Stage, line: number): void {
  * hand-over lead. Returns true when the scene should pause now: a routine that does not loop has
  * played its last part, and the strike on its closing bar line was heard.
  */
-export function routineFrame(stage: Stage, t: number): boolean {
-  const run = stage.routine;
+export function routineFrame(stage: SessionStage, t: number): boolean {
+  const run = stage.session.routine;
+  const ends = stage.session.ends;
   if (!run || stage.paused) return false;
-  if (run.endAt !== null) {
-    if (t < run.endAt + LAST_STRIKE_HEARD) return false;
-    stage.routine = null;
+  if (ends.routine !== null) {
+    if (t < ends.routine + LAST_STRIKE_HEARD) return false;
+    stage.session.routine = null;
+    ends.routine = null;
     return true;
   }
   const lead = leadBall(stage);
@@ -160,7 +165,7 @@ export function routineFrame(stage: Stage, t: number): boolean {
   const part = run.routine.parts[run.place.part];
   const lines = part ? partBarLines(stage, lead, run.place, part.length, ahead) : [];
   const move = routineMove(stepParts(run.routine), run.routine.loop, run.place, ahead, lines);
-  if (move.kind === 'end') run.endAt = move.at;
+  if (move.kind === 'end') ends.routine = move.at;
   if (move.kind === 'next') {
     closeAt(stage, move.place.startedAt);
     leaveAt(stage, move.place.startedAt);
@@ -170,9 +175,9 @@ export function routineFrame(stage: Stage, t: number): boolean {
 }
 
 /** A resume moves the part's start with every schedule's, so its bars and minutes go on. */
-export function shiftRoutine(stage: Stage, seconds: number): void {
-  const run = stage.routine;
+export function shiftRoutine(stage: SessionStage, seconds: number): void {
+  const run = stage.session.routine;
   if (!run) return;
   run.place = { ...run.place, startedAt: run.place.startedAt + seconds };
-  if (run.endAt !== null) run.endAt += seconds;
+  if (stage.session.ends.routine !== null) stage.session.ends.routine += seconds;
 }

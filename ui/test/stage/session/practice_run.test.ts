@@ -2,7 +2,7 @@ import { before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { ballPositionAt } from '../../../src/stage/scene/ball.ts';
 import { pauseScene, resumeScene } from '../../../src/stage/controls/pause.ts';
-import { practiceFrame, restingAt } from '../../../src/stage/scene/practice_run.ts';
+import { practiceFrame, restingAt } from '../../../src/stage/session/practice_run.ts';
 import { loadScene, snapshotScene } from '../../../src/stage/scene/scene.ts';
 import { startSounding, stopSounding } from '../../../src/stage/scene/sounding.ts';
 import { practiceOff, type PracticeSettings } from '../../../src/store/practice_store.ts';
@@ -86,8 +86,8 @@ describe('count-in', () => {
       [20.36],
     );
     // The scene goes on from where it froze at 19.6; the picture holds it until then.
-    assert.ok(Math.abs(stage.practiceRun.holdUntil - 19.6) < 1e-9);
-    const held = ballPositionAt(ball, stage.practiceRun.holdUntil);
+    assert.ok(Math.abs(stage.session.run.holdUntil - 19.6) < 1e-9);
+    const held = ballPositionAt(ball, stage.session.run.holdUntil);
     assert.ok(Math.abs(held.x - frozen.x) < 1e-9 && Math.abs(held.y - frozen.y) < 1e-9);
   });
 });
@@ -196,7 +196,7 @@ describe('session timer', () => {
     // 30 s sounded before the pause; the minute is up at 130, the next bar line is 134.06 + 60.
     assert.equal(frame(129.9), false);
     assert.equal(frame(130.1), false);
-    assert.ok(Math.abs(stage.practiceRun.endAt! - 134.06) < 1e-9, String(stage.practiceRun.endAt));
+    assert.ok(Math.abs(stage.session.ends.timer! - 134.06) < 1e-9, String(stage.session.ends.timer));
     assert.equal(frame(134.07), false);
     assert.equal(frame(134.12), true);
   });

@@ -3,8 +3,8 @@ import assert from 'node:assert/strict';
 import { pauseScene, resumeScene } from '../../../src/stage/controls/pause.ts';
 import { buildBallViews } from '../../../src/stage/loop/frame_loop.ts';
 import { ballPositionAt } from '../../../src/stage/scene/ball.ts';
-import { playRoutine, routineFrame, stepRoutine } from '../../../src/stage/scene/routine_player.ts';
-import type { PlayPart, PlayRoutine, PlayScheme } from '../../../src/stage/scene/routine_run.ts';
+import { playRoutine, routineFrame, stepRoutine } from '../../../src/stage/session/routine_player.ts';
+import type { PlayPart, PlayRoutine, PlayScheme } from '../../../src/stage/session/routine_run.ts';
 import type { PartLength } from '../../../src/store/routine_parts.ts';
 import { practiceOff } from '../../../src/store/practice_store.ts';
 import { beatTimes, loadCore, makeStage } from '../fixtures.ts';
@@ -61,12 +61,12 @@ describe('a routine on the stage', () => {
     assert.equal(b.bpm, 45);
     near(b.start, 12.06, "B's beat 0");
     near(beatTimes(b.schedule!, 13.5)[0]!, 12.06, "B's first strike");
-    assert.deepEqual(t.stage.routine?.place.part, 2);
+    assert.deepEqual(t.stage.session.routine?.place.part, 2);
     assert.equal(t.stage.currentSet?.type === 'scheme' && t.stage.currentSet.name, 'B');
     // One bar at 45 BPM ends 16/3 s later; the pause comes once its strike was heard.
     const end = 12.06 + 16 / 3;
     assert.deepEqual(frames(t, [end - 0.5, end - 0.1, end + 0.04, end + 0.06]), [end + 0.06]);
-    assert.equal(t.stage.routine, null);
+    assert.equal(t.stage.session.routine, null);
   });
 
   test('a part with a count-in clicks from the bar line, and its bars count from its beat 0; a pause moves them on', () => {
@@ -78,8 +78,8 @@ describe('a routine on the stage', () => {
     };
     playRoutine(t.stage, routine);
     frames(t, [11.9]);
-    assert.equal(t.stage.settings.practice.countIn, 1);
-    const clicks = t.stage.practiceRun.countIn!;
+    assert.equal(t.stage.session.practice.countIn, 1);
+    const clicks = t.stage.session.run.countIn!;
     assert.deepEqual(
       clicks.clicks.map((c) => c.time),
       [12.06, 13.06, 14.06, 15.06],
@@ -90,7 +90,7 @@ describe('a routine on the stage', () => {
     t.engine.time = 17;
     pauseScene(t.stage);
     t.engine.time = 27;
-    t.stage.settings.practice.countIn = 0;
+    t.stage.session.practice.countIn = 0;
     resumeScene(t.stage);
     frames(t, [29.7]);
     assert.equal(t.stage.scene[0], b);
@@ -110,7 +110,7 @@ describe('a routine on the stage', () => {
     frames(t, [line - 0.19]);
     assert.equal(t.engine.closes.length, 1);
     near(t.engine.closes[0]!, line, 'the closing bar line');
-    near(t.stage.routine!.place.startedAt, line, 'the part again from that line');
+    near(t.stage.session.routine!.place.startedAt, line, 'the part again from that line');
   });
 
   test('Next and Previous step at once, skip missing parts, and wrap only when looping', () => {
@@ -131,9 +131,9 @@ describe('a routine on the stage', () => {
     assert.equal(stepRoutine(t.stage, -1), 'C');
     // An open part waits for Next however long it plays.
     assert.deepEqual(frames(t, [100, 1000]), []);
-    assert.equal(t.stage.routine?.place.part, 2);
+    assert.equal(t.stage.session.routine?.place.part, 2);
     assert.equal(playRoutine(t.stage, { name: 'None', loop: true, parts: [parts[1]!] }), false);
-    assert.equal(t.stage.routine, null);
+    assert.equal(t.stage.session.routine, null);
   });
 
   test("across a change of part the last part's balls swing on until its closing line is heard, then the next part's show", () => {
@@ -166,7 +166,7 @@ describe('a routine on the stage', () => {
       assert.equal(later.length, 1, what);
       const now = ballPositionAt(b, line + 0.01);
       assert.deepEqual([later[0]!.x, later[0]!.y], [now.x, now.y], `${what}: B from its line`);
-      assert.equal(t.stage.leaving, null, `${what}: A's balls let go`);
+      assert.equal(t.stage.session.leaving, null, `${what}: A's balls let go`);
       assert.equal(a.motion, null, `${what}: A's swing freed`);
     }
   });
@@ -197,11 +197,11 @@ describe('a routine on the stage', () => {
       loop: false,
       parts: [part('A', scheme(120, 1), bars(1)), part('B', scheme(120), bars(1))],
     });
-    assert.equal(t.stage.settings.practice.countIn, 1, "A's count-in");
+    assert.equal(t.stage.session.practice.countIn, 1, "A's count-in");
     const a = t.stage.scene[0]!;
     frames(t, [a.start + 2 - 0.19]);
     assert.notEqual(t.stage.scene[0], a, 'B has taken over');
-    assert.equal(t.stage.settings.practice.countIn, 0, 'B counts in as the player set it');
+    assert.equal(t.stage.session.practice.countIn, 0, 'B counts in as the player set it');
     near(t.stage.scene[0]!.start, a.start + 2, "B's beat 0 on A's closing line");
   });
 });

@@ -5,7 +5,7 @@ import { before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { loadCore } from '../../core/load_core.ts';
 import { WasmSchedule } from '../../../src/core/index.ts';
-import { PlannedSchedule } from '../../../src/stage/scene/planned_swing.ts';
+import { PlannedSchedule } from '../../../src/stage/session/planned_swing.ts';
 import { beatPlan } from '../../../src/music/practice/beat_plan.ts';
 import type { BallSchedule } from '../../../src/stage/scene/services.ts';
 

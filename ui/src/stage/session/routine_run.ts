@@ -2,13 +2,13 @@
 // none, when the scheme is gone), and where the playing stands. The menu resolves the stored
 // names into this record; the stage never reads the routines' store itself.
 
-import type { Ball } from './ball.ts';
+import type { Ball } from '../scene/ball.ts';
 import type { GapRules } from './practice_state.ts';
 import type { PracticeSettings } from '../../store/practice_store.ts';
 import type { PartLength } from '../../store/routine_parts.ts';
 import type { SchemeSettings } from '../../store/scheme_settings.ts';
 import type { RoutinePlace } from '../../music/practice/routine_steps.ts';
-import type { SceneEntry } from './services.ts';
+import type { SceneEntry } from '../scene/services.ts';
 
 /**
  * A saved scheme as Open and a routine's part play it. What it carries (its settings, its
@@ -44,8 +44,6 @@ export interface PlayRoutine {
 export interface RoutineRun {
   readonly routine: PlayRoutine;
   place: RoutinePlace;
-  /** The bar line the last part ends on, once a routine that does not loop has reached it. */
-  endAt: number | null;
   /** One more at every change of part, so that each is announced once. */
   changes: number;
   /** The settings in use when Play was pressed: a part plays under them where it carries none,

@@ -8,7 +8,7 @@ import { StrikeMark } from '../../core/strike_marks.ts';
 import { BeatLevel, beatLevelOf, clampSubdivision, readAccents } from '../../music/rhythm.ts';
 import { angleAt, beatLength, beatTime, shifted, type BeatPlan } from '../../music/practice/beat_plan.ts';
 import type { CountInClick } from '../../music/practice/count_in.ts';
-import type { BallMotion, BallSchedule } from './services.ts';
+import type { BallMotion, BallSchedule } from '../scene/services.ts';
 
 /** Where a planned ball keeps its plan; the trainer replaces it as it steps. */
 export interface PlanHolder {
