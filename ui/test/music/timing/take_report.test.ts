@@ -3,6 +3,7 @@ import assert from 'node:assert/strict';
 import type { DueStrike } from '../../../src/music/timing/due_strike.ts';
 import { offsetStats } from '../../../src/music/timing/offset_stats.ts';
 import { takeReport } from '../../../src/music/timing/take_report.ts';
+import { offsetHistogram } from '../../../src/music/timing/offset_histogram.ts';
 
 const near = (actual: number, expected: number, what: string) =>
   assert.ok(Math.abs(actual - expected) < 1e-6, `${what}: ${actual} is not ${expected}`);
@@ -150,4 +151,21 @@ test('only what lies between the edges of the take counts', () => {
   const r = takeReport(threeAgainstFour(false), onsets, 101.9, 103.9);
   assert.equal(r.balls[0]!.stats.count + r.balls[0]!.missed, 4);
   assert.equal(r.extra, 0);
+});
+
+test('the histogram counts offsets in 5 ms bins centred on the beat, empty bins between', () => {
+  const cases: [number[], number[], number[]][] = [
+    [[], [], []],
+    [[0, 2.4, -2.4], [0], [3]],
+    [
+      [-12, 3, 9, 11, Number.NaN],
+      [-10, -5, 0, 5, 10],
+      [1, 0, 0, 1, 2],
+    ],
+  ];
+  for (const [offsets, centres, counts] of cases) {
+    const h = offsetHistogram(offsets);
+    assert.deepEqual(h.centresMs, centres, String(offsets));
+    assert.deepEqual(h.counts, counts, String(offsets));
+  }
 });
