@@ -85,7 +85,7 @@ export function logStrikes(engine: SoundPort, stage: () => Stage | null): Strike
           time,
           ball,
           level: strikeKind(beats[i + 1]!),
-          position: ball === COUNT_IN ? -1 : barPosition(s, time),
+          position: barPosition(s, time),
           gap,
           part,
         },
