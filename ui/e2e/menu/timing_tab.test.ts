@@ -173,7 +173,7 @@ describe('a take heard', () => {
       assert.equal(kept[0].extra, 2);
       const open = await storedJson(page, 'metronome.journalopen.v1');
       assert.deepEqual(
-        open.takes.map((t: any) => [t.beats, t.meanMs]),
+        open?.takes.map((t: any) => [t.beats, t.meanMs]),
         [[beats, kept[0].meanMs]],
       );
 
