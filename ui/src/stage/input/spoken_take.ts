@@ -5,7 +5,8 @@ import type { TakeRecord } from '../../music/timing/take_record.ts';
 import type { StageTexts } from '../scene/services.ts';
 
 export function spokenTake(texts: Pick<StageTexts, 'ui'>, take: TakeRecord): string {
-  const ms = (v: number) => String(Math.abs(Math.round(v)));
+  // Rounded by size, so 7.5 ms early and 7.5 ms late both read 8.
+  const ms = (v: number) => String(Math.round(Math.abs(v)));
   const parts = [`${texts.ui('timingTake')} ${take.beats} ${texts.ui('timingBeats')}`];
   if (take.beats > 0) {
     parts.push(`${ms(take.meanMs)} ${texts.ui(take.meanMs < 0 ? 'timingEarly' : 'timingLate')}`);
