@@ -1,6 +1,7 @@
 // Assembles the page in dist/ exactly as the host embeds it: index.html with the stylesheet
 // inlined, the script bundled into one module under its fixed name, the Journal's view and plots
-// in a module of their own that the page loads only when the Journal opens, and the recordings.
+// and the Timing tab's plots in modules of their own that the page loads only when their tab
+// opens, and the recordings.
 // The core module is written to dist/assets by the wasm build.
 import { build } from 'esbuild';
 import { copyFileSync, existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
@@ -14,6 +15,8 @@ export const SCRIPT_NAME = 'index-C152pN25.js';
 /** The Journal's view and plots, loaded by the page beside its own script (ui/src/menu/journal_view_loader.ts
  *  asks for this name). */
 export const PLOTS_NAME = 'journal-plots.js';
+/** The Timing tab's plots, loaded the same way (ui/src/menu/timing_plots_loader.ts). */
+export const TIMING_PLOTS_NAME = 'timing-plots.js';
 
 mkdirSync(join(dist, 'assets'), { recursive: true });
 mkdirSync(join(dist, 'samples'), { recursive: true });
@@ -47,13 +50,18 @@ const uplotLocale = {
     });
   },
 };
-await build({
-  ...bundle,
-  entryPoints: [join(ui, 'src', 'menu', 'journal_view.ts')],
-  outfile: join(dist, 'assets', PLOTS_NAME),
-  loader: { '.css': 'text' },
-  plugins: [uplotLocale],
-});
+for (const [entry, name] of [
+  ['journal_view.ts', PLOTS_NAME],
+  ['timing_plots.ts', TIMING_PLOTS_NAME],
+]) {
+  await build({
+    ...bundle,
+    entryPoints: [join(ui, 'src', 'menu', entry)],
+    outfile: join(dist, 'assets', name),
+    loader: { '.css': 'text' },
+    plugins: [uplotLocale],
+  });
+}
 
 // The menu sheet keeps its markup and look in files of its own beside the stage's.
 const readOptional = (name) => (existsSync(join(ui, name)) ? readFileSync(join(ui, name), 'utf8') : '');

@@ -139,16 +139,16 @@ TEST(AssetTable, ATableWithoutThePageAnswersNothing) {
   EXPECT_TRUE(get_asset("/a.js", fixture.table()));
 }
 
-TEST(AssetTable, HoldsExactlyTheTwelveFilesOfThePage) {
+TEST(AssetTable, HoldsExactlyTheThirteenFilesOfThePage) {
   std::set<std::string_view> keys;
   for (const auto& entry : embedded_assets()) keys.insert(entry.path);
   EXPECT_EQ(keys, (std::set<std::string_view>{
                       "/index.html", "/assets/index-C152pN25.js", "/assets/journal-plots.js",
-                      "/assets/metronome_core_bg-BAXsXO6A.wasm", "/samples/woodblock.wav",
-                      "/samples/bell.wav", "/samples/triangle.wav", "/samples/deep-bell.wav",
-                      "/samples/marimba.wav", "/samples/cowbell.wav", "/samples/timpani.wav",
-                      "/samples/gong.wav"}));
-  EXPECT_EQ(embedded_assets().size(), 12u);
+                      "/assets/timing-plots.js", "/assets/metronome_core_bg-BAXsXO6A.wasm",
+                      "/samples/woodblock.wav", "/samples/bell.wav", "/samples/triangle.wav",
+                      "/samples/deep-bell.wav", "/samples/marimba.wav", "/samples/cowbell.wav",
+                      "/samples/timpani.wav", "/samples/gong.wav"}));
+  EXPECT_EQ(embedded_assets().size(), 13u);
 }
 
 TEST(AssetTable, EveryEntryDecodesToTheFileItWasMadeFrom) {

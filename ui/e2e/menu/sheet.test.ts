@@ -121,6 +121,7 @@ describe('the menu sheet', () => {
         'Conjuntos',
         'Esquemas',
         'Ajustes',
+        'Precisión',
         'Diario',
       ]);
       assert.deepEqual(

@@ -3,7 +3,7 @@
 // its own and adds each finished session to the kept list. Storage, the clock and the stage's
 // look are handed in, so a test drives it with hand-made times.
 
-import { withSession, type JournalSession } from './journal_session.ts';
+import { withSession, type JournalSession, type TakeSummary } from './journal_session.ts';
 import { STILL, eventsBetween, type PlayObservation } from './play_observation.ts';
 import {
   IDLE_RECORDER,
@@ -50,6 +50,8 @@ export interface JournalKeeper {
   flush(): void;
   /** Forgets every session, the one going included. */
   erase(): void;
+  /** A take was heard: its summary joins the session going, which is kept at once. */
+  take(summary: TakeSummary): void;
 }
 
 export function createJournalKeeper(deps: JournalKeeperDeps): JournalKeeper {
@@ -119,6 +121,12 @@ export function createJournalKeeper(deps: JournalKeeperDeps): JournalKeeper {
       this.sample();
       keepOpen(deps.now());
       if (writeQueued) writeJournal();
+    },
+    take(summary) {
+      this.sample();
+      const at = deps.now();
+      feed({ kind: 'take', at, take: summary });
+      keepOpen(at);
     },
     erase() {
       kept = [];

@@ -7,11 +7,13 @@
 import {
   MAX_PARTS,
   MAX_PIECES,
+  MAX_TAKES,
   PRACTICE_TOOLS,
   type JournalSession,
   type Piece,
   type PieceKind,
   type PracticeTool,
+  type TakeSummary,
 } from './journal_session.ts';
 
 /** Five minutes: long enough to turn a page, tune, drink or change a setting and come back to
@@ -35,6 +37,8 @@ export type JournalEvent =
   | { kind: 'pause' | 'stop'; at: number }
   /** A routine reached one of its parts. */
   | { kind: 'part'; at: number; name: string }
+  /** A take heard while the session goes on: its timing summary joins the session. */
+  | { kind: 'take'; at: number; take: TakeSummary }
   /** The lead's tempo now (the trainer moved it). */
   | { kind: 'tempo'; at: number; tempo: number }
   /** Nothing happened: a long stillness ends the session. */
@@ -53,6 +57,8 @@ interface OpenSession {
   pieces: Piece[];
   /** Index of the piece swinging now in `pieces`, or -1 when it was not named (past the limit). */
   current: number;
+  /** The newest takes, oldest first. */
+  takes: TakeSummary[];
 }
 
 export interface RecorderState {
@@ -105,7 +111,7 @@ export function sessionSoFar(open: OpenSession, at: number): JournalSession {
     end,
     played: Math.round(swungMs(open, at) / 1000),
     pieces: open.pieces.map((p) => ({ ...p, parts: [...p.parts], tools: [...p.tools] })),
-    takes: [],
+    takes: open.takes.map((t) => ({ ...t })),
   };
 }
 
@@ -145,6 +151,7 @@ export function recordEvent(state: RecorderState, event: JournalEvent): Recorder
         lastSwing: event.at,
         pieces: [],
         current: -1,
+        takes: [],
       };
       if (open.swingingSince === null) open = { ...open, swingingSince: event.at, lastSwing: event.at };
       open = withPiece(open, event.piece);
@@ -172,6 +179,10 @@ export function recordEvent(state: RecorderState, event: JournalEvent): Recorder
       }
       break;
     }
+    case 'take':
+      // A take heard with nothing swinging had nothing to be timed against.
+      if (open) open = { ...open, takes: [...open.takes, { ...event.take }].slice(-MAX_TAKES) };
+      break;
     case 'tick':
       break;
     case 'close':

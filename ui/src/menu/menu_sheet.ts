@@ -26,6 +26,7 @@ import { renderKeysList } from './keys_list.ts';
 import { focusIntoSheet, wireMenuFocus } from './menu_focus.ts';
 import { renderTemposTab, wireTemposTab } from './tempos_tab.ts';
 import { renderJournalTab, wireJournalTab } from './journal_tab.ts';
+import { renderTimingTab, wireTimingTab } from './timing_tab.ts';
 
 export { applyMenuTexts, closeMenu, selectTab, syncSettingsControls };
 export type { MenuEnv, MenuSheet, MenuTab };
@@ -40,6 +41,7 @@ export function refreshMenu(sheet: MenuSheet): void {
   renderSchemesTab(sheet);
   renderExportBox(sheet);
   renderKeysList(sheet);
+  renderTimingTab(sheet, sheet.takes);
   renderJournalTab(sheet);
   // What the sheet now shows is the page's own doing, not a choice to pass on.
   sheet.choices.remember();
@@ -93,6 +95,7 @@ export function buildMenu(controls: StageControls, env: MenuEnv): MenuHandle {
   wireExportBox(sheet);
   wireSettingsTab(sheet, () => refreshMenu(sheet));
   wireJournalTab(sheet);
+  wireTimingTab(sheet, sheet.takes);
   wireMenuFocus(sheet);
   return {
     isOpen: () => isMenuOpen(sheet),

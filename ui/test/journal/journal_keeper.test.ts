@@ -106,3 +106,16 @@ test('a session that ends by a long stillness is written in idle time; erasing f
   r.keeper.erase();
   assert.deepEqual([r.stored.list, r.stored.open, r.keeper.sessions()], [[], null, []]);
 });
+
+test('a take heard is kept with the session going at once', () => {
+  const r = rig([], null);
+  r.at(0, swinging);
+  r.at(5_000, swinging);
+  r.keeper.take({ at: T + 1000, beats: 12, meanMs: 20, spreadMs: 4 });
+  assert.deepEqual(r.stored.open?.takes, [{ at: T + 1000, beats: 12, meanMs: 20, spreadMs: 4 }]);
+  r.keeper.close();
+  assert.deepEqual(
+    r.stored.list.map((s) => s.takes.length),
+    [1],
+  );
+});

@@ -164,3 +164,38 @@ test('looks at the stage turn into start, pause, resume, part, tempo and stop ev
       name,
     );
 });
+
+test("a take's summary joins the session going, the newest 16 kept; with nothing swinging it joins none", () => {
+  const take = (n: number) => ({ at: min(n), beats: n, meanMs: n, spreadMs: 1 });
+  const cases: [string, JournalEvent[], number[]][] = [
+    ['no session: the take goes nowhere', [{ kind: 'take', at: min(1), take: take(1) }], []],
+    [
+      'takes in the order heard, through a pause',
+      [
+        { kind: 'start', at: min(0), piece: etude },
+        { kind: 'take', at: min(1), take: take(1) },
+        { kind: 'pause', at: min(2) },
+        { kind: 'take', at: min(3), take: take(2) },
+      ],
+      [1, 2],
+    ],
+    [
+      'twenty takes: the first four give way',
+      [
+        { kind: 'start', at: min(0), piece: etude },
+        ...Array.from({ length: 20 }, (_, i): JournalEvent => ({
+          kind: 'take',
+          at: min(i + 1),
+          take: take(i + 1),
+        })),
+      ],
+      Array.from({ length: 16 }, (_, i) => i + 5),
+    ],
+  ];
+  for (const [name, events, beats] of cases) {
+    let state = IDLE_RECORDER;
+    for (const event of events) state = recordEvent(state, event).state;
+    const going = currentSession(state, min(30));
+    assert.deepEqual(going?.takes.map((t) => t.beats) ?? [], beats, name);
+  }
+});

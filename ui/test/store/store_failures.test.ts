@@ -9,6 +9,7 @@ import { storeAccent, storeFlag, storeNumberSetting } from '../../src/store/sett
 import { practiceOff, storePractice } from '../../src/store/practice_store.ts';
 import { storeKeys } from '../../src/store/store_keys.ts';
 import { storeJournal, storeOpenSession } from '../../src/store/journal_store.ts';
+import { storeTake } from '../../src/store/takes_store.ts';
 import type { MaybeStorage } from '../../src/store/storage_access.ts';
 import { fakeStorage } from './fake_storage.ts';
 import { storeReaders } from './store_readers.ts';
@@ -16,6 +17,10 @@ import { storeReaders } from './store_readers.ts';
 const session =
   '{"start":1766000000000,"end":1766000600000,"played":540,"takes":[],' +
   '"pieces":[{"kind":"scene","name":"","parts":[],"startTempo":90,"topTempo":90,"tools":[]}]}';
+
+const take =
+  '{"at":1766000000000,"beats":40,"meanMs":12.5,"spreadMs":9,"medianAbsMs":11,"driftMsPerMin":-3,' +
+  '"missed":2,"extra":1,"balls":[{"ball":1,"beats":40,"meanMs":12.5,"spreadMs":9,"missed":2}],"positions":[]}';
 
 // Non-default texts under every key, so a default can only come from the failure.
 const storedTexts: Record<string, string> = {
@@ -38,6 +43,7 @@ const storedTexts: Record<string, string> = {
   [storeKeys.routines]: '[{"name":"R","parts":[{"scheme":"A"}],"loop":true}]',
   [storeKeys.journal]: `[${session}]`,
   [storeKeys.journalOpen]: session,
+  [storeKeys.takes]: `[${take}]`,
 };
 
 const unusable: readonly [string, () => MaybeStorage][] = [
@@ -82,6 +88,7 @@ const everyWrite: readonly [string, (storage: MaybeStorage) => unknown][] = [
   ['storeJournal', (s) => storeJournal(s, [JSON.parse(session)])],
   ['storeJournal none', (s) => storeJournal(s, [])],
   ['storeOpenSession', (s) => storeOpenSession(s, JSON.parse(session))],
+  ['storeTake', (s) => storeTake(s, JSON.parse(take))],
 ];
 
 test('a refused or full storage swallows every write and keeps what it held', () => {

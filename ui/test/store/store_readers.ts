@@ -13,6 +13,7 @@ import { loadPractice, practiceOff } from '../../src/store/practice_store.ts';
 import { storeKeys } from '../../src/store/store_keys.ts';
 import { loadJournal, loadOpenSession } from '../../src/store/journal_store.ts';
 import type { JournalSession } from '../../src/journal/journal_session.ts';
+import { loadTakes } from '../../src/store/takes_store.ts';
 import type { MaybeStorage } from '../../src/store/storage_access.ts';
 
 export interface StoreReader {
@@ -183,6 +184,22 @@ export function checkJournal(value: unknown): string | null {
   return null;
 }
 
+/** The takes heard: a list of records whose counts are whole and whose offsets are finite. */
+export function checkTakes(value: unknown): string | null {
+  if (!Array.isArray(value)) return 'takes not a list';
+  if (value.length > 100) return 'more than 100 takes';
+  const counts = ['beats', 'missed', 'extra'];
+  const offsets = ['meanMs', 'spreadMs', 'medianAbsMs', 'driftMsPerMin'];
+  for (const take of value as Record<string, unknown>[]) {
+    if (!isInt(take.at, 0, Infinity)) return `take at ${String(take.at)}`;
+    for (const c of counts) if (!isInt(take[c], 0, 1e7)) return `take ${c} ${String(take[c])}`;
+    for (const o of offsets) if (!within(take[o], -60_000, 60_000)) return `take ${o} ${String(take[o])}`;
+    if (!Array.isArray(take.balls) || take.balls.length > 12) return 'take balls';
+    if (!Array.isArray(take.positions) || take.positions.length > 12) return 'take positions';
+  }
+  return null;
+}
+
 const oneOf = (allowed: readonly unknown[]) => (value: unknown) =>
   allowed.includes(value) ? null : `${String(value)} not one of ${allowed.join()}`;
 const intIn = (lo: number, hi: number) => (value: unknown) =>
@@ -193,6 +210,7 @@ export const storeReaders: readonly StoreReader[] = [
   { key: storeKeys.schemes, read: loadSchemes, fallback: [], check: checkSchemes },
   { key: storeKeys.routines, read: loadRoutines, fallback: [], check: checkRoutines },
   { key: storeKeys.journal, read: loadJournal, fallback: [], check: checkJournal },
+  { key: storeKeys.takes, read: loadTakes, fallback: [], check: checkTakes },
   {
     key: storeKeys.journalOpen,
     read: loadOpenSession,

@@ -1,7 +1,7 @@
 // The menu sheet as the stage holds it. The page builds the sheet and hands this back at boot;
 // a page built without its menu has none, and then the menu counts as closed.
 
-export type MenuTab = 'scene' | 'tempos' | 'sets' | 'schemes' | 'settings' | 'journal';
+export type MenuTab = 'scene' | 'tempos' | 'sets' | 'schemes' | 'settings' | 'timing' | 'journal';
 
 export interface MenuHandle {
   isOpen(): boolean;

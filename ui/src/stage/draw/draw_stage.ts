@@ -8,6 +8,7 @@ import { drawBackdrop, drawDeleteZone } from './draw_backdrop.ts';
 import { drawBall, drawFloorShadow } from './draw_ball.ts';
 import { drawCard } from './draw_card.ts';
 import { drawFocusRing } from './draw_focus.ts';
+import { drawHits, liveHits, type HitMark } from './draw_hits.ts';
 import { drawReflections, stepReflections, type GlintLevels } from './draw_reflections.ts';
 import { drawThread, drawTornThread } from './draw_thread.ts';
 import { drawToneArcs } from './draw_tones.ts';
@@ -23,6 +24,8 @@ export interface RendererState {
   sprites: SpriteCache;
   /** What the last frame showed; absent, every frame repaints the whole stage. */
   picture?: PictureMemory;
+  /** The last frame showed hit marks: the next repaints the whole stage, so none is left. */
+  hitsShown?: boolean;
 }
 
 /** `partial` false repaints the whole stage every frame (the reference the partial one matches). */
@@ -48,6 +51,8 @@ export interface FrameInput {
   trashLabel: string;
   /** The ball that has the keyboard focus gets a ring. */
   focusedSeq?: number | null;
+  /** Where the player played, and the picture's time to fade the marks by. */
+  hits?: { readonly marks: readonly HitMark[]; readonly time: number };
 }
 
 /** A view with a damaged position cannot be drawn; canvas gradients throw on non-finite input. */
@@ -96,7 +101,12 @@ export function drawStage(ctx: CanvasRenderingContext2D, renderer: RendererState
   const { layout, dt } = input;
   if (Number.isFinite(dt)) renderer.animTime += dt;
   const views = input.views.filter(drawable).sort((a, b) => a.seq - b.seq);
-  const region = regionOf(ctx, renderer, input, views);
+  const hits = input.hits ? liveHits(input.hits.marks, input.hits.time) : [];
+  // Marks lie anywhere on the arcs and fade by themselves: while any shows (and once more after
+  // the last, to clear it) the whole stage is painted. The memory still learns this frame.
+  const changed = regionOf(ctx, renderer, input, views);
+  const region = hits.length > 0 || renderer.hitsShown ? null : changed;
+  renderer.hitsShown = hits.length > 0;
   if (region === 'empty') {
     // Nothing on the stage changed; the reflections are settled, so stepping them keeps them.
     for (const v of views) stepReflections(renderer.glintLevels, v, views, dt);
@@ -131,6 +141,7 @@ export function drawStage(ctx: CanvasRenderingContext2D, renderer: RendererState
     drawBall(ctx, v, renderer.sprites, scale);
     drawReflections(ctx, renderer.glintLevels, v, views, dt, renderer.sprites, scale);
   }
+  if (input.hits) drawHits(ctx, views, hits, input.hits.time);
   const focused = shown.find((v) => v.seq === input.focusedSeq);
   drawFocusRing(ctx, focused);
   for (const v of shown) if (v.notation) drawCard(ctx, layout, v);

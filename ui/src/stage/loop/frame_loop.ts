@@ -7,6 +7,7 @@ import { ballPositionAt, RETURN_SECONDS, type Ball } from '../scene/ball.ts';
 import { toneIndexOf } from '../scene/ball_info.ts';
 import type { BallView } from '../draw/ball_view.ts';
 import { drawStage, type RendererState } from '../draw/draw_stage.ts';
+import { liveHits, type HitMark } from '../draw/draw_hits.ts';
 import { glintsSettled, sceneMoves } from './frame_demand.ts';
 import { advancePicture, type PictureClock } from './picture_clock.ts';
 import { leavingAt } from '../session/leaving_balls.ts';
@@ -131,6 +132,8 @@ export interface FrameLoop {
   renderer: RendererState;
   /** Absent, swinging balls are drawn at the scene clock. */
   picture?: PictureClock;
+  /** Where the player was heard, marked on the arcs while they fade. */
+  hits?: HitMark[];
 }
 
 export interface FrameTargets {
@@ -186,6 +189,9 @@ export function frameTick(
     dt,
     trashLabel: stage.texts.ui('trash'),
     focusedSeq: stage.focusedSeq,
+    hits: loop.hits ? { marks: loop.hits, time: heardT } : undefined,
   });
-  return sceneMoves(stage) || !glintsSettled(loop.renderer.glintLevels, frame.views);
+  const fading =
+    loop.hits !== undefined && (liveHits(loop.hits, heardT).length > 0 || !!loop.renderer.hitsShown);
+  return sceneMoves(stage) || fading || !glintsSettled(loop.renderer.glintLevels, frame.views);
 }

@@ -37,6 +37,9 @@ export class PlannedSchedule implements BallSchedule {
   private sub = 0;
   private subdivision = 1;
   private accents: BeatLevel[] | null = null;
+  /** The strikes the gap trainer rested in the last hand-out (time, mark, ...): never sounded,
+   *  still due to a player keeping time through the rest. */
+  rested: number[] = [];
 
   constructor(
     private readonly holder: PlanHolder,
@@ -48,6 +51,7 @@ export class PlannedSchedule implements BallSchedule {
   }
 
   beats_until(horizon: number): number[] {
+    this.rested = [];
     if (!Number.isFinite(horizon)) return [];
     this.rules.before(horizon);
     const plan = this.holder.plan;
@@ -59,8 +63,10 @@ export class PlannedSchedule implements BallSchedule {
       const t = onBeat + (this.sub * beatLength(plan, k)) / this.subdivision;
       if (!(t < horizon)) break;
       const level = beatLevelOf(this.accents, k, this.rules.ruleBar());
-      if (level !== BeatLevel.Silent && !this.rules.rests(k, onBeat))
-        out.push(t, this.sub === 0 ? markOf(level) : StrikeMark.Subdivision);
+      if (level !== BeatLevel.Silent) {
+        const mark = this.sub === 0 ? markOf(level) : StrikeMark.Subdivision;
+        (this.rules.rests(k, onBeat) ? this.rested : out).push(t, mark);
+      }
       if (++this.sub >= this.subdivision) {
         this.sub = 0;
         this.next++;
