@@ -1,9 +1,12 @@
 // Start-up wiring only.
 import * as coreBinding from './core/index.ts';
-import { initCore } from './core/index.ts';
+import { coreModuleBytes, initCore } from './core/index.ts';
 import { buildMenu } from './menu/menu_sheet.ts';
 import { pageStorage } from './store/storage_access.ts';
 import { SoundEngine } from './sound/index.ts';
+import { createListener } from './sound/listen/listener.ts';
+import { hostListenChannel } from './sound/listen/host_listen_channel.ts';
+import { readRoundTrip, storeRoundTrip } from './store/round_trip_store.ts';
 import { startPage } from './stage/boot.ts';
 import { pageTexts, storeReads, storeWrites } from './page_ports.ts';
 import { exposeForTests } from './test_seam.ts';
@@ -29,13 +32,15 @@ function startApp(): void {
   const storage = pageStorage();
   // The menu reads the journal before the stage exists: the keeper looks at it once it does.
   const journal = startJournal(window, storage, () => page?.stage ?? null);
+  const engine = new SoundEngine();
   const page = startPage({
     window,
     document,
     reads: storeReads(storage),
     persistence: storeWrites(storage),
     texts: pageTexts,
-    createEngine: () => new SoundEngine(),
+    createEngine: () => engine,
+    listen: listenDeps(engine, storage),
     loadCore: () => initCore(),
     buildMenu: (controls) =>
       buildMenu(controls, {
@@ -55,4 +60,27 @@ function startApp(): void {
   exposeForTests('core', coreBinding);
   exposeForTests('page', page);
   exposeForTests('ready', page ? page.ready : Promise.resolve(false));
+}
+
+/** The microphone's side of listening, on the engine's own context and output. */
+function listenDeps(engine: SoundEngine, storage: ReturnType<typeof pageStorage>) {
+  if (!(engine.ctx instanceof AudioContext)) return undefined;
+  const ctx = engine.ctx;
+  const listener = createListener({
+    ctx,
+    tapOutput: (node, input) => engine.bus.tap(node, input),
+    coreModule: coreModuleBytes,
+    media: navigator.mediaDevices,
+    sayListening: hostListenChannel(window),
+    master: engine.master,
+    wait: (ms) => new Promise((resolve) => window.setTimeout(resolve, Math.max(0, ms))),
+  });
+  exposeForTests('listener', listener);
+  return {
+    listener,
+    roundTrip: {
+      read: () => readRoundTrip(storage),
+      store: (rt: Parameters<typeof storeRoundTrip>[1]) => storeRoundTrip(storage, rt),
+    },
+  };
 }

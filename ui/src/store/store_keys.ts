@@ -1,5 +1,5 @@
 // The storage keys: the fourteen of the first release, the sound offset, the practice settings,
-// the routines and the practice journal. Each ends in its format's version; no other version is ever read,
+// the routines, the practice journal and the measured round trip of listening. Each ends in its format's version; no other version is ever read,
 // so a new format takes a new suffix rather than a migration.
 
 export const storeKeys = {
@@ -22,6 +22,7 @@ export const storeKeys = {
   routines: 'metronome.routines.v1',
   journal: 'metronome.journal.v1',
   journalOpen: 'metronome.journalopen.v1',
+  roundTrip: 'metronome.roundtrip.v1',
 } as const;
 
 export type StoreKeyName = keyof typeof storeKeys;

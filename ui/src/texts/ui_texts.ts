@@ -6,6 +6,7 @@ import { credits } from './credits.ts';
 import { exportTextsEn, exportTextsEs } from './export_texts.ts';
 import { fileTextsEn, fileTextsEs } from './file_texts.ts';
 import { journalTextsEn, journalTextsEs } from './journal_texts.ts';
+import { listenTextsEn, listenTextsEs } from './listen_texts.ts';
 
 export type Language = 'en' | 'es';
 
@@ -15,6 +16,7 @@ const en = {
   ...fileTextsEn,
   ...exportTextsEn,
   ...journalTextsEn,
+  ...listenTextsEn,
   hint: 'touch a ball and pull to set the tempo; drag down to delete',
   mute: 'Mute',
   pause: 'Pause',
@@ -168,6 +170,7 @@ const es: Record<UiTextKey, string> = {
   ...fileTextsEs,
   ...exportTextsEs,
   ...journalTextsEs,
+  ...listenTextsEs,
   hint: 'toca una bola y arrastra para fijar el tempo; arrastra hacia abajo para borrar',
   mute: 'Silencio',
   pause: 'Pausa',

@@ -1,0 +1,107 @@
+// The dock's Listen button and the microphone's indicator. Pressed, it opens the microphone
+// (calibrating first while no round trip is stored) and starts a take for the report; pressed
+// again, or when the microphone goes away, it ends the take. The indicator shows whenever the
+// microphone is open, and a screen reader hears it open and close.
+
+import type { ListenEvents } from '../../sound/listen/heard_onset.ts';
+import type { Listener, ListenerStart, ListenerState } from '../../sound/listen/listener.ts';
+import type { RoundTrip } from '../../sound/listen/round_trip.ts';
+import type { StageTexts } from '../scene/services.ts';
+
+/** The stored round trip, as the store reads and writes it. */
+export interface RoundTripStore {
+  read(): RoundTrip | null;
+  store(roundTrip: RoundTrip): void;
+}
+
+export interface ListenControlDeps {
+  listener: Listener;
+  /** Where the take's onsets go: the timing report. */
+  events: ListenEvents;
+  roundTrip: RoundTripStore;
+  texts: StageTexts;
+  say(text: string): void;
+  /** Keeps the sound output from resting while the microphone is heard through it. */
+  keepAwake(): void;
+  timers: { setInterval(run: () => void, ms: number): unknown; clearInterval(id: unknown): void };
+}
+
+export interface ListenControl {
+  /** Turns Listen on or off; `recalibrate` measures the round trip again first. */
+  toggle(recalibrate?: boolean): Promise<ListenerStart | null>;
+  refreshTexts(): void;
+  readonly state: ListenerState;
+}
+
+/** Often enough that the output, which rests after thirty seconds of nothing, never does. */
+const KEEP_AWAKE_MS = 5000;
+
+const FAILURE_TEXT = {
+  denied: 'saidMicDenied',
+  unavailable: 'saidMicUnavailable',
+  failed: 'saidMicFailed',
+  noWorklet: 'saidMicFailed',
+  notHeard: 'saidNotHeard',
+} as const;
+
+export function wireListenControl(
+  button: HTMLElement,
+  indicator: HTMLElement,
+  deps: ListenControlDeps,
+): ListenControl {
+  const { listener, texts } = deps;
+  let awake: unknown = null;
+
+  const show = (state: ListenerState): void => {
+    const open = state === 'calibrating' || state === 'listening';
+    button.classList.toggle('active', state !== 'off');
+    button.setAttribute('aria-pressed', String(state !== 'off'));
+    indicator.hidden = !open;
+    indicator.textContent = texts.ui(state === 'calibrating' ? 'micCalibrating' : 'micOn');
+    if (open && awake === null) awake = deps.timers.setInterval(deps.keepAwake, KEEP_AWAKE_MS);
+    if (!open && awake !== null) {
+      deps.timers.clearInterval(awake);
+      awake = null;
+    }
+  };
+  let shown: ListenerState = 'off';
+  const changed = (state: ListenerState): void => {
+    const was = shown;
+    shown = state;
+    show(state);
+    if (state === 'calibrating') deps.say(texts.ui('saidCalibrating'));
+    if (state === 'listening') deps.say(texts.ui('saidListening'));
+    if (state === 'off' && (was === 'calibrating' || was === 'listening')) deps.say(texts.ui('saidMicOff'));
+  };
+
+  const control: ListenControl = {
+    get state() {
+      return listener.state;
+    },
+    async toggle(recalibrate = false) {
+      if (listener.state !== 'off') {
+        listener.stop();
+        return null;
+      }
+      deps.keepAwake();
+      const started = await listener.start(deps.events, deps.roundTrip.read(), changed, recalibrate);
+      if (started.ok && started.measured) {
+        deps.roundTrip.store(started.roundTrip);
+        deps.say(`${texts.ui('saidRoundTrip')} ${started.roundTrip.ms}`);
+      }
+      if (!started.ok && started.failure !== 'stopped') deps.say(texts.ui(FAILURE_TEXT[started.failure]));
+      return started;
+    },
+    refreshTexts() {
+      button.textContent = texts.ui('listen');
+      button.setAttribute('aria-label', texts.ui('listenLabel'));
+      show(listener.state);
+    },
+  };
+  button.addEventListener('click', (event) => {
+    // Shift measures the round trip again, for a player who moved the microphone or speakers.
+    void control.toggle((event as MouseEvent).shiftKey === true);
+  });
+  control.refreshTexts();
+  return control;
+}
