@@ -73,6 +73,7 @@ function listenDeps(engine: SoundEngine, storage: ReturnType<typeof pageStorage>
     media: navigator.mediaDevices,
     sayListening: hostListenChannel(window),
     master: engine.master,
+    startLead: () => engine.startLead(),
     wait: (ms) => new Promise((resolve) => window.setTimeout(resolve, Math.max(0, ms))),
   });
   exposeForTests('listener', listener);

@@ -34,5 +34,6 @@ TEST(MicrophonePolicy, OnlyThePageOwnOriginGetsAudioAloneWhileListening) {
 
 TEST(MicrophonePolicy, OnlyTheWordOnTurnsListeningOn) {
   EXPECT_TRUE(listening_from("on"));
-  for (const char* word : {"off", "", "ON", "on ", "yes", "true"}) EXPECT_FALSE(listening_from(word)) << word;
+  for (const char* word : {"off", "", "ON", "on ", "yes", "true"})
+    EXPECT_FALSE(listening_from(word)) << word;
 }

@@ -38,6 +38,7 @@ const storedTexts: Record<string, string> = {
   [storeKeys.routines]: '[{"name":"R","parts":[{"scheme":"A"}],"loop":true}]',
   [storeKeys.journal]: `[${session}]`,
   [storeKeys.journalOpen]: session,
+  [storeKeys.roundTrip]: '{"ms":182.5,"spreadMs":0.8,"takes":3}',
 };
 
 const unusable: readonly [string, () => MaybeStorage][] = [

@@ -21,6 +21,8 @@ export interface CalibrationDeps {
   master: AudioNode;
   /** Waits on the page's timers. */
   wait(ms: number): Promise<void>;
+  /** Seconds ahead a sound must be placed to sound whole: longer while a woken output settles. */
+  startLead?(): number;
 }
 
 /** A short burst of decaying noise, the same every time: broad enough for any microphone. */
@@ -40,7 +42,7 @@ export function clickBuffer(ctx: BaseAudioContext): AudioBuffer {
 /** Schedules one take's clicks and says when each sounds, on the audio clock. */
 export function playClicks(deps: CalibrationDeps, count = CALIBRATION_CLICKS): number[] {
   const buffer = clickBuffer(deps.ctx);
-  const start = deps.ctx.currentTime + LEAD;
+  const start = deps.ctx.currentTime + Math.max(LEAD, deps.startLead?.() ?? 0);
   const times: number[] = [];
   for (let i = 0; i < count; i++) {
     const at = start + i * CLICK_INTERVAL;

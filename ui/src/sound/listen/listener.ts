@@ -2,17 +2,14 @@
 // is known yet, then a take whose onsets, the round trip taken off, go to the report's
 // `ListenEvents`. One take at a time; stopping or losing the microphone ends it.
 
-import { calibrate } from './calibration.ts';
+import { calibrate, type CalibrationDeps } from './calibration.ts';
 import type { HeardOnset, ListenEvents } from './heard_onset.ts';
 import type { RawOnset } from './listen_kernel.ts';
 import { openListening, type ListenDeps, type ListenFailure, type ListenSession } from './listening.ts';
 import type { RoundTrip } from './round_trip.ts';
 
-export interface ListenerDeps extends ListenDeps {
-  /** Where the program's strikes go, for the calibration's clicks. */
-  master: AudioNode;
-  wait(ms: number): Promise<void>;
-}
+/** The microphone's side, and the calibration's: the master its clicks go to, the page's timers. */
+export interface ListenerDeps extends ListenDeps, Omit<CalibrationDeps, 'ctx'> {}
 
 export type ListenerState = 'off' | 'opening' | 'calibrating' | 'listening';
 
