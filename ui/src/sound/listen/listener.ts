@@ -39,7 +39,10 @@ export function heardOnsets(raw: readonly RawOnset[], roundTripMs: number): Hear
   return raw.map((onset) => ({ time: onset.time - roundTripMs / 1000, strength: onset.strength }));
 }
 
-export function createListener(deps: ListenerDeps): Listener {
+/** Opens the microphone for a listener; tests hand in their own. */
+export type OpenListening = typeof openListening;
+
+export function createListener(deps: ListenerDeps, open: OpenListening = openListening): Listener {
   let state: ListenerState = 'off';
   let session: ListenSession | null = null;
   let notify: (state: ListenerState) => void = () => undefined;
@@ -73,7 +76,7 @@ export function createListener(deps: ListenerDeps): Listener {
       const mine = ++run;
       become('opening');
       collected = [];
-      const opened = await openListening(deps, {
+      const opened = await open(deps, {
         onsets(raw) {
           if (take) take.events.heard(heardOnsets(raw, take.roundTripMs));
           else if (state === 'calibrating') collected.push(...raw);
