@@ -3,10 +3,12 @@
 private PulseAudio server, as host/tests/integration/host_listen.py sets it up), Listen pressed
 through the accessibility bus.
 
-- calibration: five fresh profiles, each calibrating once (three takes of six clicks); the round
-  trip each announced, their median and spread (goal: spread at most 2 ms);
-- CPU: the host's processes (window and web process) over the same span with a ball swinging,
-  with Listen off and then on, in percent of one core, and the difference.
+- calibration: five fresh starts of the host, each calibrating once (three takes of six clicks),
+  and five in a row in one running host (each opening of the microphone measures again); the
+  round trip each announced with the spread of its own three takes, and over the runs their
+  median and spread (goal: spread at most 2 ms);
+- CPU: the host's processes (window, web and other WebKit processes) over the same span with a
+  ball swinging, with Listen off and then on, in percent of one core, in all and per process.
 
     host_calibration.py <pendalo executable> [runs]
 
@@ -33,26 +35,33 @@ TICKS = os.sysconf("SC_CLK_TCK")
 
 
 def tree_ticks(root):
-    """utime + stime of `root` and every process under it, in clock ticks."""
-    total = 0
+    """utime + stime of `root` and every process under it, in clock ticks, by process name."""
+    ticks = {}
     pids = [root]
     while pids:
         pid = pids.pop()
         try:
             with open(f"/proc/{pid}/stat") as f:
-                fields = f.read().rsplit(")", 1)[1].split()
-            total += int(fields[11]) + int(fields[12])
-            with open(f"/proc/{pid}/task/{pid}/children") as f:
-                pids.extend(int(c) for c in f.read().split())
+                head, tail = f.read().rsplit(")", 1)
+            fields = tail.split()
+            name = head.split("(", 1)[1]
+            ticks[name] = ticks.get(name, 0) + int(fields[11]) + int(fields[12])
+            # Threads have their own children lists; the main thread's holds the processes started.
+            for task in os.listdir(f"/proc/{pid}/task"):
+                with open(f"/proc/{pid}/task/{task}/children") as f:
+                    pids.extend(int(c) for c in f.read().split())
         except (FileNotFoundError, ProcessLookupError, IndexError):
             continue
-    return total
+    return ticks
 
 
 def cpu_share(root, seconds):
+    """Percent of one core over `seconds`: in all, and by process name."""
     start = tree_ticks(root)
     time.sleep(seconds)
-    return 100.0 * (tree_ticks(root) - start) / TICKS / seconds
+    end = tree_ticks(root)
+    by_name = {name: 100.0 * (end[name] - start.get(name, 0)) / TICKS / seconds for name in end}
+    return sum(by_name.values()), by_name
 
 
 def fresh_host(session, run, args=()):
@@ -67,15 +76,25 @@ def listen_button(reader):
 
 
 def calibrate_once(session, reader, run, args=()):
-    """A fresh host calibrates; returns (host, button, round trip in ms or None)."""
+    """A fresh host calibrates; returns (host, button, (round trip, spread) in ms or None)."""
     host = fresh_host(session, run, args)
     button = listen_button(reader)
     check(button is not None, f"run {run}: the dock has its Listen button")
     reader.pump(3)
     since = len(reader.events)
     reader.press(button)
-    trip = host_listen.measured_round_trip(reader, since)
-    return host, button, trip
+    return host, button, host_listen.measured_round_trip(reader, since)
+
+
+def shown(measured):
+    return "not heard" if measured is None else f"{measured[0]:.2f} ms (its takes' spread {measured[1]:.2f} ms)"
+
+
+def summary(trips, runs):
+    if not trips:
+        return f"0/{runs} runs heard"
+    return (f"{len(trips)}/{runs} runs, median {statistics.median(trips):.2f} ms, "
+            f"spread {max(trips) - min(trips):.2f} ms (goal <= 2 ms)")
 
 
 def stop(session, host):
@@ -89,14 +108,28 @@ def run(session, reader):
     host_listen.start_sound(session)
     trips = []
     for n in range(RUNS):
-        host, _, trip = calibrate_once(session, reader, n)
-        print(f"calibration run {n + 1}: {'not heard' if trip is None else f'{trip:.2f} ms'}", flush=True)
-        if trip is not None:
-            trips.append(trip)
+        host, _, measured = calibrate_once(session, reader, n)
+        print(f"calibration run {n + 1}: {shown(measured)}", flush=True)
+        if measured is not None:
+            trips.append(measured[0])
         stop(session, host)
-    if trips:
-        print(f"calibration: {len(trips)}/{RUNS} runs, median {statistics.median(trips):.2f} ms, "
-              f"spread {max(trips) - min(trips):.2f} ms (goal <= 2 ms)")
+    print(f"calibration, a fresh host each time: {summary(trips, RUNS)}", flush=True)
+
+    host, button, measured = calibrate_once(session, reader, "again")
+    print(f"calibration 1 in one host: {shown(measured)}", flush=True)
+    trips = [measured[0]] if measured is not None else []
+    for n in range(1, RUNS):
+        since = len(reader.events)
+        reader.press(button)  # off
+        reader.wait(lambda: "Microphone off" in host_listen.lines_since(reader, since) or None, 10)
+        since = len(reader.events)
+        reader.press(button)
+        measured = host_listen.measured_round_trip(reader, since)
+        print(f"calibration {n + 1} in one host: {shown(measured)}", flush=True)
+        if measured is not None:
+            trips.append(measured[0])
+    print(f"calibration, one running host: {summary(trips, RUNS)}", flush=True)
+    stop(session, host)
 
     scheme = os.path.join(session.work, "bench.pendalo")
     with open(scheme, "w") as f:
@@ -105,15 +138,17 @@ def run(session, reader):
     button = listen_button(reader)
     check(button is not None, "the dock has its Listen button")
     reader.pump(5)
-    playing = cpu_share(host.pid, CPU_SECONDS)
+    playing, playing_by = cpu_share(host.pid, CPU_SECONDS)
     since = len(reader.events)
     reader.press(button)
-    trip = host_listen.measured_round_trip(reader, since)
+    measured = host_listen.measured_round_trip(reader, since)
     reader.pump(2)
-    listening = cpu_share(host.pid, CPU_SECONDS)
+    listening, listening_by = cpu_share(host.pid, CPU_SECONDS)
     print(f"cpu over {CPU_SECONDS} s, one ball at 120 bpm (percent of one core): playing {playing:.1f}, "
           f"playing and listening {listening:.1f}, listening's share {listening - playing:+.1f} (goal <= 3); "
-          f"round trip of that run {trip} ms")
+          f"round trip of that run {shown(measured)}")
+    for name in sorted(listening_by):
+        print(f"  {name}: {playing_by.get(name, 0):.1f} -> {listening_by[name]:.1f}")
     stop(session, host)
 
 

@@ -6,7 +6,7 @@ import { pageStorage } from './store/storage_access.ts';
 import { SoundEngine } from './sound/index.ts';
 import { createListener } from './sound/listen/listener.ts';
 import { hostListenChannel } from './sound/listen/host_listen_channel.ts';
-import { readRoundTrip, storeRoundTrip } from './store/round_trip_store.ts';
+import { storeRoundTrip } from './store/round_trip_store.ts';
 import { startPage } from './stage/boot.ts';
 import { pageTexts, storeReads, storeWrites } from './page_ports.ts';
 import { exposeForTests } from './test_seam.ts';
@@ -79,9 +79,6 @@ function listenDeps(engine: SoundEngine, storage: ReturnType<typeof pageStorage>
   exposeForTests('listener', listener);
   return {
     listener,
-    roundTrip: {
-      read: () => readRoundTrip(storage),
-      store: (rt: Parameters<typeof storeRoundTrip>[1]) => storeRoundTrip(storage, rt),
-    },
+    roundTrip: { store: (rt: Parameters<typeof storeRoundTrip>[1]) => storeRoundTrip(storage, rt) },
   };
 }

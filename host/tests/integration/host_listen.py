@@ -22,7 +22,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import accessibility_bus  # noqa: E402
 from accessibility_bus import START_S, check, skip  # noqa: E402
 
-MEASURED = re.compile(r"^Latency measured, ms: ([0-9.]+)$")
+MEASURED = re.compile(r"^Latency measured, ms: ([0-9.]+) spread, ms: ([0-9.]+)$")
 
 
 def start_sound(session, loopback=True):
@@ -62,12 +62,12 @@ def lines_since(reader, since):
 
 
 def measured_round_trip(reader, since, seconds=60):
-    """The round trip the page announced since event `since`, in ms, or None."""
+    """The round trip the page announced since event `since` and its takes' spread, in ms, or None."""
     def found():
         for text in lines_since(reader, since):
             match = MEASURED.match(text or "")
             if match:
-                return float(match.group(1))
+                return float(match.group(1)), float(match.group(2))
         return None
     return reader.wait(found, seconds)
 
@@ -84,7 +84,8 @@ def run(session, reader):
     reader.press(listen)
     said = reader.wait(lambda: any("calibrating" in (t or "") for t in lines_since(reader, since)) or None, 30)
     check(said, f"the microphone opened for the calibration: {lines_since(reader, since)}")
-    trip = measured_round_trip(reader, since)
+    measured = measured_round_trip(reader, since)
+    trip = measured[0] if measured else None
     check(trip is not None and 0 < trip < 500,
           f"the calibration heard its clicks come back: {lines_since(reader, since)}")
     listening = reader.wait(lambda: "Listening: microphone on" in lines_since(reader, since) or None, 10)

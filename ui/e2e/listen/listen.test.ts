@@ -161,26 +161,27 @@ describe('listening through a fake microphone', () => {
   });
 
   test('the Listen button opens the microphone with its indicator and says so, and closes it again', async () => {
-    const o = await openStage(browser, server.url, {
-      storage: { 'metronome.roundtrip.v1': JSON.stringify(ROUND_TRIP) },
-    });
+    const o = await openStage(browser, server.url, { initScripts: [WATCH_CAPTURE] });
     try {
       const { page } = o;
       const indicator = page.locator('#listen-indicator');
+      const said = (words: string) =>
+        page.waitForFunction((w) => document.getElementById('announcer')!.textContent!.includes(w), words);
       assert.equal(await indicator.isVisible(), false);
+      // Every opening of the microphone measures its own round trip first.
       await page.click('#listen-btn');
       await indicator.waitFor({ state: 'visible' });
       assert.equal(await page.getAttribute('#listen-btn', 'aria-pressed'), 'true');
-      assert.equal(await indicator.textContent(), 'Microphone on');
-      await page.waitForFunction(() =>
-        document.getElementById('announcer')!.textContent!.includes('Listening'),
-      );
+      assert.equal(await indicator.textContent(), 'Microphone on: calibrating');
+      await said('calibrating');
       await page.click('#listen-btn');
       await indicator.waitFor({ state: 'hidden' });
       assert.equal(await page.getAttribute('#listen-btn', 'aria-pressed'), 'false');
-      await page.waitForFunction(() =>
-        document.getElementById('announcer')!.textContent!.includes('Microphone off'),
+      await said('Microphone off');
+      const tracks = await page.evaluate(() =>
+        (window as any).__capture.streams.flatMap((s: MediaStream) => s.getTracks().map((t) => t.readyState)),
       );
+      assert.deepEqual(tracks, ['ended'], 'the microphone is let go');
       assert.deepEqual(o.errors, []);
     } finally {
       await o.close();

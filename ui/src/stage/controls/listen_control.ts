@@ -1,16 +1,17 @@
-// The dock's Listen button and the microphone's indicator. Pressed, it opens the microphone
-// (calibrating first while no round trip is stored) and starts a take for the report; pressed
-// again, or when the microphone goes away, it ends the take. The indicator shows whenever the
-// microphone is open, and a screen reader hears it open and close.
+// The dock's Listen button and the microphone's indicator. Pressed, it opens the microphone,
+// calibrates and starts a take for the report; pressed again, or when the microphone goes away,
+// it ends the take. The indicator shows whenever the microphone is open, and a screen reader
+// hears it open and close. WebKitGTK's capture came back tens of milliseconds later or earlier
+// from one opening of the microphone to the next, so a round trip measured at an earlier opening
+// is never trusted: each opening measures its own, and the last is stored for the record.
 
 import type { ListenEvents } from '../../sound/listen/heard_onset.ts';
 import type { Listener, ListenerStart, ListenerState } from '../../sound/listen/listener.ts';
 import type { RoundTrip } from '../../sound/listen/round_trip.ts';
 import type { StageTexts } from '../scene/services.ts';
 
-/** The stored round trip, as the store reads and writes it. */
+/** Where the last measured round trip is kept. */
 export interface RoundTripStore {
-  read(): RoundTrip | null;
   store(roundTrip: RoundTrip): void;
 }
 
@@ -27,8 +28,8 @@ export interface ListenControlDeps {
 }
 
 export interface ListenControl {
-  /** Turns Listen on or off; `recalibrate` measures the round trip again first. */
-  toggle(recalibrate?: boolean): Promise<ListenerStart | null>;
+  /** Turns Listen on or off. */
+  toggle(): Promise<ListenerStart | null>;
   refreshTexts(): void;
   readonly state: ListenerState;
 }
@@ -78,16 +79,17 @@ export function wireListenControl(
     get state() {
       return listener.state;
     },
-    async toggle(recalibrate = false) {
+    async toggle() {
       if (listener.state !== 'off') {
         listener.stop();
         return null;
       }
       deps.keepAwake();
-      const started = await listener.start(deps.events, deps.roundTrip.read(), changed, recalibrate);
+      const started = await listener.start(deps.events, null, changed);
       if (started.ok && started.measured) {
-        deps.roundTrip.store(started.roundTrip);
-        deps.say(`${texts.ui('saidRoundTrip')} ${started.roundTrip.ms}`);
+        const trip = started.roundTrip;
+        deps.roundTrip.store(trip);
+        deps.say(`${texts.ui('saidRoundTrip')} ${trip.ms} ${texts.ui('saidSpread')} ${trip.spreadMs}`);
       }
       if (!started.ok && started.failure !== 'stopped') deps.say(texts.ui(FAILURE_TEXT[started.failure]));
       return started;
@@ -98,10 +100,7 @@ export function wireListenControl(
       show(listener.state);
     },
   };
-  button.addEventListener('click', (event) => {
-    // Shift measures the round trip again, for a player who moved the microphone or speakers.
-    void control.toggle((event as MouseEvent).shiftKey === true);
-  });
+  button.addEventListener('click', () => void control.toggle());
   control.refreshTexts();
   return control;
 }
