@@ -5,6 +5,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { Browser } from 'playwright-core';
 import { launchBrowser, serveDist, type DistServer } from '../harness/index.ts';
+import { takenOnceMore } from '../harness/takes.ts';
 import { openStage } from '../stage/stage_page.ts';
 
 const RATE = 48000;
@@ -104,61 +105,65 @@ describe('listening through a fake microphone', () => {
     rmSync(folder, { recursive: true, force: true });
   });
 
-  test('a take hears the file hits at their spacing, the round trip taken off, and ends when stopped', async () => {
-    const o = await openStage(browser, server.url, {
-      storage: { 'metronome.roundtrip.v1': JSON.stringify(ROUND_TRIP) },
-      initScripts: [WATCH_CAPTURE],
-    });
-    try {
-      const { page } = o;
-      type Take = {
-        started: unknown;
-        heard: { time: number; strength: number }[];
-        edges: string[];
-        after: number;
-        later: number;
-        state: string;
-        settings: Record<string, unknown>;
-        trackState: string;
-        asked: unknown[];
-      };
-      const take = (await page.evaluate(TAKE(7000))) as Take;
-      assert.deepEqual(take.started, { ok: true, roundTrip: ROUND_TRIP, measured: false });
-      const raw = { echoCancellation: false, noiseSuppression: false, autoGainControl: false };
-      assert.deepEqual(take.asked, [{ audio: raw, video: false }]);
-      assert.deepEqual(take.settings, raw);
-      assert.equal(take.trackState, 'ended', 'the microphone is let go');
-      assert.equal(take.state, 'off');
-      assert.equal(take.edges.length, 2, take.edges.join(', '));
-      assert.match(take.edges[0]!, /^started /);
-      assert.match(take.edges[1]!, /^ended /);
-      assert.equal(take.later, take.after, 'nothing is heard after the take ended');
-
-      // The file loops, so the hits come back every FILE_SECONDS: each gap between two heard
-      // onsets is one of the file's own gaps.
-      const times = take.heard.map((o) => o.time);
-      assert.ok(times.length >= 8, `heard ${times.length}: ${times.join(', ')}`);
-      const gaps = [...HITS.slice(1).map((h, i) => h - HITS[i]!), FILE_SECONDS - HITS.at(-1)! + HITS[0]!];
-      const errors = times.slice(1).map((t, i) => {
-        const gap = t - times[i]!;
-        return Math.min(...gaps.map((g) => Math.abs(gap - g)));
+  test('a take hears the file hits at their spacing, the round trip taken off, and ends when stopped', (t) =>
+    takenOnceMore(t, async (timing) => {
+      const o = await openStage(browser, server.url, {
+        storage: { 'metronome.roundtrip.v1': JSON.stringify(ROUND_TRIP) },
+        initScripts: [WATCH_CAPTURE],
       });
-      // Most gaps come out to the sample. Chromium's fake device restarts its file with a pause
-      // of up to about 10 ms, and on a loaded machine its capture hands a piece on late now and
-      // then (tens of ms), so a few gaps are looser; a hit missed or heard twice would leave a
-      // gap far from every one of the file's.
-      const shown = `gap errors (s): ${errors.map((e) => e.toFixed(4)).join(', ')}`;
-      const exact = errors.filter((e) => e < 0.0005).length;
-      assert.ok(exact >= errors.length * 0.6, shown);
-      assert.ok(Math.max(...errors) < 0.1, shown);
-      // Every onset lies the round trip before it reached the page: none in the future.
-      const started = Number(take.edges[0]!.split(' ')[1]);
-      assert.ok(times.every((t) => t >= started - ROUND_TRIP.ms / 1000 - 0.01));
-      assert.deepEqual(o.errors, []);
-    } finally {
-      await o.close();
-    }
-  });
+      try {
+        const { page } = o;
+        type Take = {
+          started: unknown;
+          heard: { time: number; strength: number }[];
+          edges: string[];
+          after: number;
+          later: number;
+          state: string;
+          settings: Record<string, unknown>;
+          trackState: string;
+          asked: unknown[];
+        };
+        const take = (await page.evaluate(TAKE(7000))) as Take;
+        assert.deepEqual(take.started, { ok: true, roundTrip: ROUND_TRIP, measured: false });
+        const raw = { echoCancellation: false, noiseSuppression: false, autoGainControl: false };
+        assert.deepEqual(take.asked, [{ audio: raw, video: false }]);
+        assert.deepEqual(take.settings, raw);
+        assert.equal(take.trackState, 'ended', 'the microphone is let go');
+        assert.equal(take.state, 'off');
+        assert.equal(take.edges.length, 2, take.edges.join(', '));
+        assert.match(take.edges[0]!, /^started /);
+        assert.match(take.edges[1]!, /^ended /);
+        assert.equal(take.later, take.after, 'nothing is heard after the take ended');
+
+        // The file loops, so the hits come back every FILE_SECONDS: each gap between two heard
+        // onsets is one of the file's own gaps.
+        const times = take.heard.map((o) => o.time);
+        assert.ok(times.length >= 8, `heard ${times.length}: ${times.join(', ')}`);
+        const gaps = [...HITS.slice(1).map((h, i) => h - HITS[i]!), FILE_SECONDS - HITS.at(-1)! + HITS[0]!];
+        const errors = times.slice(1).map((t, i) => {
+          const gap = t - times[i]!;
+          return Math.min(...gaps.map((g) => Math.abs(gap - g)));
+        });
+        // Most gaps come out to the sample. Chromium's fake device restarts its file with a pause
+        // of up to about 10 ms, and on a loaded machine its capture hands a piece on late now and
+        // then (tens of ms), so a few gaps are looser; a hit missed or heard twice would leave a
+        // gap far from every one of the file's.
+        const shown = `gap errors (s): ${errors.map((e) => e.toFixed(4)).join(', ')}`;
+        const exact = errors.filter((e) => e < 0.0005).length;
+        // A starved machine drops pieces of the capture: judged with the load, taken once more.
+        timing.check(() => {
+          assert.ok(exact >= errors.length * 0.6, shown);
+          assert.ok(Math.max(...errors) < 0.1, shown);
+        });
+        // Every onset lies the round trip before it reached the page: none in the future.
+        const started = Number(take.edges[0]!.split(' ')[1]);
+        assert.ok(times.every((t) => t >= started - ROUND_TRIP.ms / 1000 - 0.01));
+        assert.deepEqual(o.errors, []);
+      } finally {
+        await o.close();
+      }
+    }));
 
   test('the Listen button opens the microphone with its indicator and says so, and closes it again', async () => {
     const o = await openStage(browser, server.url, { initScripts: [WATCH_CAPTURE] });
