@@ -13,7 +13,7 @@
 
 namespace pendalo::wasm {
 
-enum class Kind : std::uint32_t { Gesture = 1, Motion = 2, Schedule = 3 };
+enum class Kind : std::uint32_t { Gesture = 1, Motion = 2, Schedule = 3, OnsetStream = 4 };
 
 enum class ReleaseMode : std::uint32_t {
   Explicit = 0,   // the wrapper's free(): misuse is an error

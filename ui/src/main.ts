@@ -1,9 +1,12 @@
 // Start-up wiring only.
 import * as coreBinding from './core/index.ts';
-import { initCore } from './core/index.ts';
+import { coreModuleBytes, initCore } from './core/index.ts';
 import { buildMenu } from './menu/menu_sheet.ts';
 import { pageStorage } from './store/storage_access.ts';
 import { SoundEngine } from './sound/index.ts';
+import { createListener } from './sound/listen/listener.ts';
+import { hostListenChannel } from './sound/listen/host_listen_channel.ts';
+import { storeRoundTrip } from './store/round_trip_store.ts';
 import { startPage } from './stage/boot.ts';
 import { pageTexts, storeReads, storeWrites } from './page_ports.ts';
 import { exposeForTests } from './test_seam.ts';
@@ -31,6 +34,7 @@ function startApp(): void {
   const storage = pageStorage();
   // The menu reads the journal before the stage exists: the keeper looks at it once it does.
   const journal = startJournal(window, storage, () => page?.stage ?? null);
+  const engine = new SoundEngine();
   // The log stands in front of the engine from its first schedule, so a take finds every strike.
   const strikes: { log?: StrikeLog } = {};
   const page = startPage({
@@ -40,9 +44,15 @@ function startApp(): void {
     persistence: storeWrites(storage),
     texts: pageTexts,
     createEngine: () => {
-      const engine = new SoundEngine();
       strikes.log = logStrikes(engine, () => page?.stage ?? null);
       return engine;
+    },
+    listen: listenDeps(engine, storage),
+    // The report's side is made once the page is: until then a take goes nowhere.
+    listenEvents: {
+      takeStarted: (at) => takes?.listener.takeStarted(at),
+      heard: (onsets) => takes?.listener.heard(onsets),
+      takeEnded: (at) => takes?.listener.takeEnded(at),
     },
     loadCore: () => initCore(),
     buildMenu: (controls) =>
@@ -66,4 +76,25 @@ function startApp(): void {
   exposeForTests('page', page);
   exposeForTests('ready', page ? page.ready : Promise.resolve(false));
   exposeForTests('listen', takes?.listener ?? null);
+}
+
+/** The microphone's side of listening, on the engine's own context and output. */
+function listenDeps(engine: SoundEngine, storage: ReturnType<typeof pageStorage>) {
+  if (!(engine.ctx instanceof AudioContext)) return undefined;
+  const ctx = engine.ctx;
+  const listener = createListener({
+    ctx,
+    tapOutput: (node, input) => engine.bus.tap(node, input),
+    coreModule: coreModuleBytes,
+    media: navigator.mediaDevices,
+    sayListening: hostListenChannel(window),
+    master: engine.master,
+    startLead: () => engine.startLead(),
+    wait: (ms) => new Promise((resolve) => window.setTimeout(resolve, Math.max(0, ms))),
+  });
+  exposeForTests('listener', listener);
+  return {
+    listener,
+    roundTrip: { store: (rt: Parameters<typeof storeRoundTrip>[1]) => storeRoundTrip(storage, rt) },
+  };
 }

@@ -12,6 +12,7 @@
 
 #include "../glib/glib.stop_signals.hpp"
 #include "gtk_webkit.files.hpp"
+#include "gtk_webkit.listen.hpp"
 #include "gtk_webkit.webview.hpp"
 
 namespace pendalo::host {
@@ -123,6 +124,7 @@ Outcome run_window(const LaunchSpec& launch, const BackendHooks& hooks) {
   WebKitWebView* view = gtk_webkit::create_web_view(launch, hooks, state);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   auto files = gtk_webkit::connect_page_files(view, window, hooks);
+  auto listening = gtk_webkit::connect_listening(view);
   session.ops.announce_files = [view] { gtk_webkit::announce_page_files(view); };
   g_signal_connect(session.window, "delete-event", G_CALLBACK(end_page_before_closing), view);
   webkit_web_view_load_uri(view, std::string(launch.start_url).c_str());

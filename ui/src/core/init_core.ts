@@ -73,3 +73,22 @@ export function initCore(source?: URL | BufferSource): Promise<CoreExports> {
   });
   return loading;
 }
+
+let moduleBytes: Promise<ArrayBuffer> | undefined;
+
+/**
+ * The core module's bytes from beside the page's script, fetched once: an audio worklet
+ * compiles its own instance from them (the listener's onset detector).
+ */
+export function coreModuleBytes(): Promise<ArrayBuffer> {
+  moduleBytes ??= fetch(new URL(CORE_MODULE_NAME, import.meta.url))
+    .then((response) => {
+      if (!response.ok) throw new Error(`fetching the core module failed with status ${response.status}`);
+      return response.arrayBuffer();
+    })
+    .catch((error: unknown) => {
+      moduleBytes = undefined;
+      throw error;
+    });
+  return moduleBytes;
+}

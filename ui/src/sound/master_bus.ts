@@ -9,6 +9,38 @@ import { SOFT_RANGE, softCeilingCurve } from './soft_ceiling.ts';
 export interface MasterBus {
   /** True once the limiter is in place, false where the soft ceiling stays. Never rejects. */
   readonly ready: Promise<boolean>;
+  /**
+   * Feeds what goes to the device, on the same clock, into input `input` of `node` as well (the
+   * listener's reference of the program's own sound); it follows the limiter when that takes
+   * over. Returns the disconnection.
+   */
+  tap(node: AudioNode, input: number): () => void;
+}
+
+/** The bus's last stage, and the nodes fed from it beside the destination. */
+class BusTaps {
+  private readonly taps = new Set<{ node: AudioNode; input: number }>();
+  constructor(private last: AudioNode) {}
+
+  add(node: AudioNode, input: number): () => void {
+    const tap = { node, input };
+    this.taps.add(tap);
+    this.last.connect(node, 0, input);
+    return () => {
+      if (!this.taps.delete(tap)) return;
+      try {
+        this.last.disconnect(node, 0, input);
+      } catch {
+        // Already gone with its node.
+      }
+    };
+  }
+
+  /** The stage that now reaches the device; the old one was disconnected as a whole. */
+  moveTo(last: AudioNode): void {
+    this.last = last;
+    for (const tap of this.taps) last.connect(tap.node, 0, tap.input);
+  }
 }
 
 export interface MasterBusOptions {
@@ -45,13 +77,16 @@ export function connectMaster(master: AudioNode, options: MasterBusOptions = {})
   if (options.direct) {
     master.connect(ctx.destination);
     delays.set(ctx, 0);
-    return { ready: Promise.resolve(false) };
+    const taps = new BusTaps(master);
+    return { ready: Promise.resolve(false), tap: (node, input) => taps.add(node, input) };
   }
   const soft = softCeilingStage(ctx);
   soft.output.connect(ctx.destination);
   master.connect(soft.input);
   delays.set(ctx, 0);
-  if (options.limiter === false) return { ready: Promise.resolve(false) };
+  const taps = new BusTaps(soft.output);
+  const tap = (node: AudioNode, input: number) => taps.add(node, input);
+  if (options.limiter === false) return { ready: Promise.resolve(false), tap };
   const ready = createLimiterNode(ctx).then((limiter) => {
     if (!limiter) return false;
     // Both in one task: the graph changes between two render quanta, never within one.
@@ -59,8 +94,9 @@ export function connectMaster(master: AudioNode, options: MasterBusOptions = {})
     master.connect(limiter);
     master.disconnect(soft.input);
     soft.output.disconnect();
+    taps.moveTo(limiter);
     delays.set(ctx, limiterDelay(ctx.sampleRate));
     return true;
   });
-  return { ready };
+  return { ready, tap };
 }

@@ -40,6 +40,9 @@ import type {
 } from './scene/services.ts';
 import { createSessionStage } from './session/session_stage.ts';
 import type { SessionStage } from './session/session_state.ts';
+import { wireListenControl, type ListenControl, type RoundTripStore } from './controls/listen_control.ts';
+import type { ListenEvents } from '../sound/listen/heard_onset.ts';
+import type { Listener } from '../sound/listen/listener.ts';
 
 /** The stored values the page reads at start-up. */
 export interface StartupReads {
@@ -74,7 +77,18 @@ export interface PageDeps {
   loadCore(): Promise<unknown>;
   /** Builds the menu sheet with the stage controls; absent until the sheet exists. */
   buildMenu?(controls: StageControls): MenuHandle;
+  /** The microphone's side of listening; without it the Listen button stays hidden. */
+  listen?: { listener: Listener; roundTrip: RoundTripStore };
+  /** Where a take's onsets go; by default nowhere. */
+  listenEvents?: ListenEvents;
 }
+
+/** Takes nothing: the sink while nothing reads a take. */
+export const unheardEvents: ListenEvents = {
+  takeStarted: () => undefined,
+  heard: () => undefined,
+  takeEnded: () => undefined,
+};
 
 /** What boot wires once the core is ready. */
 export interface WiredControls {
@@ -94,6 +108,10 @@ export interface PageParts {
   controls: StageControls;
   /** Filled in by boot, each as it is wired. */
   wired: Partial<WiredControls>;
+  /** Where the microphone's onsets of a take are handed: the timing report's side. */
+  listenEvents: ListenEvents;
+  /** The Listen button, or null where the page cannot listen. */
+  listen: ListenControl | null;
   /** The read-out, and the ball stops that follow the scene. */
   refreshInfo(): void;
   /** Every text of the stage and the menu, in the current language. */
@@ -217,6 +235,7 @@ export function createParts(deps: PageDeps): PageParts | null {
     els.routineNext.setAttribute('aria-label', texts.ui('routineNextPart'));
     updateLockButton(stage, els);
     updateVoicingButton(stage, els.voicingBtn);
+    listen?.refreshTexts();
     parts.wired.picker?.rebuild();
     parts.wired.menu?.refreshMenu();
     updateSetName(stage, els.setName);
@@ -230,6 +249,8 @@ export function createParts(deps: PageDeps): PageParts | null {
     picture: createPictureClock(),
   };
   const targets = frameTargets(win, stage, ctx, els, { el: els.ballCount, lastCount: -1 }, refreshInfo);
+  const listenEvents = deps.listenEvents ?? unheardEvents;
+  const listen = listenControl(deps, stage, els, listenEvents);
   let reported = false;
   const frames = createFrameScheduler(
     { now: () => win.performance.now(), requestAnimationFrame: (cb) => win.requestAnimationFrame(cb) },
@@ -269,6 +290,30 @@ export function createParts(deps: PageDeps): PageParts | null {
     controls,
     refreshInfo,
     refreshTexts,
+    listenEvents,
+    listen,
     resize: () => sizeCanvas(canvas, ctx, stage.layout.width, stage.layout.height, win.devicePixelRatio),
+  });
+}
+
+function listenControl(
+  deps: PageDeps,
+  stage: SessionStage,
+  els: PageElements,
+  events: ListenEvents,
+): ListenControl | null {
+  els.listenBtn.hidden = !deps.listen;
+  if (!deps.listen) return null;
+  const win = deps.window;
+  return wireListenControl(els.listenBtn, els.listenIndicator, {
+    ...deps.listen,
+    events,
+    texts: deps.texts,
+    say: createAnnouncer(els.announcer, { setTimeout: (run, ms) => win.setTimeout(run, ms) }).say,
+    keepAwake: () => stage.engine.wakeOutput?.(),
+    timers: {
+      setInterval: (run, ms) => win.setInterval(run, ms),
+      clearInterval: (id) => win.clearInterval(id as number),
+    },
   });
 }

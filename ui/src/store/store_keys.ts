@@ -1,5 +1,5 @@
 // The storage keys: the fourteen of the first release, the sound offset, the practice settings,
-// the routines, the practice journal and the takes heard. Each ends in its format's version; no other version is ever read,
+// the routines, the practice journal, the takes heard and the measured round trip of listening. Each ends in its format's version; no other version is ever read,
 // so a new format takes a new suffix rather than a migration.
 
 export const storeKeys = {
@@ -23,6 +23,7 @@ export const storeKeys = {
   journal: 'metronome.journal.v1',
   journalOpen: 'metronome.journalopen.v1',
   takes: 'metronome.takes.v1',
+  roundTrip: 'metronome.roundtrip.v1',
 } as const;
 
 export type StoreKeyName = keyof typeof storeKeys;

@@ -7,6 +7,7 @@ import { exportTextsEn, exportTextsEs } from './export_texts.ts';
 import { fileTextsEn, fileTextsEs } from './file_texts.ts';
 import { journalTextsEn, journalTextsEs } from './journal_texts.ts';
 import { timingTextsEn, timingTextsEs } from './timing_texts.ts';
+import { listenTextsEn, listenTextsEs } from './listen_texts.ts';
 
 export type Language = 'en' | 'es';
 
@@ -17,6 +18,7 @@ const en = {
   ...exportTextsEn,
   ...journalTextsEn,
   ...timingTextsEn,
+  ...listenTextsEn,
   hint: 'touch a ball and pull to set the tempo; drag down to delete',
   mute: 'Mute',
   pause: 'Pause',
@@ -171,6 +173,7 @@ const es: Record<UiTextKey, string> = {
   ...exportTextsEs,
   ...journalTextsEs,
   ...timingTextsEs,
+  ...listenTextsEs,
   hint: 'toca una bola y arrastra para fijar el tempo; arrastra hacia abajo para borrar',
   mute: 'Silencio',
   pause: 'Pausa',

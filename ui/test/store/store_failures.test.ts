@@ -44,6 +44,7 @@ const storedTexts: Record<string, string> = {
   [storeKeys.journal]: `[${session}]`,
   [storeKeys.journalOpen]: session,
   [storeKeys.takes]: `[${take}]`,
+  [storeKeys.roundTrip]: '{"ms":182.5,"spreadMs":0.8,"takes":3}',
 };
 
 const unusable: readonly [string, () => MaybeStorage][] = [

@@ -12,6 +12,7 @@ import { loadStoredLanguage } from '../../src/store/language_store.ts';
 import { loadPractice, practiceOff } from '../../src/store/practice_store.ts';
 import { storeKeys } from '../../src/store/store_keys.ts';
 import { loadJournal, loadOpenSession } from '../../src/store/journal_store.ts';
+import { readRoundTrip } from '../../src/store/round_trip_store.ts';
 import type { JournalSession } from '../../src/journal/journal_session.ts';
 import { loadTakes } from '../../src/store/takes_store.ts';
 import type { MaybeStorage } from '../../src/store/storage_access.ts';
@@ -278,4 +279,16 @@ export const storeReaders: readonly StoreReader[] = [
     check: intIn(-250, 250),
   },
   { key: storeKeys.practice, read: loadPractice, fallback: practiceOff(), check: checkPractice },
+  {
+    key: storeKeys.roundTrip,
+    read: readRoundTrip,
+    fallback: null,
+    check: (value) => {
+      if (value === null) return null;
+      const trip = value as { ms: unknown; spreadMs: unknown; takes: unknown };
+      if (Object.keys(value as object).join() !== 'ms,spreadMs,takes') return 'round trip fields';
+      if (!within(trip.ms, 0, 1000) || !within(trip.spreadMs, 0, 1000)) return 'round trip out of range';
+      return isInt(trip.takes, 1, 100) ? null : 'round trip takes out of range';
+    },
+  },
 ];

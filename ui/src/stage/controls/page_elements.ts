@@ -8,6 +8,8 @@ export interface PageElements {
   pauseBtn: HTMLElement;
   lockBtn: HTMLElement;
   voicingBtn: HTMLElement;
+  listenBtn: HTMLElement;
+  listenIndicator: HTMLElement;
   ballCount: HTMLElement;
   setName: HTMLElement;
   ballInfo: HTMLElement;
@@ -31,6 +33,8 @@ export function findPageElements(doc: Document): PageElements {
     pauseBtn: el('pause-btn', 'button'),
     lockBtn: el('lock-btn', 'button'),
     voicingBtn: el('voicing-btn', 'button'),
+    listenBtn: el('listen-btn', 'button'),
+    listenIndicator: el('listen-indicator'),
     ballCount: el('ball-count'),
     setName: el('set-name'),
     ballInfo: el('ball-info'),
