@@ -71,7 +71,8 @@ double dot(const float* w, const float* x) noexcept {
 
 // Moves the canceller's window, keeping each weight at the delay it stands for.
 void move_window(OwnSoundRemoval& r, std::size_t start) noexcept {
-  const auto shift = static_cast<std::ptrdiff_t>(start) - static_cast<std::ptrdiff_t>(r.window_start);
+  const auto shift =
+      static_cast<std::ptrdiff_t>(start) - static_cast<std::ptrdiff_t>(r.window_start);
   std::array<float, OWN_SOUND_TAPS> moved{};
   for (std::size_t j = 0; j < OWN_SOUND_TAPS; ++j) {
     const std::ptrdiff_t from = static_cast<std::ptrdiff_t>(j) - shift;
@@ -167,8 +168,8 @@ bool is_player(const OwnSoundRemoval& r, const Onset& onset) noexcept {
 std::size_t end_hop(OwnSoundRemoval& r, Onset* out, std::size_t capacity,
                     std::size_t written) noexcept {
   const double last_onset = r.detector.last_onset;
-  const std::size_t n = detect_onsets(r.detector, r.pending.data(), ONSET_HOP, r.found.data(),
-                                      r.found.size());
+  const std::size_t n =
+      detect_onsets(r.detector, r.pending.data(), ONSET_HOP, r.found.data(), r.found.size());
   for (std::size_t i = 0; i < n; ++i) {
     if (!is_player(r, r.found[i])) {
       // What is left of a click does not hide a hit just after it.
@@ -185,8 +186,8 @@ std::size_t end_hop(OwnSoundRemoval& r, Onset* out, std::size_t capacity,
 
 // The residual at sample `n`, whose reference sample is already in the ring.
 float cancel(OwnSoundRemoval& r, std::uint64_t n, float mic) noexcept {
-  const double entering = reference_at(r, n - r.window_start);
-  const double leaving = reference_at(r, n - r.window_start - OWN_SOUND_TAPS);
+  const double entering = static_cast<double>(reference_at(r, n - r.window_start));
+  const double leaving = static_cast<double>(reference_at(r, n - r.window_start - OWN_SOUND_TAPS));
   r.window_energy = std::max(0.0, r.window_energy + entering * entering - leaving * leaving);
   // Past samples are all silence once the last audible one left the window.
   const auto oldest = static_cast<std::int64_t>(n) - static_cast<std::int64_t>(r.window_start) -
@@ -197,7 +198,8 @@ float cancel(OwnSoundRemoval& r, std::uint64_t n, float mic) noexcept {
   const double error = static_cast<double>(mic) - predicted;
   const auto gain = static_cast<float>(STEP_SIZE * error / (r.window_energy + ENERGY_FLOOR));
   for (std::size_t j = 0; j < OWN_SOUND_TAPS; ++j) r.weights[j] += gain * x[j];
-  r.mic_long += r.trust_smoothing * (static_cast<double>(mic) * static_cast<double>(mic) - r.mic_long);
+  r.mic_long +=
+      r.trust_smoothing * (static_cast<double>(mic) * static_cast<double>(mic) - r.mic_long);
   r.residual_long += r.trust_smoothing * (error * error - r.residual_long);
   if (!(r.residual_long < TRUSTED_RATIO * r.mic_long)) return mic;
   return static_cast<float>(error);

@@ -76,7 +76,8 @@ void add_through_room(Signal& mic, const Signal& played, Room room, std::size_t 
   for (const Tap& tap : taps) {
     for (std::size_t n = from; n < to; ++n) {
       const std::size_t out = n + room.delay + tap.delay;
-      if (out < mic.size()) mic[out] += static_cast<float>(room.gain * tap.gain * static_cast<double>(played[n]));
+      if (out < mic.size())
+        mic[out] += static_cast<float>(room.gain * tap.gain * static_cast<double>(played[n]));
     }
   }
 }
@@ -98,8 +99,8 @@ Heard hear(const Signal& mic, const Signal& played, std::size_t block) {
   Heard heard{{}, 0, 0};
   for (std::size_t first = 0; first < mic.size(); first += block) {
     const std::size_t count = std::min(block, mic.size() - first);
-    const std::size_t n = hear_player(*r, mic.data() + first, played.data() + first, nullptr,
-                                      count, out.data(), out.size());
+    const std::size_t n = hear_player(*r, mic.data() + first, played.data() + first, nullptr, count,
+                                      out.data(), out.size());
     for (std::size_t i = 0; i < n; ++i) heard.seconds.push_back(out[i].position / RATE);
   }
   EXPECT_EQ(r->dropped, 0U);
@@ -113,9 +114,9 @@ TEST(OwnSoundRemoval, TakesTheProgramsClicksForNoHitWhateverTheRoom) {
     std::string name;
     Room room;
   };
-  for (const Case& c : {Case{"near, quieter than played", {2400, 0.5}},
-                        Case{"far, as loud as played", {19000, 1.0}},
-                        Case{"louder than played", {700, 2.0}}}) {
+  for (const Case& c :
+       {Case{"near, quieter than played", {2400, 0.5}},
+        Case{"far, as loud as played", {19000, 1.0}}, Case{"louder than played", {700, 2.0}}}) {
     SCOPED_TRACE(c.name);
     Noise noise;
     const Signal played = clicks(12.0, 0.3);
@@ -179,8 +180,8 @@ TEST(OwnSoundRemoval, SurvivesBadInput) {
   Signal residual(mic.size());
   std::vector<Onset> out(max_onsets_for(mic.size()));
   // With no reference the residual is the microphone itself.
-  const std::size_t n = hear_player(*r, mic.data(), nullptr, residual.data(), mic.size(),
-                                    out.data(), out.size());
+  const std::size_t n =
+      hear_player(*r, mic.data(), nullptr, residual.data(), mic.size(), out.data(), out.size());
   ASSERT_EQ(n, 2U);
   EXPECT_NEAR(out[1].position / RATE, 1.5, 0.001);
   EXPECT_EQ(residual[at(0.6)], mic[at(0.6)]);

@@ -98,7 +98,8 @@ struct Sounds {
     }
     Signal wet(dry.size(), 0.0);
     for (const Tap& tap : taps) {
-      for (std::size_t n = 0; n + tap.delay < wet.size(); ++n) wet[n + tap.delay] += dry[n] * tap.gain;
+      for (std::size_t n = 0; n + tap.delay < wet.size(); ++n)
+        wet[n + tap.delay] += dry[n] * tap.gain;
     }
     return wet;
   }

@@ -13,7 +13,12 @@
 
 namespace pendalo::wasm {
 
-enum class Kind : std::uint32_t { Gesture = 1, Motion = 2, Schedule = 3 };
+enum class Kind : std::uint32_t {
+  Gesture = 1,
+  Motion = 2,
+  Schedule = 3,
+  OwnSound = 8,  // echo_exports.cpp
+};
 
 enum class ReleaseMode : std::uint32_t {
   Explicit = 0,   // the wrapper's free(): misuse is an error

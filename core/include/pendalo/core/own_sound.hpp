@@ -59,8 +59,8 @@ struct OwnSoundRemoval {
   // The round trip.
   RiseCorrelation<OWN_SOUND_MAX_LAGS> coarse;
   RiseCorrelation<OWN_SOUND_FINE_LAGS> fine;
-  std::size_t fine_first;  // the fine range's first lag, in fine steps
-  std::array<float, OWN_SOUND_MAX_LAGS> coarse_rises;   // the reference's, ring by step
+  std::size_t fine_first;                              // the fine range's first lag, in fine steps
+  std::array<float, OWN_SOUND_MAX_LAGS> coarse_rises;  // the reference's, ring by step
   std::array<float, OWN_SOUND_FINE_HISTORY> fine_rises;  // the reference's, ring by fine step
   // The canceller.
   std::size_t window_start;    // samples of delay of the window's newest tap
