@@ -61,9 +61,7 @@ EXPORT(wasmownsound_microphone) u32 wasmownsound_microphone(u32 h) {
 EXPORT(wasmownsound_reference) u32 wasmownsound_reference(u32 h) {
   return address(listening(h).reference);
 }
-EXPORT(wasmownsound_onsets) u32 wasmownsound_onsets(u32 h) {
-  return address(listening(h).onsets);
-}
+EXPORT(wasmownsound_onsets) u32 wasmownsound_onsets(u32 h) { return address(listening(h).onsets); }
 
 // Hears `count` samples (at most a block; more are cut) of the buffers; with `played` 0 the
 // reference buffer is not read and the program is taken as silent. Returns the onsets written.
