@@ -9,20 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "pendalo/core/pendulum.hpp"
+#include "synthetic_sounds.hpp"
 
 namespace pendalo::core {
 namespace {
 
 constexpr double RATE = 48000.0;
 
-struct Noise {
-  std::uint32_t state = 777;
-  double next() {
-    state = state * 1664525U + 1013904223U;
-    return static_cast<double>(state >> 8) / 8388608.0 - 1.0;
-  }
-};
+using testing::Noise;
 
 using Signal = std::vector<float>;
 
@@ -118,7 +112,7 @@ TEST(OwnSoundRemoval, TakesTheProgramsClicksForNoHitWhateverTheRoom) {
        {Case{"near, quieter than played", {2400, 0.5}},
         Case{"far, as loud as played", {19000, 1.0}}, Case{"louder than played", {700, 2.0}}}) {
     SCOPED_TRACE(c.name);
-    Noise noise;
+    Noise noise{777};
     const Signal played = clicks(12.0, 0.3);
     Signal mic(played.size(), 0.0F);
     add_through_room(mic, played, c.room, 0, played.size(), noise);
@@ -135,7 +129,7 @@ TEST(OwnSoundRemoval, TakesTheProgramsClicksForNoHitWhateverTheRoom) {
 }
 
 TEST(OwnSoundRemoval, FollowsTheRoundTripAndTheLevelWhenTheyChange) {
-  Noise noise;
+  Noise noise{777};
   const Signal played = clicks(24.0, 0.3);
   Signal mic(played.size(), 0.0F);
   const std::size_t change = at(12.1);  // between two beats
@@ -149,7 +143,7 @@ TEST(OwnSoundRemoval, FollowsTheRoundTripAndTheLevelWhenTheyChange) {
 }
 
 TEST(OwnSoundRemoval, GivesTheSameResultWhateverTheBlockSize) {
-  Noise noise;
+  Noise noise{777};
   const Signal played = clicks(6.0, 0.2);
   Signal mic(played.size(), 0.0F);
   add_through_room(mic, played, {2000, 0.7}, 0, played.size(), noise);
@@ -165,7 +159,7 @@ TEST(OwnSoundRemoval, GivesTheSameResultWhateverTheBlockSize) {
 }
 
 TEST(OwnSoundRemoval, SurvivesBadInput) {
-  Noise noise;
+  Noise noise{777};
   Signal mic(at(2.0), 0.0F);
   clap(mic, 0.5, 0.4, noise);
   clap(mic, 1.5, 0.4, noise);
