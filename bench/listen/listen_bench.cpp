@@ -10,10 +10,9 @@
 #include <sndfile.h>
 
 #include <algorithm>
-#include <ctime>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -98,10 +97,18 @@ std::vector<Hit> play_along(const std::vector<double>& strikes, double length, S
     Signal hit = sounds.silence(0.3 + room.reverb * 1.2);
     const double gain = 0.2 + 0.3 * std::abs(sounds.noise.next());
     switch (hits.size() % 4) {
-      case 0: sounds.clap(hit, 0.0, gain); break;
-      case 1: sounds.snare(hit, 0.0, gain); break;
-      case 2: sounds.hihat(hit, 0.0, gain); break;
-      default: sounds.pluck(hit, 0.0, gain); break;
+      case 0:
+        sounds.clap(hit, 0.0, gain);
+        break;
+      case 1:
+        sounds.snare(hit, 0.0, gain);
+        break;
+      case 2:
+        sounds.hihat(hit, 0.0, gain);
+        break;
+      default:
+        sounds.pluck(hit, 0.0, gain);
+        break;
     }
     const Signal wet = sounds.reverberate(hit, room.reverb);
     const std::size_t first = sounds.at(time);
@@ -163,8 +170,8 @@ Heard hear(const Signal& mic, const float* reference) {
   for (std::size_t first = 0; first < mic_f.size(); first += BLOCK) {
     const std::size_t count = std::min(BLOCK, mic_f.size() - first);
     const float* played = reference == nullptr ? nullptr : reference + first;
-    const std::size_t n = core::hear_player(*r, mic_f.data() + first, played, nullptr, count,
-                                            out.data(), out.size());
+    const std::size_t n =
+        core::hear_player(*r, mic_f.data() + first, played, nullptr, count, out.data(), out.size());
     for (std::size_t i = 0; i < n; ++i) heard.onsets.push_back(out[i].position / RATE);
   }
   heard.seconds_spent = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
@@ -211,13 +218,14 @@ double quantile(std::vector<double> v, double q) {
 }
 
 double percent(std::size_t part, std::size_t whole) {
-  return whole == 0 ? static_cast<double>(NAN) : 100.0 * static_cast<double>(part) / static_cast<double>(whole);
+  return whole == 0 ? static_cast<double>(NAN)
+                    : 100.0 * static_cast<double>(part) / static_cast<double>(whole);
 }
 
 void print_hits(const char* way, const Tally& t) {
-  std::printf("  %-34s %6zu %8.2f %8.2f %8.2f %8.2f %9.2f\n", way, t.hits,
-              percent(t.found, t.hits), percent(t.on_beat_found, t.on_beat),
-              percent(t.extra, t.hits), quantile(t.errors_ms, 0.5), quantile(t.errors_ms, 0.95));
+  std::printf("  %-34s %6zu %8.2f %8.2f %8.2f %8.2f %9.2f\n", way, t.hits, percent(t.found, t.hits),
+              percent(t.on_beat_found, t.on_beat), percent(t.extra, t.hits),
+              quantile(t.errors_ms, 0.5), quantile(t.errors_ms, 0.95));
 }
 
 }  // namespace
@@ -279,24 +287,26 @@ int main(int argc, char** argv) {
       speaker.strikes += strikes.size();
     }
   }
-  std::printf("hearing the player: %zu click tracks from the exporter, rooms of 0.1, 0.3, 0.5 and "
-              "0.8 s with noise at -60, -50, -40 and -30 dB, hits within 60 ms of the strikes\n",
-              tracks.size());
+  std::printf(
+      "hearing the player: %zu click tracks from the exporter, rooms of 0.1, 0.3, 0.5 and "
+      "0.8 s with noise at -60, -50, -40 and -30 dB, hits within 60 ms of the strikes\n",
+      tracks.size());
   std::printf("  %-34s %6s %8s %8s %8s %8s %9s\n", "", "hits", "recall%", "onbeat%", "extra%",
               "med ms", "p95 ms");
   print_hits("no reference (detector alone)", detector_alone);
   print_hits("clicks in the ears only", headphones);
   print_hits("clicks through the room as loud", speaker);
   std::printf("  goals: recall >= 99 %%, extra <= 1 %%, median <= 2 ms, 95th percentile <= 5 ms\n");
-  std::printf("  clicks alone through the room: %zu strikes, %zu taken for hits (%.2f %%, goal <= "
-              "1 %%)\n",
-              clicks_alone.strikes, clicks_alone.extra,
-              percent(clicks_alone.extra, clicks_alone.strikes));
+  std::printf(
+      "  clicks alone through the room: %zu strikes, %zu taken for hits (%.2f %%, goal <= "
+      "1 %%)\n",
+      clicks_alone.strikes, clicks_alone.extra, percent(clicks_alone.extra, clicks_alone.strikes));
   std::printf("  clicks through the room among hits: %.2f %% of strikes taken for hits\n",
               percent(speaker.extra, speaker.strikes));
-  std::printf("cost of removal and detection, 128-sample blocks: %.3f ms per s of 48 kHz audio, "
-              "%.3f %% of one core (goal for all listening <= 3 %%)\n",
-              1000.0 * spent / audio_seconds, 100.0 * spent / audio_seconds);
+  std::printf(
+      "cost of removal and detection, 128-sample blocks: %.3f ms per s of 48 kHz audio, "
+      "%.3f %% of one core (goal for all listening <= 3 %%)\n",
+      1000.0 * spent / audio_seconds, 100.0 * spent / audio_seconds);
   std::printf("  the detector alone, same takes: %.3f ms per s, %.3f %% of one core\n",
               1000.0 * spent_alone / audio_seconds, 100.0 * spent_alone / audio_seconds);
   return 0;
