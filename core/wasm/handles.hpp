@@ -13,7 +13,13 @@
 
 namespace pendalo::wasm {
 
-enum class Kind : std::uint32_t { Gesture = 1, Motion = 2, Schedule = 3, OnsetStream = 4 };
+enum class Kind : std::uint32_t {
+  Gesture = 1,
+  Motion = 2,
+  Schedule = 3,
+  OnsetStream = 4,  // onset_exports.cpp
+  OwnSound = 8,     // echo_exports.cpp
+};
 
 enum class ReleaseMode : std::uint32_t {
   Explicit = 0,   // the wrapper's free(): misuse is an error
