@@ -14,6 +14,7 @@ add_library(pendalo_host_portable STATIC
   src/focus_policy.cpp
   src/handover.cpp
   src/instance_claim.cpp
+  src/navigation_policy.cpp
   src/origin.cpp
   src/page_console.cpp
   src/export_chunk.cpp
