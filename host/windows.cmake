@@ -15,12 +15,14 @@ add_library(pendalo_host_portable STATIC
   src/handover.cpp
   src/instance_claim.cpp
   src/navigation_policy.cpp
+  src/navigation_policy.cpp
   src/origin.cpp
   src/page_console.cpp
   src/export_chunk.cpp
   src/page_files.cpp
   src/percent_decode.cpp
   src/profile.cpp
+  src/replace_question.cpp
   src/command_line.cpp
   src/sound_format.cpp)
 target_include_directories(pendalo_host_portable PUBLIC include)
