@@ -181,6 +181,10 @@ int run(const std::vector<std::string>& args) {
     };
   }
 
+  // Ended from outside (a session's logout, a service manager) the window closes as when the
+  // player closes it: an export from the menu removes its temporary file on the way out, and the
+  // lock and the socket are left as after any close, for the next start to take over.
+  hooks.interrupted = [](std::string_view) {};
   auto status = run_window(launch, hooks);
   if (!status) return report_failure(status.error(), std::cerr);
   return 0;
