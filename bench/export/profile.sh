@@ -10,17 +10,7 @@ set -uo pipefail
 PENDALO=${1:?pendalo executable}
 minutes=${2:-10}
 
-work=$(mktemp -d /tmp/pendalo-export-profile-XXXXXX)
-export HOME=$work/home XDG_RUNTIME_DIR=$work/run
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-export ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}" NO_AT_BRIDGE=1
-xvfb_pid=
-cleanup() { [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null; wait 2>/dev/null; rm -rf "$work"; }
-trap cleanup EXIT
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
-xdisplay=:$(head -1 "$work/display")
+source "$(dirname "$0")/session.sh" export-profile
 
 python3 "$(dirname "$0")/twelve_balls.py" "$work/scheme.pendalo"
 
