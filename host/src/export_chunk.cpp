@@ -24,7 +24,8 @@ bool decode_into(std::string_view text, unsigned char* out) {
     std::array<std::int16_t, 256> table{};
     table.fill(-1);
     const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    for (int i = 0; i < 64; ++i) table[static_cast<unsigned char>(alphabet[i])] = i;
+    for (int i = 0; i < 64; ++i)
+      table[static_cast<unsigned char>(alphabet[i])] = static_cast<std::int16_t>(i);
     return table;
   }();
   const auto* in = reinterpret_cast<const unsigned char*>(text.data());
