@@ -1,7 +1,8 @@
 # Windows, cross-built with mingw-w64 (preset "windows"): the host's portable rules that need no
 # third-party library, the Windows platform layer (host/platform/windows: the lock file and the
 # named pipe of the single instance, the per-user folder under %LOCALAPPDATA%, the UTF-16
-# command line, file access and the Save and Open dialogs), and their unit tests, which
+# command line, file access, the sound file's way to the disk and the Save and Open dialogs; the
+# encoder, libsndfile, joins once Debian ships it for mingw-w64), and their unit tests, which
 # scripts/test.sh runs under Wine. The WebView2 backend (host/backends/webview2) plugs in beside
 # the GTK one; the asset table joins once a Brotli decoder for Windows can be had here.
 set(PENDALO_APP_ID "org.pendalo.Pendalo")
@@ -14,13 +15,16 @@ add_library(pendalo_host_portable STATIC
   src/focus_policy.cpp
   src/handover.cpp
   src/instance_claim.cpp
+  src/navigation_policy.cpp
   src/origin.cpp
   src/page_console.cpp
   src/export_chunk.cpp
   src/page_files.cpp
   src/percent_decode.cpp
   src/profile.cpp
+  src/replace_question.cpp
   src/command_line.cpp
+  src/sound_file_io.cpp
   src/sound_format.cpp)
 target_include_directories(pendalo_host_portable PUBLIC include)
 target_compile_definitions(pendalo_host_portable PUBLIC
@@ -82,7 +86,8 @@ if(BUILD_TESTING)
     tests/platform/windows/file_access_test.cpp
     tests/platform/windows/instance_guard_test.cpp
     tests/platform/windows/user_folders_test.cpp
-    tests/platform/windows/wide_text_test.cpp)
+    tests/platform/windows/wide_text_test.cpp
+    tests/platform/sound_file_io_test.cpp)
   target_link_libraries(host_platform_tests PRIVATE pendalo_host_atomic_file gtest gtest_main
                                                     pendalo_warnings)
   add_dependencies(host_platform_tests hand_over_client)

@@ -1,11 +1,13 @@
 // The FLAC encoder's own rate, the limit of an export's speed: a sound file read whole into
 // memory, then written again as the export writes it (libsndfile's FLAC, the same rate and
-// depth, one second of frames at a time), the writing and closing timed.
-//   flac_rate <sound file> <output.flac>      prints the seconds of audio per second taken
+// depth, one second of frames at a time), the writing and closing timed by the clock and by the
+// CPU time used (on a loaded machine the second is the one to compare with other processes').
+//   flac_rate <sound file> <output.flac>      prints "<audio seconds per second> <per CPU second>"
 #include <sndfile.h>
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 int main(int argc, char** argv) {
@@ -22,6 +24,7 @@ int main(int argc, char** argv) {
   out_info.channels = in_info.channels;
   out_info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_24;
   const auto start = std::chrono::steady_clock::now();
+  const std::clock_t cpu_start = std::clock();
   SNDFILE* out = sf_open(argv[2], SFM_WRITE, &out_info);
   if (out == nullptr) return 1;
   for (sf_count_t at = 0; at < in_info.frames; at += in_info.samplerate) {
@@ -30,6 +33,8 @@ int main(int argc, char** argv) {
   }
   sf_close(out);
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-  std::printf("%.1f\n", static_cast<double>(in_info.frames) / in_info.samplerate / took.count());
+  const double cpu = static_cast<double>(std::clock() - cpu_start) / CLOCKS_PER_SEC;
+  const double audio = static_cast<double>(in_info.frames) / in_info.samplerate;
+  std::printf("%.1f %.1f\n", audio / took.count(), audio / cpu);
   return 0;
 }

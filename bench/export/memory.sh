@@ -11,25 +11,9 @@ shift
 minutes=("${@:-10 60}")
 [[ $# -eq 0 ]] && minutes=(10 60)
 
-work=$(mktemp -d /tmp/pendalo-export-bench-XXXXXX)
-export HOME=$work/home XDG_RUNTIME_DIR=$work/run
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-export ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}" NO_AT_BRIDGE=1
-xvfb_pid=
-cleanup() { [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null; wait 2>/dev/null; rm -rf "$work"; }
-trap cleanup EXIT
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
-export DISPLAY=:$(head -1 "$work/display")
+source "$(dirname "$0")/session.sh" export-bench
 
-python3 - "$work/scheme.pendalo" <<'PY'
-import json, sys
-balls = [{"x": (i + 0.5) / 12, "length": 0.3, "material": i % 12, "bpm": 60 + i * 17.5,
-          "playing": True, "seq": i + 1, "tone": i % 6, "subdivision": 2 + i % 3} for i in range(12)]
-json.dump({"pendalo": 1, "name": "twelve", "scene": balls,
-           "settings": {"musical": True, "measure": 4, "accent": "soft"}}, open(sys.argv[1], "w"))
-PY
+python3 "$(dirname "$0")/twelve_balls.py" "$work/scheme.pendalo"
 
 # Resident kB of a process and every process below it (WebKit's web and network processes).
 rss_of() { awk '/^VmRSS/ {print $2; found = 1} END {if (!found) print 0}' /proc/"$1"/status 2>/dev/null || echo 0; }
@@ -76,6 +60,7 @@ for m in "${minutes[@]}"; do
   echo "export of ${m} min, 12 balls, 48 kHz FLAC"
   echo "  under Xvfb (the window's engine): $(export_once "$DISPLAY" "$m")"
   echo "  with no display (headless view):  $(export_once "" "$m")"
-  echo "  the FLAC encoder alone, same audio: $("$flac_rate" "$work/out.flac" "$work/again.flac")x real time"
+  read -r encoder encoder_cpu < <("$flac_rate" "$work/out.flac" "$work/again.flac")
+  echo "  the FLAC encoder alone, same audio: ${encoder}x real time (${encoder_cpu}x per CPU second)"
   rm -f "$work/out.flac" "$work/again.flac"
 done

@@ -79,6 +79,8 @@ int run_export(const ExportJob& job) {
   if (!scheme) return refuse(scheme.error());
   auto format = sound_format(job.out, job.sample_rate, job.bits, 2);
   if (!format) return refuse(format.error());
+  // A stop asked for while the engine starts is noted, and heard at the loop's first beat.
+  platform::note_stop_signals();
   auto writer = SoundFileWriter::open(job.out, format.value());
   if (!writer) return refuse(writer.error());
   ExportSession session(std::move(writer.value()), ExportSession::Clock::now());
@@ -99,6 +101,8 @@ int run_export(const ExportJob& job) {
   auto started = ExportSession::Clock::now();
   hooks.heartbeat = [&session, &show_progress, &progress_shown, started] {
     auto now = ExportSession::Clock::now();
+    if (auto early = platform::noted_stop_signal(); !early.empty())
+      session.fail("stopped by " + std::string(early) + "; no file was written");
     bool over = session.check(now);
     if (show_progress && !over && session.total_frames() > 0) {
       std::chrono::duration<double> elapsed = now - started;
@@ -181,6 +185,10 @@ int run(const std::vector<std::string>& args) {
     };
   }
 
+  // Ended from outside (a session's logout, a service manager) the window closes as when the
+  // player closes it: an export from the menu removes its temporary file on the way out, and the
+  // lock and the socket are left as after any close, for the next start to take over.
+  hooks.interrupted = [](std::string_view) {};
   auto status = run_window(launch, hooks);
   if (!status) return report_failure(status.error(), std::cerr);
   return 0;

@@ -3,7 +3,10 @@
 #include <sndfile.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
+
+#include "pendalo/host/sound_file_io.hpp"
 
 namespace pendalo::host {
 
@@ -32,80 +35,38 @@ struct SoundFileWriter::State {
   SNDFILE* sound = nullptr;
   bool rf64 = false;
   std::uint64_t frames = 0;
-  // The first file call that failed: libsndfile does not always pass a failure on (a FLAC
-  // encoder's last frames are written while closing, and closing still returns 0).
-  std::optional<FileError> failure;
+  // What libsndfile reads and writes through, keeping the first failure it may not pass on.
+  std::optional<SoundFileIo> io;
 
   platform::OpenFile& file() { return *temporary.file; }
-  void note(std::optional<FileError> error) {
-    if (error && !failure) failure = std::move(error);
-  }
+  const std::optional<FileError>& failure() const { return io->failure(); }
 };
 
 namespace {
 
 using State = SoundFileWriter::State;
 
-// libsndfile reads and writes through the file this program opened (exclusively, by its own
-// system calls), never by name. These run inside libsndfile's C code: nothing may throw.
-sf_count_t io_length(void* user) {
-  return static_cast<sf_count_t>(static_cast<State*>(user)->file().size());
-}
-
+// libsndfile reads and writes through the file this program opened, never by name.
+sf_count_t io_length(void* user) { return static_cast<State*>(user)->io->length(); }
 sf_count_t io_seek(sf_count_t offset, int whence, void* user) {
-  auto& state = *static_cast<State*>(user);
-  sf_count_t base = whence == SEEK_CUR   ? static_cast<sf_count_t>(state.file().position())
-                    : whence == SEEK_END ? static_cast<sf_count_t>(state.file().size())
-                                         : 0;
-  if (base + offset < 0) return -1;
-  try {
-    auto error = state.file().seek(static_cast<std::uint64_t>(base + offset));
-    if (error) {
-      state.note(std::move(error));
-      return -1;
-    }
-  } catch (...) {
-    return -1;
-  }
-  return base + offset;
+  return static_cast<State*>(user)->io->seek(offset, whence);
 }
-
 sf_count_t io_read(void* into, sf_count_t count, void* user) {
-  auto& state = *static_cast<State*>(user);
-  sf_count_t got = 0;
-  try {
-    while (got < count) {
-      auto n =
-          state.file().read(static_cast<char*>(into) + got, static_cast<std::size_t>(count - got));
-      if (!n || n.value() == 0) break;
-      got += static_cast<sf_count_t>(n.value());
-    }
-  } catch (...) {
-  }
-  return got;
+  return static_cast<State*>(user)->io->read(into, count);
 }
-
 sf_count_t io_write(const void* bytes, sf_count_t count, void* user) {
-  auto& state = *static_cast<State*>(user);
-  try {
-    auto error = state.file().write(bytes, static_cast<std::size_t>(count));
-    if (!error) return count;
-    state.note(std::move(error));
-  } catch (...) {
-    state.note(FileError{FileFailure::other, "out of memory"});
-  }
-  return 0;
+  return static_cast<State*>(user)->io->write(bytes, count);
 }
+sf_count_t io_tell(void* user) { return static_cast<State*>(user)->io->tell(); }
 
-sf_count_t io_tell(void* user) {
-  return static_cast<sf_count_t>(static_cast<State*>(user)->file().position());
-}
+static_assert(SoundFileIo::from_start == SEEK_SET && SoundFileIo::from_here == SEEK_CUR &&
+              SoundFileIo::from_end == SEEK_END);
 
 SF_VIRTUAL_IO virtual_io{io_length, io_seek, io_read, io_write, io_tell};
 
 // What went wrong, in the system's words where a file call failed.
 std::string reason(const State& state, const std::string& otherwise) {
-  return state.failure ? state.failure->detail : otherwise;
+  return state.failure() ? state.failure()->detail : otherwise;
 }
 
 // Starts the encoder, now that the length is known or the first frames are here.
@@ -165,6 +126,7 @@ Result<SoundFileWriter> SoundFileWriter::open(const std::string& target, const S
   state->temporary = std::move(temporary.value());
   state->target = target;
   state->format = format;
+  state->io.emplace(state->file());
   return SoundFileWriter(std::move(state));
 }
 
@@ -185,7 +147,7 @@ Outcome SoundFileWriter::write(const float* interleaved, std::size_t frames) {
     if (auto why = start(state)) return Error{"cannot write " + state.target + ": " + *why};
   }
   auto written = sf_writef_float(state.sound, interleaved, static_cast<sf_count_t>(frames));
-  if (written != static_cast<sf_count_t>(frames) || state.failure)
+  if (written != static_cast<sf_count_t>(frames) || state.failure())
     return Error{"cannot write " + state.target + ": " + reason(state, sf_strerror(state.sound))};
   state.frames += frames;
   return success();
@@ -204,7 +166,7 @@ Outcome SoundFileWriter::commit() {
   // Closing writes the header's lengths and FLAC's last frames; only then is the file whole.
   int closed = sf_close(state->sound);
   state->sound = nullptr;
-  if (state->failure || closed != 0) return fail(reason(*state, sf_error_number(closed)));
+  if (state->failure() || closed != 0) return fail(reason(*state, sf_error_number(closed)));
   if (auto why = check_written(*state)) return fail(*why);
   if (auto error = state->file().close()) return fail(error->detail);
   auto error = replace_with(state->temporary.path, state->target);

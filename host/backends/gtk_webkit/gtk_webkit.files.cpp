@@ -7,6 +7,7 @@
 #include "pendalo/host/file_dialog.hpp"
 #include "pendalo/host/file_name.hpp"
 #include "pendalo/host/page_files.hpp"
+#include "pendalo/host/replace_question.hpp"
 
 namespace pendalo::host::gtk_webkit {
 
@@ -38,8 +39,9 @@ struct Pending {
   std::string text;    // what a save writes
   std::string format;  // an export's format and rate
   std::string rate;
-  std::string written;    // a save's path, with its extension
-  std::string extension;  // what a text save is written with (".pendalo", ".csv")
+  std::string written;     // a save's path, with its extension
+  std::string extension;   // what a text save is written with (".pendalo", ".csv")
+  ReplaceTexts replacing;  // the question before replacing, in the page's language
 };
 
 // What the page asked for, done with the chosen path.
@@ -84,15 +86,16 @@ void replace_answered(GtkDialog* question, gint response, gpointer data) {
 // which is only replaced once the player says so.
 void ask_to_replace(Pending* pending) {
   gchar* name = g_path_get_basename(pending->written.c_str());
+  ReplaceTexts texts = replace_question(name, pending->replacing);
+  g_free(name);
+  // The texts are the page's: never a format of their own.
   GtkWidget* question = gtk_message_dialog_new(
       pending->channel->window, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-      GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE,
-      "A file named \u201c%s\u201d already exists. Do you want to replace it?", name);
-  g_free(name);
-  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(question),
-                                           "Replacing it will overwrite its contents.");
-  gtk_dialog_add_buttons(GTK_DIALOG(question), "_Cancel", GTK_RESPONSE_CANCEL, "_Replace",
-                         GTK_RESPONSE_ACCEPT, nullptr);
+      GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s", texts.question.c_str());
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(question), "%s",
+                                           texts.detail.c_str());
+  gtk_dialog_add_buttons(GTK_DIALOG(question), texts.cancel.c_str(), GTK_RESPONSE_CANCEL,
+                         texts.replace.c_str(), GTK_RESPONSE_ACCEPT, nullptr);
   gtk_dialog_set_default_response(GTK_DIALOG(question), GTK_RESPONSE_CANCEL);
   g_signal_connect(question, "response", G_CALLBACK(replace_answered), pending);
   gtk_widget_show(question);
@@ -181,6 +184,12 @@ void show_dialog(PageFilesChannel& channel, WebKitScriptMessageReply* reply, JSC
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
 }
 
+// The replace question's texts the page sent with a save or an export.
+ReplaceTexts replace_texts(JSCValue* message) {
+  return {property_text(message, "replaceQuestion"), property_text(message, "replaceDetail"),
+          property_text(message, "replaceCancel"), property_text(message, "replaceConfirm")};
+}
+
 void page_asked_now(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                     gpointer data) {
   auto& channel = *static_cast<PageFilesChannel*>(data);
@@ -196,6 +205,7 @@ void page_asked_now(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
              channel.hooks->open_file) {
     Pending request{};
     request.asked = op == "save" ? Asked::save : Asked::open;
+    request.replacing = replace_texts(message);
     std::string name = property_text(message, "name");
     if (op == "save") {
       request.text = property_text(message, "text");
@@ -205,6 +215,7 @@ void page_asked_now(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
   } else if (op == "exportBegin" && !channel.dialog_shown && channel.hooks->export_begin) {
     Pending request{};
     request.asked = Asked::export_file;
+    request.replacing = replace_texts(message);
     request.format = property_text(message, "format");
     request.rate = property_text(message, "rate");
     show_dialog(channel, reply, context, property_text(message, "name"), std::move(request));

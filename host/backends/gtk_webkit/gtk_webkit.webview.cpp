@@ -2,68 +2,26 @@
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
-#include <libsoup/soup.h>
 
 #include <memory>
 #include <string>
 #include <utility>
 
+#include "../webkit/webkit.page_hooks.hpp"
+
 namespace pendalo::host::gtk_webkit {
 namespace {
 
-void answer_scheme_request_now(WebKitURISchemeRequest* request, gpointer data) {
-  const auto& hooks = *static_cast<const BackendHooks*>(data);
-  auto asset = hooks.serve(webkit_uri_scheme_request_get_uri(request));
-  if (!asset) {
-    GError* error =
-        g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, asset.error().message.c_str());
-    webkit_uri_scheme_request_finish_error(request, error);
-    g_error_free(error);
-    return;
-  }
-  auto* bytes = new std::string(std::move(asset.value().bytes));
-  GBytes* body = g_bytes_new_with_free_func(
-      bytes->data(), bytes->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, bytes);
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(body);
-  WebKitURISchemeResponse* response =
-      webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(body)));
-  std::string type(asset.value().content_type);
-  webkit_uri_scheme_response_set_status(response, 200, "OK");
-  webkit_uri_scheme_response_set_content_type(response, type.c_str());
-  // Without the header fetch() sees no type, and the core module cannot compile while it streams.
-  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_append(headers, "Content-Type", type.c_str());
-  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
-  webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
-  g_object_unref(stream);
-  g_bytes_unref(body);
-}
-
 void answer_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
-  shielded([&] { answer_scheme_request_now(request, data); });
+  shielded(
+      [&] { webkit::answer_scheme_request(request, *static_cast<const BackendHooks*>(data)); });
 }
 
 gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                        WebKitPolicyDecisionType type, gpointer data) {
   const auto& state = *static_cast<const RunState*>(data);
-  const auto& hooks = *state.hooks;
-  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
-  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION && !state.launch->view.new_windows) {
-    webkit_policy_decision_ignore(decision);
-    return TRUE;
-  }
-  auto* action = webkit_navigation_policy_decision_get_navigation_action(
-      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  bool allowed = false;
-  shielded([&] { allowed = uri != nullptr && hooks.allow_navigation(uri); });
-  if (allowed) {
-    webkit_policy_decision_use(decision);
-  } else {
-    webkit_policy_decision_ignore(decision);
-  }
-  return TRUE;
+  return webkit::decide_policy(decision, type, *state.launch, *state.hooks,
+                               [](auto&& work) { shielded(work); });
 }
 
 void keep_zoom(WebKitWebView* view, GParamSpec*, gpointer) {
@@ -117,14 +75,6 @@ gboolean page_message(WebKitUserContentManager*, JSCValue* message, WebKitScript
   return TRUE;
 }
 
-void add_script(WebKitUserContentManager* content, const std::string& source) {
-  WebKitUserScript* script =
-      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(content, script);
-  webkit_user_script_unref(script);
-}
-
 // The page's own channel and script, for a view that works unseen.
 void page_channel(WebKitUserContentManager* content, const LaunchSpec& launch,
                   const BackendHooks& hooks) {
@@ -136,7 +86,7 @@ void page_channel(WebKitUserContentManager* content, const LaunchSpec& launch,
     webkit_user_content_manager_register_script_message_handler_with_reply(content, channel.c_str(),
                                                                            nullptr);
   }
-  if (!launch.page_script.empty()) add_script(content, launch.page_script);
+  if (!launch.page_script.empty()) webkit::add_script(content, launch.page_script);
 }
 
 WebKitUserContentManager* console_forwarding(const LaunchSpec& launch, const BackendHooks& hooks) {
@@ -147,7 +97,7 @@ WebKitUserContentManager* console_forwarding(const LaunchSpec& launch, const Bac
   g_signal_connect(content, signal.c_str(), G_CALLBACK(console_message),
                    const_cast<BackendHooks*>(&hooks));
   webkit_user_content_manager_register_script_message_handler(content, channel.c_str());
-  add_script(content, std::string(launch.console_script));
+  webkit::add_script(content, std::string(launch.console_script));
   return content;
 }
 
@@ -210,18 +160,6 @@ void stop_for_failure(const char* what) noexcept {
 }
 
 std::optional<std::string> take_callback_failure() { return std::exchange(callback_failure, {}); }
-
-std::string property_text(JSCValue* object, const char* name) {
-  JSCValue* value = jsc_value_object_get_property(object, name);
-  std::string text;
-  if (value != nullptr && jsc_value_is_string(value)) {
-    gchar* chars = jsc_value_to_string(value);
-    text = chars != nullptr ? chars : "";
-    g_free(chars);
-  }
-  if (value != nullptr) g_object_unref(value);
-  return text;
-}
 
 WebKitWebView* create_web_view(const LaunchSpec& launch, const BackendHooks& hooks,
                                RunState& state) {

@@ -5,9 +5,12 @@
 #include <optional>
 #include <string>
 
+#include "../webkit/webkit.page_hooks.hpp"
 #include "pendalo/host/backend.hpp"
 
 namespace pendalo::host::gtk_webkit {
+
+using webkit::property_text;
 
 // Why the event loop stopped early, when it did.
 struct RunState {
@@ -30,9 +33,6 @@ void shielded(Work&& work) noexcept {
     stop_for_failure("unknown failure");
   }
 }
-
-// The text of a string property of a message the page posted; empty for anything else.
-std::string property_text(JSCValue* object, const char* name);
 
 // A web view with a persistent profile whose origin's scheme is answered by `hooks.serve`,
 // that navigates only where `hooks.allow_navigation` lets it and behaves as `launch.view`

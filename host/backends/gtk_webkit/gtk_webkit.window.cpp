@@ -136,12 +136,14 @@ Outcome run_window(const LaunchSpec& launch, const BackendHooks& hooks) {
   guint heartbeat_source =
       hooks.heartbeat ? g_timeout_add_seconds(1, beat, const_cast<BackendHooks*>(&hooks)) : 0;
   // A stop asked for from outside: the hooks hear which, and the loop ends.
-  glib::StopSignals stops(hooks.interrupted
-                              ? std::function<void(const char*)>([&hooks](const char* signal) {
-                                  gtk_webkit::shielded([&] { hooks.interrupted(signal); });
-                                  if (gtk_main_level() > 0) gtk_main_quit();
-                                })
-                              : nullptr);
+  // The page is ended first, as when the window is closed, so it does not see itself hidden.
+  glib::StopSignals stops(
+      hooks.interrupted ? std::function<void(const char*)>([&hooks, view](const char* signal) {
+        gtk_webkit::shielded([&] { hooks.interrupted(signal); });
+        webkit_web_view_terminate_web_process(view);
+        if (gtk_main_level() > 0) gtk_main_quit();
+      })
+                        : nullptr);
 
   // On POSIX the wake handle is a descriptor that turns readable.
   guint wake_source =

@@ -13,10 +13,13 @@
 #include <string>
 
 #include "../glib/glib.stop_signals.hpp"
+#include "../webkit/webkit.page_hooks.hpp"
 #include "pendalo/host/backend.hpp"
 
 namespace pendalo::host {
 namespace {
+
+using webkit::property_text;
 
 // What the engine is told back once the page posted; the page waits for these answers before
 // it sends more (the window's engine gives postMessage a promise that does this itself).
@@ -59,62 +62,16 @@ void frame_drawn(void* data, wpe_fdo_shm_exported_buffer* buffer) {
   wpe_view_backend_exportable_fdo_dispatch_frame_complete(run.exportable);
 }
 
-void answer_asset(WebKitURISchemeRequest* request, const BackendHooks& hooks) {
-  auto asset = hooks.serve(webkit_uri_scheme_request_get_uri(request));
-  if (!asset) {
-    GError* error =
-        g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, asset.error().message.c_str());
-    webkit_uri_scheme_request_finish_error(request, error);
-    g_error_free(error);
-    return;
-  }
-  auto* bytes = new std::string(std::move(asset.value().bytes));
-  GBytes* body = g_bytes_new_with_free_func(
-      bytes->data(), bytes->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, bytes);
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(body);
-  std::string type(asset.value().content_type);
-  webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(g_bytes_get_size(body)),
-                                   type.c_str());
-  g_object_unref(stream);
-  g_bytes_unref(body);
-}
-
 void answer_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
   auto& run = *static_cast<Run*>(data);
-  shielded(run, [&] { answer_asset(request, *run.hooks); });
+  shielded(run, [&] { webkit::answer_scheme_request(request, *run.hooks); });
 }
 
 gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                        WebKitPolicyDecisionType type, gpointer data) {
   auto& run = *static_cast<Run*>(data);
-  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
-  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-    webkit_policy_decision_ignore(decision);
-    return TRUE;
-  }
-  auto* action = webkit_navigation_policy_decision_get_navigation_action(
-      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  bool allowed = false;
-  shielded(run, [&] { allowed = uri != nullptr && run.hooks->allow_navigation(uri); });
-  if (allowed) {
-    webkit_policy_decision_use(decision);
-  } else {
-    webkit_policy_decision_ignore(decision);
-  }
-  return TRUE;
-}
-
-std::string property_text(JSCValue* object, const char* name) {
-  JSCValue* value = jsc_value_object_get_property(object, name);
-  std::string text;
-  if (value != nullptr && jsc_value_is_string(value)) {
-    gchar* chars = jsc_value_to_string(value);
-    text = chars != nullptr ? chars : "";
-    g_free(chars);
-  }
-  if (value != nullptr) g_object_unref(value);
-  return text;
+  return webkit::decide_policy(decision, type, *run.launch, *run.hooks,
+                               [&run](auto&& work) { shielded(run, work); });
 }
 
 void console_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
@@ -160,14 +117,6 @@ std::string answering_channel_script(std::string_view channel) {
          "})();";
 }
 
-void add_script(WebKitUserContentManager* content, const std::string& source) {
-  WebKitUserScript* script =
-      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(content, script);
-  webkit_user_script_unref(script);
-}
-
 WebKitUserContentManager* page_content(Run& run) {
   const LaunchSpec& launch = *run.launch;
   WebKitUserContentManager* content = webkit_user_content_manager_new();
@@ -176,16 +125,16 @@ WebKitUserContentManager* page_content(Run& run) {
     g_signal_connect(content, signal.c_str(), G_CALLBACK(console_message), &run);
     webkit_user_content_manager_register_script_message_handler(
         content, std::string(launch.console_channel).c_str());
-    add_script(content, std::string(launch.console_script));
+    webkit::add_script(content, std::string(launch.console_script));
   }
   if (!launch.message_channel.empty()) {
     std::string signal = "script-message-received::" + std::string(launch.message_channel);
     g_signal_connect(content, signal.c_str(), G_CALLBACK(page_message), &run);
     webkit_user_content_manager_register_script_message_handler(
         content, std::string(launch.message_channel).c_str());
-    add_script(content, answering_channel_script(launch.message_channel));
+    webkit::add_script(content, answering_channel_script(launch.message_channel));
   }
-  if (!launch.page_script.empty()) add_script(content, launch.page_script);
+  if (!launch.page_script.empty()) webkit::add_script(content, launch.page_script);
   return content;
 }
 

@@ -1,6 +1,8 @@
 #include <pwd.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 
 #include "pendalo/host/platform.hpp"
@@ -40,5 +42,35 @@ Result<ProfileDirs> profile_folders() {
 }
 
 bool error_output_is_terminal() { return ::isatty(STDERR_FILENO) == 1; }
+
+namespace {
+
+volatile std::sig_atomic_t noted_signal = 0;
+
+extern "C" void note_signal(int signal) {
+  if (noted_signal == 0) noted_signal = signal;
+}
+
+}  // namespace
+
+void note_stop_signals() {
+  struct sigaction action {};
+  action.sa_handler = note_signal;
+  sigemptyset(&action.sa_mask);
+  // Reset to the default in the programs the engine starts, as every handler is across exec.
+  ::sigaction(SIGINT, &action, nullptr);
+  ::sigaction(SIGTERM, &action, nullptr);
+}
+
+std::string_view noted_stop_signal() {
+  switch (noted_signal) {
+    case SIGINT:
+      return "SIGINT";
+    case SIGTERM:
+      return "SIGTERM";
+    default:
+      return {};
+  }
+}
 
 }  // namespace pendalo::host::platform

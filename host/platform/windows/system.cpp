@@ -42,4 +42,8 @@ bool error_output_is_terminal() {
   return ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
 }
 
+// Ctrl-C on Windows is a console event, not a signal: nothing to note here.
+void note_stop_signals() {}
+std::string_view noted_stop_signal() { return {}; }
+
 }  // namespace pendalo::host::platform

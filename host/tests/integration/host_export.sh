@@ -59,14 +59,18 @@ out=$work/out
 stop_midway() {
   local signal=$1
   shift
+  # Mid-way: once sound is in the file; with STOP_AT_START, as soon as the file is created, while
+  # the engine is still starting and has not yet taken the signals over.
+  local written=(-size +1k)
+  [[ -n ${STOP_AT_START:-} ]] && written=()
   "$@" "$PENDALO" --export "$out/long.flac" --from "$work/scheme.pendalo" --seconds 3600 \
     >"$work/stdout.txt" 2>"$work/stderr.txt" &
   local pid=$!
   for _ in $(seq 600); do
-    [[ -n $(find "$out" -name '.long.flac.*.tmp' -size +1k) ]] && break
+    [[ -n $(find "$out" -name '.long.flac.*.tmp' "${written[@]}") ]] && break
     sleep 0.1
   done
-  [[ -n $(find "$out" -name '.long.flac.*.tmp' -size +1k) ]] || fail "the export never wrote"
+  [[ -n $(find "$out" -name '.long.flac.*.tmp' "${written[@]}") ]] || fail "the export never wrote"
   kill -s "$signal" "$pid"
   wait "$pid"
   local status=$?
@@ -142,6 +146,7 @@ case $case_name in
     # Stopped half way, by Ctrl-C or by a stop: no temporary file left, a reason, a failure.
     mkdir -p "$out"
     for signal in TERM INT; do stop_midway "$signal"; done
+    STOP_AT_START=1 stop_midway TERM
     # A name as long as the system allows (250 bytes) still gets its temporary file.
     long_name=$(printf 'n%.0s' $(seq 246)).wav
     "$PENDALO" --export "$out/$long_name" --from "$work/scheme.pendalo" --seconds 1 \

@@ -182,6 +182,28 @@ case $case_name in
     [[ $status -eq 0 ]] || fail "closing the window ended with status $status"
     ;;
 
+  terminated)
+    # Ended from outside, the window closes as when the player closes it: status 0, a web
+    # process that does not outlive it, and a next start that takes over the instance at once.
+    start_xvfb
+    launch
+    first=$last_pid
+    wait_window
+    wait_stage
+    web=$(pgrep -P "$first" | tr '\n' ' ')
+    kill -TERM "$first"
+    wait_exit "$first" 20 || fail "SIGTERM did not end the program"
+    [[ $status -eq 0 ]] || fail "SIGTERM ended the program with status $status, not as a close"
+    for child in $web; do
+      for _ in $(seq 50); do kill -0 "$child" 2>/dev/null || break; sleep 0.1; done
+      kill -0 "$child" 2>/dev/null && fail "a web process ($child) outlived the program"
+    done
+    launch
+    wait_window
+    kill -TERM "$last_pid"
+    wait_exit "$last_pid" 20 || fail "the next start did not end on SIGTERM"
+    ;;
+
   second-launch)
     start_xvfb
     launch

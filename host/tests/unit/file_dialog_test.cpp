@@ -1,5 +1,6 @@
 #include "pendalo/host/file_dialog.hpp"
 #include "pendalo/host/file_name.hpp"
+#include "pendalo/host/replace_question.hpp"
 
 #include <gtest/gtest.h>
 
@@ -127,4 +128,41 @@ TEST(FileDialog, ATextIsWrittenAsATableOnlyWhenItsNameEndsInCsvElseAsAScheme) {
     EXPECT_EQ(text_save_extension(name), extension) << name;
     EXPECT_EQ(text_save_dialog(name).types.front().extensions.front(), extension) << name;
   }
+}
+
+TEST(ReplaceQuestion, AsksInThePagesWordsAndInEnglishWhereTheyAreMissingOrUnusable) {
+  const ReplaceTexts spanish{
+      "Ya existe un archivo llamado \u00ab{name}\u00bb. \u00bfQuiere reemplazarlo?",
+      "Si lo reemplaza, se sobrescribir\u00e1 su contenido.", "Cancelar", "Reemplazar"};
+  const std::string english_question =
+      "A file named \u201ctrack.wav\u201d already exists. Do you want to replace it?";
+  struct Case {
+    const char* what;
+    ReplaceTexts given;
+    ReplaceTexts expected;
+  } cases[] = {
+      {"the page's language",
+       spanish,
+       {"Ya existe un archivo llamado \u00abtrack.wav\u00bb. \u00bfQuiere reemplazarlo?",
+        spanish.detail, "Cancelar", "Reemplazar"}},
+      {"nothing given",
+       {},
+       {english_question, "Replacing it will overwrite its contents.", "Cancel", "Replace"}},
+      {"a question that cannot name the file",
+       {"Ya existe.", spanish.detail, spanish.cancel, spanish.replace},
+       {english_question, spanish.detail, "Cancelar", "Reemplazar"}},
+      {"overlong texts",
+       {"{name}" + std::string(500, 'x'), std::string(500, 'y'), "Cancelar", std::string(500, 'z')},
+       {english_question, "Replacing it will overwrite its contents.", "Cancelar", "Replace"}},
+  };
+  for (const auto& c : cases) {
+    ReplaceTexts got = replace_question("track.wav", c.given);
+    EXPECT_EQ(got.question, c.expected.question) << c.what;
+    EXPECT_EQ(got.detail, c.expected.detail) << c.what;
+    EXPECT_EQ(got.cancel, c.expected.cancel) << c.what;
+    EXPECT_EQ(got.replace, c.expected.replace) << c.what;
+  }
+  // A name holding the mark itself is put in once, as it is.
+  EXPECT_EQ(replace_question("{name}.wav", spanish).question,
+            "Ya existe un archivo llamado \u00ab{name}.wav\u00bb. \u00bfQuiere reemplazarlo?");
 }

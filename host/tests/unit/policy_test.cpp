@@ -8,6 +8,7 @@
 #include "pendalo/host/backend.hpp"
 #include "pendalo/host/failure.hpp"
 #include "pendalo/host/focus_policy.hpp"
+#include "pendalo/host/navigation_policy.hpp"
 #include "pendalo/host/origin.hpp"
 #include "pendalo/host/page_console.hpp"
 #include "pendalo/host/profile.hpp"
@@ -181,4 +182,36 @@ TEST(ViewRules, CompositesExceptWhereGlIsRasterisedOnTheCpu) {
     EXPECT_EQ(composites(plain, gl), !c.software) << c.renderer << " / " << c.always_software;
     EXPECT_TRUE(composites(always, gl)) << c.renderer << " / " << c.always_software;
   }
+}
+
+TEST(NavigationVerdict, GoesOnlyWhereTheHooksLetAndOpensNoWindowUnlessTheRulesDo) {
+  BackendHooks hooks;
+  hooks.allow_navigation = [](std::string_view uri) { return origin::contains(uri); };
+  ViewRules closed = launch_spec("", "").view;
+  closed.new_windows = false;
+  ViewRules opening = closed;
+  opening.new_windows = true;
+  std::string inside = std::string(origin::start_url);
+  struct Case {
+    NavigationKind kind;
+    const char* uri;
+    const ViewRules& rules;
+    NavigationVerdict expected;
+  } cases[] = {
+      {NavigationKind::navigation, inside.c_str(), closed, NavigationVerdict::use},
+      {NavigationKind::navigation, "https://example.org/", closed, NavigationVerdict::ignore},
+      {NavigationKind::navigation, nullptr, closed, NavigationVerdict::ignore},
+      {NavigationKind::new_window, inside.c_str(), closed, NavigationVerdict::ignore},
+      {NavigationKind::new_window, inside.c_str(), opening, NavigationVerdict::use},
+      {NavigationKind::new_window, "https://example.org/", opening, NavigationVerdict::ignore},
+      {NavigationKind::response, "https://example.org/", closed, NavigationVerdict::engine_decides},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(navigation_verdict(c.kind, c.uri, c.rules, hooks), c.expected)
+        << static_cast<int>(c.kind) << " " << (c.uri ? c.uri : "(none)") << " "
+        << c.rules.new_windows;
+  }
+  // A view handed no rule for where it may go goes nowhere.
+  EXPECT_EQ(navigation_verdict(NavigationKind::navigation, inside.c_str(), closed, BackendHooks{}),
+            NavigationVerdict::ignore);
 }

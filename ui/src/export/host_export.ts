@@ -9,6 +9,7 @@ import type { ExportLength } from './export_request.ts';
 import { planSource } from './export_plan.ts';
 import { renderTrack } from './track_render.ts';
 import { sourceFromSchemeText } from './file_source.ts';
+import { base64 } from '../shared/base64.ts';
 
 export interface HostExportJob {
   scheme: string;
@@ -40,13 +41,10 @@ export function framesAsBase64(channels: readonly Float32Array[], from: number, 
     for (let k = from; k < to; k++) interleaved[(k - from) * n + c] = data[k]!;
   }
   const bytes = new Uint8Array(interleaved.buffer);
-  // Where the engine has its own encoder, no binary string is built on the way.
+  // The engine's own encoder where it has one (WebKitGTK); the display-less view's older engine
+  // has none, and a binary string passed through btoa cost it twenty times as much.
   const encode = (bytes as { toBase64?: () => string }).toBase64;
-  if (typeof encode === 'function') return encode.call(bytes);
-  let binary = '';
-  for (let i = 0; i < bytes.length; i += 0x8000)
-    binary += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
-  return btoa(binary);
+  return typeof encode === 'function' ? encode.call(bytes) : base64(bytes);
 }
 
 /** The job read from what the host handed over, or null when it is no job. */

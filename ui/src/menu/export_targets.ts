@@ -10,6 +10,7 @@ import { pcmBytes, wavFrameLimit, wavHeader } from '../export/wav_bytes.ts';
 import { EXPORT_CHANNELS } from '../export/track_render.ts';
 import { schemeFileName, SCHEME_FILE_EXTENSION } from '../store/scheme_file.ts';
 import { isRecord, parseJson } from '../store/storage_access.ts';
+import { replaceTexts } from './replace_texts.ts';
 
 export type ExportFormat = 'wav16' | 'wav24' | 'flac';
 
@@ -114,6 +115,7 @@ export function hostExportPort(channel: HostChannel): ExportPort {
         name: fileName,
         format,
         rate: String(sampleRate),
+        ...replaceTexts(),
       });
       if (answer.cancelled === true) return { ok: false, cancelled: true };
       if (answer.ok !== true) return { ok: false, cancelled: false, error: errorOf(answer) };

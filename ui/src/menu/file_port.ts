@@ -5,6 +5,7 @@
 
 import { SCHEME_FILE_EXTENSION, SCHEME_FILE_MAX_BYTES, SCHEME_FILE_TYPE } from '../store/scheme_file.ts';
 import { isRecord, parseJson } from '../store/storage_access.ts';
+import { replaceTexts } from './replace_texts.ts';
 
 export type SaveError = 'full' | 'denied' | 'other';
 export type SaveOutcome =
@@ -68,7 +69,7 @@ async function ask(channel: HostChannel, message: object): Promise<Record<string
 export function hostFilePort(win: Window, channel: HostChannel): FilePort {
   return {
     async save(fileName, text) {
-      const answer = await ask(channel, { op: 'save', name: fileName, text });
+      const answer = await ask(channel, { op: 'save', name: fileName, text, ...replaceTexts() });
       if (answer?.ok === true && typeof answer.name === 'string') return { ok: true, name: answer.name };
       if (answer?.cancelled === true) return { ok: false, cancelled: true };
       const error = saveErrors.find((e) => e === answer?.error) ?? 'other';

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pendalo/host/handover.hpp"
@@ -35,6 +36,12 @@ Result<ProfileDirs> profile_folders();
 
 // True when standard error is a terminal (a person watching), not a file or a pipe.
 bool error_output_is_terminal();
+
+// From now on SIGINT and SIGTERM are noted instead of ending the program where it stands, until
+// the event loop takes them over (before it does, an export has its temporary file open). The
+// name of the first one noted, or empty; on systems without such signals, always empty.
+void note_stop_signals();
+std::string_view noted_stop_signal();
 
 // The running instance's end of the hand-over. It holds the single-instance guard, so the next
 // launch becomes the running instance once this is gone.
