@@ -68,6 +68,11 @@ export class FakeEngine {
     this.resumes++;
     return Promise.resolve();
   }
+  /** Own sounds' material indexes by id, as the page's engine holds them. */
+  readonly ownSounds = new Map<string, number>();
+  ownMaterial(id: string): number | null {
+    return this.ownSounds.get(id) ?? null;
+  }
   /** Times the stage told a resting output that a player is at the instrument. */
   wakes = 0;
   wakeOutput(): void {

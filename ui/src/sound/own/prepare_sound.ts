@@ -12,7 +12,7 @@ export interface OwnRecording {
   /** Samples per second, the file's own. */
   readonly rate: number;
   /** Mono, the attack at index 0. */
-  readonly samples: Float32Array;
+  readonly samples: Float32Array<ArrayBuffer>;
   /** Hz it sounds at rate 1 when pitched; null plays it alike on every note. */
   readonly root: number | null;
 }

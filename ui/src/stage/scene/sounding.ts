@@ -40,8 +40,10 @@ export function rebuildGesture(stage: Stage, ball: Ball, pivotX: number, length:
 
 export function ballTone(stage: Stage, ball: Ball): SoundTone {
   const { minLength, maxLength } = stage.layout;
+  // An own sound no slot holds (deleted, or never brought along) leaves the material to sound.
+  const own = ball.sound !== null ? (stage.engine.ownMaterial?.(ball.sound) ?? null) : null;
   return {
-    material: ball.material,
+    material: own ?? ball.material,
     fundamental:
       ball.note !== null ? toneToFrequency(ball.note) : lengthToFrequency(ball.thread, minLength, maxLength),
     intervals: voicingIntervals(ball.voicing),
