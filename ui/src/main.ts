@@ -9,6 +9,8 @@ import { pageTexts, storeReads, storeWrites } from './page_ports.ts';
 import { exposeForTests } from './test_seam.ts';
 import { hostExportJob, runHostExport } from './export/host_export.ts';
 import { startJournal, wireJournal } from './journal_wiring.ts';
+import { indexedOwnSounds } from './store/own_sounds_db.ts';
+import { OwnSoundShelf } from './store/own_sound_shelf.ts';
 
 /** The host hands a job to a page it opens only to render a track: that page shows no stage. */
 function exportMode(): boolean {
@@ -23,9 +25,32 @@ function exportMode(): boolean {
   return true;
 }
 
-if (!exportMode()) startApp();
+/** The shelf is read before the stage starts, so a stored ball's own sound plays from its first
+ *  beat; a database that does not answer within this leaves the stage to start without it. */
+const SHELF_WAIT_MS = 1000;
 
-function startApp(): void {
+if (!exportMode()) {
+  let engine: SoundEngine | null = null;
+  const shelf = new OwnSoundShelf(
+    indexedOwnSounds(globalThis.indexedDB),
+    (slots) => engine?.setOwnSounds(slots),
+    () => engine?.ctx ?? null,
+  );
+  const read = Promise.race([shelf.load(), new Promise((r) => setTimeout(r, SHELF_WAIT_MS))]);
+  // Tests wait on `ready`, which is there from the first moment.
+  exposeForTests(
+    'ready',
+    read.then(() =>
+      startApp(shelf, () => {
+        engine = new SoundEngine();
+        engine.setOwnSounds(shelf.slots());
+        return engine;
+      }),
+    ),
+  );
+}
+
+function startApp(shelf: OwnSoundShelf, createEngine: () => SoundEngine): Promise<boolean> {
   const storage = pageStorage();
   // The menu reads the journal before the stage exists: the keeper looks at it once it does.
   const journal = startJournal(window, storage, () => page?.stage ?? null);
@@ -35,13 +60,14 @@ function startApp(): void {
     reads: storeReads(storage),
     persistence: storeWrites(storage),
     texts: pageTexts,
-    createEngine: () => new SoundEngine(),
+    createEngine,
     loadCore: () => initCore(),
     buildMenu: (controls) =>
       buildMenu(controls, {
         document,
         storage,
         journal,
+        ownSounds: shelf,
         now: () => performance.now(),
         timers: {
           setInterval: (run, ms) => window.setInterval(run, ms),
@@ -54,5 +80,5 @@ function startApp(): void {
 
   exposeForTests('core', coreBinding);
   exposeForTests('page', page);
-  exposeForTests('ready', page ? page.ready : Promise.resolve(false));
+  return page ? page.ready : Promise.resolve(false);
 }

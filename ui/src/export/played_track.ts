@@ -65,7 +65,7 @@ export class PlayedTrack {
 
   /** The source started on a stage of its own, or why nothing would sound. */
   static play(source: ExportSource, layout: StageLayout, seed: number): Checked<PlayedTrack> {
-    const sounds = trackSounds();
+    const sounds = trackSounds(source.own ?? []);
     const stage = createStage({
       layout,
       engine: sounds.port,

@@ -9,6 +9,7 @@ import { pageExportPort, type ExportPort } from './export_targets.ts';
 import type { MenuTab } from '../stage/controls/menu_handle.ts';
 import { watchQuietChoices, type ChoiceTimers, type QuietChoices } from './quiet_choices.ts';
 import type { JournalSource } from '../journal/journal_keeper.ts';
+import type { OwnSoundShelf } from '../store/own_sound_shelf.ts';
 
 export type { MenuTab };
 
@@ -26,6 +27,8 @@ export interface MenuEnv {
   exports?: ExportPort;
   /** The practice journal; a page without one shows an empty Journal. */
   journal?: JournalSource;
+  /** The player's own sounds; a page without them offers none. */
+  ownSounds?: OwnSoundShelf;
 }
 
 export interface MenuSheet {
@@ -46,6 +49,7 @@ export interface MenuSheet {
   files: FilePort;
   exports: ExportPort;
   journal: JournalSource | null;
+  ownSounds: OwnSoundShelf | null;
   /** Told each time a tab is chosen, so a tab can draw what it shows only once it is seen. */
   tabShown?: (tab: MenuTab) => void;
 }
@@ -66,6 +70,7 @@ export function createMenuSheet(controls: StageControls, env: MenuEnv): MenuShee
     files: env.files ?? pageFilePort(doc),
     exports: env.exports ?? pageExportPort(doc),
     journal: env.journal ?? null,
+    ownSounds: env.ownSounds ?? null,
   };
 }
 

@@ -5,6 +5,7 @@
 import { credits } from './credits.ts';
 import { exportTextsEn, exportTextsEs } from './export_texts.ts';
 import { fileTextsEn, fileTextsEs } from './file_texts.ts';
+import { ownSoundTextsEn, ownSoundTextsEs } from './own_sound_texts.ts';
 import { journalTextsEn, journalTextsEs } from './journal_texts.ts';
 
 export type Language = 'en' | 'es';
@@ -13,6 +14,7 @@ export const languages: readonly Language[] = ['en', 'es'];
 
 const en = {
   ...fileTextsEn,
+  ...ownSoundTextsEn,
   ...exportTextsEn,
   ...journalTextsEn,
   hint: 'touch a ball and pull to set the tempo; drag down to delete',
@@ -166,6 +168,7 @@ export type UiTextKey = keyof typeof en;
 // Typed against the English table so a key missing from Spanish fails the type check.
 const es: Record<UiTextKey, string> = {
   ...fileTextsEs,
+  ...ownSoundTextsEs,
   ...exportTextsEs,
   ...journalTextsEs,
   hint: 'toca una bola y arrastra para fijar el tempo; arrastra hacia abajo para borrar',

@@ -13,7 +13,9 @@ export type OwnSoundProblem =
   /** It says it is one of the four kinds, but the decoder could not read it. */
   | 'decoder'
   /** Twelve own sounds are kept already. */
-  | 'full';
+  | 'full'
+  /** The browser's database would not keep it. */
+  | 'notStored';
 
 export type Prepared<T> =
   { readonly ok: true; readonly value: T } | { readonly ok: false; readonly problem: OwnSoundProblem };
