@@ -140,6 +140,7 @@ export class SoundEngine implements VoiceBus {
   readonly samplesLoaded: Promise<void>;
   /** Own sounds' material indexes by their ids; see setOwnSounds. */
   private ownMaterials = new Map<string, number>();
+  private ownNames = new Map<string, string>();
   private own: readonly (AudioBuffer | null)[] = [];
   /** The registry, in insertion order, keyed by the schedule object itself. */
   private readonly registry = new Map<BeatSchedule, SoundTone>();
@@ -398,6 +399,7 @@ export class SoundEngine implements VoiceBus {
     const own = withOwnSounds(this.ctx, sounds);
     this.own = own.buffers;
     this.ownMaterials = own.materials;
+    this.ownNames = new Map(sounds.flatMap((s) => (s ? [[s.id, s.name] as const] : [])));
     this.recordings = [...this.recordings.slice(0, MATERIAL_COUNT), ...own.buffers];
     // Renderings of a slot now holding another sound would strike the old one.
     this.rendered.clear();
@@ -406,6 +408,11 @@ export class SoundEngine implements VoiceBus {
   /** The material index an own sound plays as, or null when no slot holds it. */
   ownMaterial(id: string): number | null {
     return this.ownMaterials.get(id) ?? null;
+  }
+
+  /** The player's name for an own sound, or null when no slot holds it. */
+  ownName(id: string): string | null {
+    return this.ownNames.get(id) ?? null;
   }
 
   /** The scheduler step: every beat before now + 0.1 s (or `reach`), schedule by schedule, in

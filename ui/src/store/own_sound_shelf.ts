@@ -108,6 +108,8 @@ export class OwnSoundShelf {
     const renamed = { ...sound, name };
     if (!(await this.db.put(renamed))) return false;
     this.sounds = this.sounds.map((s) => (s.id === id ? renamed : s));
+    // The stage names a ball by its sound.
+    this.handOver();
     return true;
   }
 

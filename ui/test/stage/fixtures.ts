@@ -73,6 +73,9 @@ export class FakeEngine {
   ownMaterial(id: string): number | null {
     return this.ownSounds.get(id) ?? null;
   }
+  ownName(id: string): string | null {
+    return this.ownSounds.has(id) ? `sound ${id}` : null;
+  }
   /** Times the stage told a resting output that a player is at the instrument. */
   wakes = 0;
   wakeOutput(): void {

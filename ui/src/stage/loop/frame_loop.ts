@@ -12,6 +12,7 @@ import { advancePicture, type PictureClock } from './picture_clock.ts';
 import { leavingAt } from '../scene/leaving_balls.ts';
 import { beatsPerBar, sceneClock, type Stage } from '../scene/stage_state.ts';
 import { gapRules, pulseTiming, restingUnder, type GapRules } from '../scene/practice_run.ts';
+import { voiceName } from '../scene/sounding.ts';
 
 export const MIN_DT = 0.001;
 export const MAX_DT = 0.05;
@@ -113,7 +114,7 @@ function ballView(
     tear: ball.tear,
     material: ball.material,
     note: texts.note(toneIndex),
-    materialName: texts.material(ball.material),
+    materialName: voiceName(stage, ball),
     seq: ball.seq,
     vx: ball.vx,
     vy: ball.vy,

@@ -43,6 +43,8 @@ export interface SoundPort {
   startLead?(): number;
   /** The material index the player's own sound `id` plays as, or null when none holds it. */
   ownMaterial?(id: string): number | null;
+  /** The player's name for own sound `id`, or null when none holds it. */
+  ownName?(id: string): string | null;
   /** A player is at the instrument: a resting output wakes. */
   wakeOutput?(): void;
   /** Places every beat due within `seconds` now, ahead of work that can hold the page longer

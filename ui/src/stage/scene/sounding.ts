@@ -50,6 +50,12 @@ export function ballTone(stage: Stage, ball: Ball): SoundTone {
   };
 }
 
+/** What a ball sounds, by name: its own sound's where the page holds it, else its material's. */
+export function voiceName(stage: Stage, ball: Ball): string {
+  const own = ball.sound !== null ? (stage.engine.ownName?.(ball.sound) ?? null) : null;
+  return own ?? stage.texts.material(ball.material);
+}
+
 /** The earliest moment on the scene clock a swing started now can put its beat 0 (or its
  *  count-in's first click) and still be heard whole. */
 export function startMoment(stage: Stage): number {

@@ -2,6 +2,7 @@ import { before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { editBall, loadScene, snapshotScene } from '../../../src/stage/scene/scene.ts';
 import { sanitizeEntries } from '../../../src/store/scene_entries.ts';
+import { ballLabel } from '../../../src/stage/input/spoken.ts';
 import { loadCore, makeStage } from '../fixtures.ts';
 
 before(loadCore);
@@ -37,6 +38,13 @@ describe('a stored ball naming an own sound', () => {
         assert.ok(!('sound' in entry!), 'an entry without a sound is written as before');
     });
   }
+
+  test('a screen reader names the own sound the ball strikes, and the material where it is missing', () => {
+    const held = played(ball(',"sound":"s1"'), ['s1']).t;
+    const missing = played(ball(',"sound":"s1"')).t;
+    assert.match(ballLabel(held.stage, held.stage.scene[0]!), /, sound s1, /);
+    assert.match(ballLabel(missing.stage, missing.stage.scene[0]!), /, Cowbell, /);
+  });
 
   test('choosing a built-in leaves the own sound; choosing the sound keeps the fallback material', () => {
     const { t } = played(ball(',"sound":"s1"'), ['s1']);
