@@ -410,6 +410,11 @@ export class SoundEngine implements VoiceBus {
     return this.ownMaterials.get(id) ?? null;
   }
 
+  /** The player's own sounds, in their slots' order. */
+  ownSounds(): { id: string; name: string }[] {
+    return [...this.ownNames].map(([id, name]) => ({ id, name }));
+  }
+
   /** The player's name for an own sound, or null when no slot holds it. */
   ownName(id: string): string | null {
     return this.ownNames.get(id) ?? null;

@@ -69,12 +69,12 @@ export class FakeEngine {
     return Promise.resolve();
   }
   /** Own sounds' material indexes by id, as the page's engine holds them. */
-  readonly ownSounds = new Map<string, number>();
+  readonly ownHeld = new Map<string, number>();
   ownMaterial(id: string): number | null {
-    return this.ownSounds.get(id) ?? null;
+    return this.ownHeld.get(id) ?? null;
   }
   ownName(id: string): string | null {
-    return this.ownSounds.has(id) ? `sound ${id}` : null;
+    return this.ownHeld.has(id) ? `sound ${id}` : null;
   }
   /** Times the stage told a resting output that a player is at the instrument. */
   wakes = 0;

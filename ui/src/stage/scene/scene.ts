@@ -49,7 +49,7 @@ export function createBall(stage: Stage, pivotX: number, length: number, options
     },
     pivotX,
     length,
-    options,
+    { sound: stage.currentSound, ...options },
   );
   stage.nextSeq += 1;
   return ball;

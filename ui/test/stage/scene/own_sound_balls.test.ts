@@ -1,6 +1,6 @@
 import { before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { editBall, loadScene, snapshotScene } from '../../../src/stage/scene/scene.ts';
+import { createBall, editBall, loadScene, snapshotScene } from '../../../src/stage/scene/scene.ts';
 import { sanitizeEntries } from '../../../src/store/scene_entries.ts';
 import { ballLabel } from '../../../src/stage/input/spoken.ts';
 import { loadCore, makeStage } from '../fixtures.ts';
@@ -12,7 +12,7 @@ const OWN = 13;
 /** The stored text read as the page reads it, loaded, and what the engine was given to play. */
 function played(text: string, held: string[] = []) {
   const t = makeStage();
-  held.forEach((id, slot) => t.engine.ownSounds.set(id, OWN + slot));
+  held.forEach((id, slot) => t.engine.ownHeld.set(id, OWN + slot));
   loadScene(t.stage, sanitizeEntries(JSON.parse(text)), true);
   return { t, materials: [...t.engine.registry.values()].map((tone) => tone.material) };
 }
@@ -44,6 +44,14 @@ describe('a stored ball naming an own sound', () => {
     const missing = played(ball(',"sound":"s1"')).t;
     assert.match(ballLabel(held.stage, held.stage.scene[0]!), /, sound s1, /);
     assert.match(ballLabel(missing.stage, missing.stage.scene[0]!), /, Cowbell, /);
+  });
+
+  test("a new ball strikes the picker's own sound; a stored ball without one never takes it", () => {
+    const { t } = played(ball(''), ['s1']);
+    t.stage.currentSound = 's1';
+    assert.equal(createBall(t.stage, 300, 200).sound, 's1');
+    loadScene(t.stage, sanitizeEntries(JSON.parse(ball(''))), true);
+    assert.equal(t.stage.scene[0]!.sound, null);
   });
 
   test('choosing a built-in leaves the own sound; choosing the sound keeps the fallback material', () => {
