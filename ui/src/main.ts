@@ -14,6 +14,8 @@ import { hostExportJob, runHostExport } from './export/host_export.ts';
 import { startJournal, wireJournal } from './journal_wiring.ts';
 import { logStrikes, type StrikeLog } from './stage/strike_log.ts';
 import { wireTakes } from './take_wiring.ts';
+import { indexedOwnSounds } from './store/own_sounds_db.ts';
+import { OwnSoundShelf } from './store/own_sound_shelf.ts';
 
 /** The host hands a job to a page it opens only to render a track: that page shows no stage. */
 function exportMode(): boolean {
@@ -28,13 +30,36 @@ function exportMode(): boolean {
   return true;
 }
 
-if (!exportMode()) startApp();
+/** The shelf is read before the stage starts, so a stored ball's own sound plays from its first
+ *  beat; a database that does not answer within this leaves the stage to start without it. */
+const SHELF_WAIT_MS = 1000;
 
-function startApp(): void {
+if (!exportMode()) {
+  let engine: SoundEngine | null = null;
+  const shelf = new OwnSoundShelf(
+    indexedOwnSounds(globalThis.indexedDB),
+    (slots) => engine?.setOwnSounds(slots),
+    () => engine?.ctx ?? null,
+  );
+  const read = Promise.race([shelf.load(), new Promise((r) => setTimeout(r, SHELF_WAIT_MS))]);
+  // Tests wait on `ready`, which is there from the first moment.
+  exposeForTests(
+    'ready',
+    read.then(() =>
+      startApp(shelf, () => {
+        engine = new SoundEngine();
+        engine.setOwnSounds(shelf.slots());
+        return engine;
+      }),
+    ),
+  );
+}
+
+function startApp(shelf: OwnSoundShelf, createEngine: () => SoundEngine): Promise<boolean> {
   const storage = pageStorage();
   // The menu reads the journal before the stage exists: the keeper looks at it once it does.
   const journal = startJournal(window, storage, () => page?.stage ?? null);
-  const engine = new SoundEngine();
+  const engine = createEngine();
   // The log stands in front of the engine from its first schedule, so a take finds every strike.
   const strikes: { log?: StrikeLog } = {};
   const page = startPage({
@@ -61,6 +86,7 @@ function startApp(): void {
         storage,
         journal,
         ...(takes ? { takes: takes.source } : {}),
+        ownSounds: shelf,
         now: () => performance.now(),
         timers: {
           setInterval: (run, ms) => window.setInterval(run, ms),
@@ -74,8 +100,8 @@ function startApp(): void {
 
   exposeForTests('core', coreBinding);
   exposeForTests('page', page);
-  exposeForTests('ready', page ? page.ready : Promise.resolve(false));
   exposeForTests('listen', takes?.listener ?? null);
+  return page ? page.ready : Promise.resolve(false);
 }
 
 /** The microphone's side of listening, on the engine's own context and output. */

@@ -114,7 +114,7 @@ export async function planSource(
   if (!track.ok) return track;
   const frames = Math.round(track.value.seconds * sampleRate);
   if (!(frames > 0)) return { ok: false, message: 'the length must be a positive number' };
-  const shared = await shareSound(sampleRate);
+  const shared = await shareSound(sampleRate, source.own);
   return { ok: true, plan: { sampleRate, frames, source: track.value.source, layout, shared, seed } };
 }
 

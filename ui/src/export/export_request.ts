@@ -7,6 +7,7 @@ import type { PlayRoutine, PlayScheme } from '../stage/session/routine_run.ts';
 import type { AccentStyle } from '../sound/sound_types.ts';
 import { practiceOff, type PracticeSettings } from '../store/practice_store.ts';
 import type { StoredSceneEntry } from '../store/scene_entries.ts';
+import type { OwnSound } from '../sound/own/own_sounds.ts';
 
 export interface ExportSettings {
   musical: boolean;
@@ -34,6 +35,8 @@ export interface ExportSource {
   readonly kind: 'scene' | 'routine';
   readonly routine: PlayRoutine;
   readonly settings: PlaySettings;
+  /** The player's own sounds by slot, for the balls that name one; none plays their materials. */
+  readonly own?: readonly (OwnSound | null)[];
 }
 
 /** Seconds of the file, or whole bars of the lead ball (the swinging ball of lowest `seq`). */

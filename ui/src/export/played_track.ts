@@ -66,7 +66,7 @@ export class PlayedTrack {
 
   /** The source started on a stage of its own, or why nothing would sound. */
   static play(source: ExportSource, layout: StageLayout, seed: number): Checked<PlayedTrack> {
-    const sounds = trackSounds();
+    const sounds = trackSounds(source.own ?? []);
     const { practice, ...settings } = source.settings;
     const stage = createSessionStage(
       {

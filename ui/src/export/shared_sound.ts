@@ -11,6 +11,7 @@ import {
   renderBeat,
 } from '../sound/index.ts';
 import { SoundEngine, type SharedSound } from '../sound/sound_engine.ts';
+import { withOwnSounds, type OwnSound } from '../sound/own/own_sounds.ts';
 
 /** The noise burst is random once per export, the same in every chunk. */
 function seeded(seed: number): () => number {
@@ -24,9 +25,13 @@ function seeded(seed: number): () => number {
   };
 }
 
-export async function shareSound(sampleRate: number): Promise<SharedSound> {
+/** `own`: the player's own sounds by slot, played as the live engine plays them. */
+export async function shareSound(
+  sampleRate: number,
+  own: readonly (OwnSound | null)[] = [],
+): Promise<SharedSound> {
   const base = new OfflineAudioContext(1, 1, sampleRate);
-  const recordings = await decodeRecordings(base);
+  const recordings = [...(await decodeRecordings(base)), ...withOwnSounds(base, own).buffers];
   const noise = createNoise(base, seeded(1));
   const rendered = new RenderedBeats(
     (notes) => renderBeat({ noise, buffers: recordings, sampleRate }, notes),

@@ -5,6 +5,9 @@
 import type { AccentStyle, SoundTone } from '../sound/sound_types.ts';
 import type { BallSchedule, SoundPort } from '../stage/scene/services.ts';
 import { START_LEAD } from '../stage/scene/sounding.ts';
+import { MAX_OWN_SOUNDS } from '../sound/own/own_sound_problem.ts';
+import type { OwnSound } from '../sound/own/own_sounds.ts';
+import { OWN_FIRST } from '../sound/own/own_voice.ts';
 
 export interface Registered {
   readonly tone: SoundTone;
@@ -22,7 +25,8 @@ export interface TrackSounds {
   setTime(seconds: number): void;
 }
 
-export function trackSounds(): TrackSounds {
+/** `own`: the player's own sounds by slot, each playing as the engine would play it. */
+export function trackSounds(own: readonly (OwnSound | null)[] = []): TrackSounds {
   const schedules = new Map<BallSchedule, Registered>();
   let accent: AccentStyle = 'soft';
   let time = 0;
@@ -48,6 +52,10 @@ export function trackSounds(): TrackSounds {
       setMuted: nothing,
       setAccent: (style) => void (accent = style),
       resume: nothing,
+      ownMaterial: (id) => {
+        const slot = own.findIndex((sound) => sound?.id === id);
+        return slot >= 0 && slot < MAX_OWN_SOUNDS ? OWN_FIRST + slot : null;
+      },
     },
   };
 }

@@ -168,7 +168,8 @@ export async function startExport(sheet: MenuSheet): Promise<void> {
     const rate = Number(select(sheet, 'export-rate')?.value);
     const format = (select(sheet, 'export-format')?.value ?? 'wav24') as ExportFormat;
     // Each export is a run of its own: the gap trainer rests other beats, as a new run live does.
-    const planned = await planSource(choice.source(), lengthAsked(sheet), rate, sheet.controls.newSeed());
+    const source = { ...choice.source(), own: sheet.ownSounds?.slots() ?? [] };
+    const planned = await planSource(source, lengthAsked(sheet), rate, sheet.controls.newSeed());
     if (!planned.ok) return say(sheet, `${uiText('exportFailed')} ${planned.message}`);
     const limit = port.frameLimit(format);
     if (limit !== null && planned.plan.frames > limit)

@@ -10,6 +10,7 @@ import type { MenuTab } from '../stage/controls/menu_handle.ts';
 import { watchQuietChoices, type ChoiceTimers, type QuietChoices } from './quiet_choices.ts';
 import type { JournalSource } from '../journal/journal_keeper.ts';
 import type { TakeSource } from './take_source.ts';
+import type { OwnSoundShelf } from '../store/own_sound_shelf.ts';
 
 export type { MenuTab };
 
@@ -29,6 +30,8 @@ export interface MenuEnv {
   journal?: JournalSource;
   /** The takes heard; a page without them shows an empty Timing tab. */
   takes?: TakeSource;
+  /** The player's own sounds; a page without them offers none. */
+  ownSounds?: OwnSoundShelf;
 }
 
 export interface MenuSheet {
@@ -50,6 +53,7 @@ export interface MenuSheet {
   exports: ExportPort;
   journal: JournalSource | null;
   takes: TakeSource | null;
+  ownSounds: OwnSoundShelf | null;
   /** Told each time a tab is chosen, so a tab can draw what it shows only once it is seen. */
   tabShown?: (tab: MenuTab) => void;
 }
@@ -71,6 +75,7 @@ export function createMenuSheet(controls: StageControls, env: MenuEnv): MenuShee
     exports: env.exports ?? pageExportPort(doc),
     journal: env.journal ?? null,
     takes: env.takes ?? null,
+    ownSounds: env.ownSounds ?? null,
   };
 }
 

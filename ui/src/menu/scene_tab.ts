@@ -14,11 +14,14 @@ import { byId, type MenuSheet } from './menu_state.ts';
 import { clampPresetTempo } from '../music/tempo_marks.ts';
 import { SUBDIVISION_MAX, SUBDIVISION_MIN } from '../music/rhythm.ts';
 import { accentRow } from './accent_row.ts';
+import { renderOwnSounds } from './own_sounds_section.ts';
 import { TEMPO_MAX, TEMPO_MIN } from '../shared/ranges.ts';
 
 /** The Tone choice's value for "no fixed note": the tone follows the thread. */
 const AUTO_TONE = -1;
 const MAX_ENTRY = 0.9;
+/** An own sound's option in the instrument list: past every built-in. */
+const OWN_OPTION = 1000;
 
 const indexes = (count: number) => Array.from({ length: count }, (_, i) => i);
 
@@ -55,12 +58,21 @@ function ballCard(sheet: MenuSheet, ball: BallSummary, index: number): HTMLEleme
     edit({ note: v < 0 ? null : v });
   });
 
+  // The player's own sounds follow the built-ins, as in the picker.
+  const own = sheet.ownSounds?.list() ?? [];
+  const held = own.findIndex((s) => s.id === ball.sound);
   const instrument = choice(
     doc,
-    indexes(materialNames.length).map((i) => [i, materialName(i)]),
-    ball.material,
+    [
+      ...indexes(materialNames.length).map((i): [number, string] => [i, materialName(i)]),
+      ...own.map((s, i): [number, string] => [OWN_OPTION + i, s.name]),
+    ],
+    held >= 0 ? OWN_OPTION + held : ball.material,
   );
-  instrument.addEventListener('change', () => edit({ material: Number(instrument.value) }));
+  instrument.addEventListener('change', () => {
+    const v = Number(instrument.value);
+    edit(v >= OWN_OPTION ? { sound: own[v - OWN_OPTION]!.id } : { material: v });
+  });
 
   const chord = choice(
     doc,
@@ -103,6 +115,11 @@ function ballCard(sheet: MenuSheet, ball: BallSummary, index: number): HTMLEleme
 export function renderSceneTab(sheet: MenuSheet): void {
   const grid = byId(sheet, 'scene-grid');
   if (!grid) return;
+  renderOwnSounds(sheet, () => renderBalls(sheet, grid));
+  renderBalls(sheet, grid);
+}
+
+function renderBalls(sheet: MenuSheet, grid: HTMLElement): void {
   const balls = sheet.controls.getSceneBalls();
   if (balls.length === 0) {
     grid.replaceChildren(emptyText(sheet.doc, uiText('noSchemes')));

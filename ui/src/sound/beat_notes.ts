@@ -2,7 +2,8 @@
 // the engine can tell two identical beats apart from two different ones before building either.
 
 import { strikeKind } from '../core/strike_marks.ts';
-import { playbackRate, sampleTable, slowedPastOctave } from './sample_table.ts';
+import { recordingRate } from './own/own_voice.ts';
+import { slowedPastOctave } from './sample_table.ts';
 import type { AccentStyle, SoundTone } from './sound_types.ts';
 import { voiceModel } from './voice_models.ts';
 import { glassLength, recordingOf, type VoiceBus } from './voices.ts';
@@ -69,10 +70,9 @@ export function strikeNotes(
   return beatNotes(tone, kind === 'strong', accent, ringLength);
 }
 
-/** The playback rate of each note of a beat that plays a recording. */
-export function recordingRates(notes: BeatNotes): number[] {
-  const root = sampleTable[notes.material]?.root ?? 1;
-  return notes.frequencies.map((f) => playbackRate(f, root));
+/** The playback rate of each note of a beat that plays `recording`. */
+export function recordingRates(notes: BeatNotes, recording?: AudioBuffer): number[] {
+  return notes.frequencies.map((f) => recordingRate(notes.material, recording, f));
 }
 
 /**
@@ -83,8 +83,9 @@ export function recordingRates(notes: BeatNotes): number[] {
  */
 export function beatKey(notes: BeatNotes, buffers: VoiceBus['buffers']): string {
   const { material, strong, gain, frequencies } = notes;
-  if (recordingOf({ buffers }, material)) {
-    const rates = recordingRates(notes);
+  const recording = recordingOf({ buffers }, material);
+  if (recording) {
+    const rates = recordingRates(notes, recording);
     const burst = rates.some(slowedPastOctave) ? `${strong ? 'strong' : 'weak'}@${gain}` : '-';
     return `recording|${material}|${burst}|${rates.join(',')}`;
   }

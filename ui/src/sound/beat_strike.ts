@@ -6,7 +6,6 @@
 import { finite, setAt } from './automation.ts';
 import type { BeatNotes } from './beat_notes.ts';
 import { strikeRendered } from './rendered_beats.ts';
-import { sampleTable } from './sample_table.ts';
 import { recordingOf, sampleEnvelope, samplePeak, TAIL, type VoiceBus } from './voices.ts';
 
 export function strikeBeat(
@@ -15,7 +14,7 @@ export function strikeBeat(
   notes: BeatNotes,
   time: number,
 ): AudioBufferSourceNode | null {
-  if (!recordingOf(bus, notes.material) || !sampleTable[notes.material]) {
+  if (!recordingOf(bus, notes.material)) {
     return strikeRendered(bus, buffer, time);
   }
   const peak = samplePeak(notes.strong, notes.gain);

@@ -7,7 +7,7 @@
 
 import { finite } from './automation.ts';
 import { recordingRates, type BeatNotes } from './beat_notes.ts';
-import { sampleTable, slowedPastOctave } from './sample_table.ts';
+import { slowedPastOctave } from './sample_table.ts';
 import {
   playVoice,
   recordingOf,
@@ -67,7 +67,7 @@ function renderRecording(
   recording: AudioBuffer,
   notes: BeatNotes,
 ): Promise<AudioBuffer> {
-  const rates = recordingRates(notes);
+  const rates = recordingRates(notes, recording);
   const burst = rates.some(slowedPastOctave);
   const heard = Math.min(LONGEST_RING + TAIL, Math.max(...rates.map((rate) => recording.duration / rate)));
   const seconds = Math.max(burst ? STRIKE_STOP : 0, heard);
@@ -103,7 +103,7 @@ export async function renderBeat(source: RenderSource, notes: BeatNotes): Promis
     throw new RangeError('a beat without a finite length, pitch or level has nothing to render');
   }
   const recording = recordingOf(source, notes.material);
-  if (recording && sampleTable[notes.material]) return renderRecording(source, recording, notes);
+  if (recording) return renderRecording(source, recording, notes);
   const ctx = new OfflineAudioContext(
     1,
     Math.max(1, Math.ceil(seconds * source.sampleRate)),

@@ -14,6 +14,7 @@ import { MATERIAL_COUNT } from './materials.ts';
 import { connectMaster, masterLatency, type MasterBus, type MasterBusOptions } from './master_bus.ts';
 import { createNoise } from './noise.ts';
 import { decodeRecordings, type Recordings } from './recordings.ts';
+import { withOwnSounds, type OwnSound } from './own/own_sounds.ts';
 import { HandedBeats } from './handed_beats.ts';
 import { SILENCE_FLOOR } from './voice_models.ts';
 import { strikeBeat } from './beat_strike.ts';
@@ -137,6 +138,10 @@ export class SoundEngine implements VoiceBus {
   lateBeats = 0;
   /** Settles when the recordings have been swapped in (or failed). */
   readonly samplesLoaded: Promise<void>;
+  /** Own sounds' material indexes by their ids; see setOwnSounds. */
+  private ownMaterials = new Map<string, number>();
+  private ownNames = new Map<string, string>();
+  private own: readonly (AudioBuffer | null)[] = [];
   /** The registry, in insertion order, keyed by the schedule object itself. */
   private readonly registry = new Map<BeatSchedule, SoundTone>();
   private readonly sharesRenderings: boolean;
@@ -381,9 +386,38 @@ export class SoundEngine implements VoiceBus {
   async loadSamples(): Promise<void> {
     const buffers = await decodeRecordings(this.ctx);
     if (this.disposed) return;
-    this.recordings = buffers;
+    this.recordings = [...buffers, ...this.own];
     // Beats rendered so far played the partials where a recording now plays.
     this.rendered.clear();
+  }
+
+  /**
+   * The player's own sounds by slot, each playing as a material of its own (ownMaterial); a
+   * tone registered before keeps the material it was registered with.
+   */
+  setOwnSounds(sounds: readonly (OwnSound | null)[]): void {
+    const own = withOwnSounds(this.ctx, sounds);
+    this.own = own.buffers;
+    this.ownMaterials = own.materials;
+    this.ownNames = new Map(sounds.flatMap((s) => (s ? [[s.id, s.name] as const] : [])));
+    this.recordings = [...this.recordings.slice(0, MATERIAL_COUNT), ...own.buffers];
+    // Renderings of a slot now holding another sound would strike the old one.
+    this.rendered.clear();
+  }
+
+  /** The material index an own sound plays as, or null when no slot holds it. */
+  ownMaterial(id: string): number | null {
+    return this.ownMaterials.get(id) ?? null;
+  }
+
+  /** The player's own sounds, in their slots' order. */
+  ownSounds(): { id: string; name: string }[] {
+    return [...this.ownNames].map(([id, name]) => ({ id, name }));
+  }
+
+  /** The player's name for an own sound, or null when no slot holds it. */
+  ownName(id: string): string | null {
+    return this.ownNames.get(id) ?? null;
   }
 
   /** The scheduler step: every beat before now + 0.1 s (or `reach`), schedule by schedule, in

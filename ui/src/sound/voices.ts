@@ -4,7 +4,8 @@
 
 import { clamp } from '../shared/numbers.ts';
 import { exponentialTo, finite, linearTo, playBetween, setAt } from './automation.ts';
-import { playbackRate, sampleTable, slowedPastOctave } from './sample_table.ts';
+import { isOwnMaterial, recordingRate } from './own/own_voice.ts';
+import { sampleTable, slowedPastOctave } from './sample_table.ts';
 import { DEFAULT_ATTACK, SILENCE_FLOOR, voiceModel } from './voice_models.ts';
 
 /** What the recipes play into: the engine satisfies it, and so does a test's offline graph. */
@@ -62,9 +63,9 @@ function gainStage(bus: VoiceBus): GainNode {
   return stage;
 }
 
-/** The recording a material plays, when it has one and it decoded. */
+/** The recording a material plays, when it has one and it decoded: a shipped one or an own sound. */
 export function recordingOf(bus: Pick<VoiceBus, 'buffers'>, material: number): AudioBuffer | undefined {
-  return (sampleTable[material] ? bus.buffers[material] : undefined) ?? undefined;
+  return (sampleTable[material] || isOwnMaterial(material) ? bus.buffers[material] : undefined) ?? undefined;
 }
 
 /** Chooses the recipe: the recording when decoded, else Glass's own, else the partials. */
@@ -111,9 +112,7 @@ export function playSample(
   ringLength: number,
   gain: number,
 ): void {
-  const ref = sampleTable[material];
-  if (!ref) return;
-  const rate = playbackRate(frequency, ref.root);
+  const rate = recordingRate(material, recording, frequency);
   const peak = samplePeak(strong, gain);
   if (!finite(time, frequency, rate, peak, ringLength)) return;
   const source = bus.ctx.createBufferSource();

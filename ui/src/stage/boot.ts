@@ -86,6 +86,11 @@ function bootSteps(parts: PageParts, deps: PageDeps): [string, () => void][] {
               persistence.storeMaterial(stage.currentMaterial);
             },
             materialName: (i) => texts.material(i),
+            ownSounds: () => stage.engine.ownSounds?.() ?? [],
+            getSound: () => stage.currentSound,
+            setSound(id) {
+              stage.currentSound = id;
+            },
             storeOpen: (flag) => persistence.storeMaterialsOpen(flag),
           },
           reads.materialsOpen(),

@@ -33,6 +33,16 @@ export interface StoredSceneEntry {
   subdivision?: number;
   /** The ball's own bar: one level a beat (0 silent, 1 normal, 2 medium, 3 strong), 1..12 beats. */
   accents?: BeatLevel[];
+  /**
+   * The id of the player's own sound the ball strikes. `material` stays a built-in, what older
+   * builds and a page without that sound play.
+   */
+  sound?: string;
+}
+
+/** An own sound's id as stored: short, and nothing a name or a path could be read into. */
+export function readSoundId(value: unknown): string | undefined {
+  return typeof value === 'string' && /^[0-9a-z]{1,32}$/.test(value) ? value : undefined;
 }
 
 function nonNegativeInteger(value: number): number {
@@ -66,6 +76,8 @@ export function sanitizeEntry(value: unknown): StoredSceneEntry | null {
   if (isFiniteNumber(subdivision)) entry.subdivision = clampSubdivision(subdivision);
   const accents = readAccents(value['accents']);
   if (accents) entry.accents = accents;
+  const sound = readSoundId(value['sound']);
+  if (sound !== undefined) entry.sound = sound;
   return entry;
 }
 

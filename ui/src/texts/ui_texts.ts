@@ -5,6 +5,7 @@
 import { credits } from './credits.ts';
 import { exportTextsEn, exportTextsEs } from './export_texts.ts';
 import { fileTextsEn, fileTextsEs } from './file_texts.ts';
+import { ownSoundTextsEn, ownSoundTextsEs } from './own_sound_texts.ts';
 import { journalTextsEn, journalTextsEs } from './journal_texts.ts';
 import { timingTextsEn, timingTextsEs } from './timing_texts.ts';
 import { listenTextsEn, listenTextsEs } from './listen_texts.ts';
@@ -15,6 +16,7 @@ export const languages: readonly Language[] = ['en', 'es'];
 
 const en = {
   ...fileTextsEn,
+  ...ownSoundTextsEn,
   ...exportTextsEn,
   ...journalTextsEn,
   ...timingTextsEn,
@@ -170,6 +172,7 @@ export type UiTextKey = keyof typeof en;
 // Typed against the English table so a key missing from Spanish fails the type check.
 const es: Record<UiTextKey, string> = {
   ...fileTextsEs,
+  ...ownSoundTextsEs,
   ...exportTextsEs,
   ...journalTextsEs,
   ...timingTextsEs,

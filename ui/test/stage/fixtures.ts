@@ -71,6 +71,14 @@ export class FakeEngine {
     this.resumes++;
     return Promise.resolve();
   }
+  /** Own sounds' material indexes by id, as the page's engine holds them. */
+  readonly ownHeld = new Map<string, number>();
+  ownMaterial(id: string): number | null {
+    return this.ownHeld.get(id) ?? null;
+  }
+  ownName(id: string): string | null {
+    return this.ownHeld.has(id) ? `sound ${id}` : null;
+  }
   /** Times the stage told a resting output that a player is at the instrument. */
   wakes = 0;
   wakeOutput(): void {

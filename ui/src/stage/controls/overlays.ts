@@ -4,6 +4,7 @@
 import { ballInfoText } from '../scene/ball_info.ts';
 import { MAX_BALLS } from '../scene/layout.ts';
 import type { Stage } from '../scene/stage_state.ts';
+import { voiceName } from '../scene/sounding.ts';
 
 export interface CountChip {
   el: HTMLElement;
@@ -24,7 +25,9 @@ export function updateBallInfo(stage: Stage, el: HTMLElement, menuOpen: boolean)
     el.textContent = '';
     return;
   }
-  el.textContent = ballInfoText(stage.scene, stage.layout, stage.settings.musical, stage.texts);
+  el.textContent = ballInfoText(stage.scene, stage.layout, stage.settings.musical, stage.texts, (b) =>
+    voiceName(stage, b),
+  );
   el.hidden = false;
 }
 

@@ -10,6 +10,12 @@ export interface PickerDeps {
   setMaterial(index: number): void;
   materialName(index: number): string;
   storeOpen(flag: boolean): void;
+  /** The player's own sounds, offered after the built-ins. */
+  ownSounds?(): { id: string; name: string }[];
+  /** The own sound new balls strike, or null. */
+  getSound?(): string | null;
+  /** null goes back to the material. */
+  setSound?(id: string | null): void;
 }
 
 export interface Picker {
@@ -33,21 +39,33 @@ export function wirePicker(
     toggle.setAttribute('aria-expanded', String(flag));
   };
   const rebuild = () => {
-    const current = deps.getMaterial();
-    const buttons: HTMLElement[] = [];
-    for (let i = 0; i < MATERIAL_COUNT; i++) {
+    const own = deps.ownSounds?.() ?? [];
+    const sound = deps.getSound?.() ?? null;
+    const chosen = own.some((s) => s.id === sound) ? sound : null;
+    const current = chosen === null ? deps.getMaterial() : -1;
+    const button = (name: string, pressed: boolean, choose: () => void) => {
       const b = doc.createElement('button');
       b.type = 'button';
-      b.className = i === current ? 'tool active' : 'tool';
-      b.setAttribute('aria-pressed', String(i === current));
-      b.textContent = deps.materialName(i);
+      b.className = pressed ? 'tool active' : 'tool';
+      b.setAttribute('aria-pressed', String(pressed));
+      b.textContent = name;
       b.addEventListener('click', () => {
-        deps.setMaterial(i);
+        choose();
         rebuild();
         show(false);
       });
-      buttons.push(b);
+      return b;
+    };
+    const buttons: HTMLElement[] = [];
+    for (let i = 0; i < MATERIAL_COUNT; i++) {
+      buttons.push(
+        button(deps.materialName(i), i === current, () => {
+          deps.setMaterial(i);
+          deps.setSound?.(null);
+        }),
+      );
     }
+    for (const s of own) buttons.push(button(s.name, s.id === chosen, () => deps.setSound?.(s.id)));
     container.replaceChildren(...buttons);
   };
   const close = () => {

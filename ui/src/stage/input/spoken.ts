@@ -6,6 +6,7 @@ import { roundHalfUp } from '../../shared/numbers.ts';
 import type { Ball } from '../scene/ball.ts';
 import { toneIndexOf } from '../scene/ball_info.ts';
 import type { Stage } from '../scene/stage_state.ts';
+import { voiceName } from '../scene/sounding.ts';
 
 export function ballName(stage: Stage, ball: Ball): string {
   return `${stage.texts.ui('ballLabel')} ${stage.scene.indexOf(ball) + 1}`;
@@ -43,7 +44,7 @@ export function ballLabel(stage: Stage, ball: Ball): string {
     ballName(stage, ball),
     tempoWords(stage, ball.bpm),
     toneWords(stage, ball),
-    stage.texts.material(ball.material),
+    voiceName(stage, ball),
     swingWords(stage, ball),
   ].join(', ');
 }

@@ -14,6 +14,7 @@ import { leavingAt } from '../session/leaving_balls.ts';
 import { beatsPerBar, sceneClock } from '../scene/stage_state.ts';
 import { planOf, type SessionStage } from '../session/session_state.ts';
 import { gapRules, pulseTiming, restingUnder, type GapRules } from '../session/practice_run.ts';
+import { voiceName } from '../scene/sounding.ts';
 
 export const MIN_DT = 0.001;
 export const MAX_DT = 0.05;
@@ -115,7 +116,7 @@ function ballView(
     tear: ball.tear,
     material: ball.material,
     note: texts.note(toneIndex),
-    materialName: texts.material(ball.material),
+    materialName: voiceName(stage, ball),
     seq: ball.seq,
     vx: ball.vx,
     vy: ball.vy,

@@ -37,6 +37,8 @@ export interface Ball {
   retStart: number;
   start: number;
   material: number;
+  /** The id of the player's own sound it strikes, or null; `material` sounds where it is missing. */
+  sound: string | null;
   /** A fixed tone index, or null when the tone follows the thread length. */
   note: number | null;
   offsetBeats: number;
@@ -99,6 +101,7 @@ export function refitStopDistance(layout: StageLayout, ball: Ball, paused: boole
 
 export interface BallOptions {
   material?: number;
+  sound?: string | null;
   note?: number | null;
   offset?: number;
   voicing?: number;
@@ -145,6 +148,7 @@ export function createBallRecord(
     retStart: 0,
     start: 0,
     material: clampMaterial(options.material ?? defaults.currentMaterial),
+    sound: options.sound ?? null,
     note: options.note === undefined || options.note === null ? null : clampTone(options.note),
     offsetBeats: typeof offset === 'number' && Number.isFinite(offset) ? clamp(offset, 0, MAX_OFFSET) : 0,
     voicing: clampVoicing(options.voicing ?? defaults.currentVoicing),

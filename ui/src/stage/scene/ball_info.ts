@@ -39,6 +39,8 @@ export function ballInfoText(
   layout: StageLayout,
   musical: boolean,
   texts: StageTexts,
+  /** What each ball sounds, by name; its material's unless told. */
+  voice: (ball: Ball) => string = (ball) => texts.material(ball.material),
 ): string {
   return scene
     .map((ball, i) =>
@@ -47,7 +49,7 @@ export function ballInfoText(
         bpm: ball.gesture.bpm,
         musical,
         noteName: texts.note(toneIndexOf(ball, layout)),
-        materialName: texts.material(ball.material),
+        materialName: voice(ball),
         voicingName: ball.voicing !== 0 ? texts.voicing(ball.voicing) : '',
       }),
     )

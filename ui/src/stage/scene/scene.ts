@@ -45,7 +45,7 @@ export function createBall(stage: Stage, pivotX: number, length: number, options
     },
     pivotX,
     length,
-    options,
+    { sound: stage.currentSound, ...options },
   );
   stage.nextSeq += 1;
   return ball;
@@ -66,6 +66,7 @@ export function snapshotScene(stage: Stage): SceneEntry[] {
     // Written only where used, so a scene without rhythm is stored as it always was.
     if (b.subdivision !== 1) e.subdivision = b.subdivision;
     if (b.accents) e.accents = [...b.accents];
+    if (b.sound !== null) e.sound = b.sound;
     return e;
   });
 }
@@ -80,6 +81,8 @@ export interface BallSummary {
   bpm: number;
   note: number | null;
   material: number;
+  /** The own sound it strikes, or null. */
+  sound: string | null;
   voicing: number;
   offset: number;
   subdivision: number;
@@ -94,6 +97,7 @@ export function sceneBallSummaries(stage: Stage): BallSummary[] {
     bpm: b.bpm,
     note: b.note,
     material: b.material,
+    sound: b.sound,
     voicing: b.voicing,
     offset: b.offsetBeats,
     subdivision: b.subdivision,
@@ -104,6 +108,8 @@ export function sceneBallSummaries(stage: Stage): BallSummary[] {
 
 export interface BallChanges {
   material?: number;
+  /** An own sound's id; null strikes the material again. */
+  sound?: string | null;
   voicing?: number;
   /** null clears the fixed note. */
   note?: number | null;
@@ -140,6 +146,9 @@ export function editBall(stage: Stage, index: number, changes: BallChanges): voi
     return;
   }
   if (changes.material !== undefined) ball.material = clampMaterial(changes.material);
+  // Choosing a built-in is leaving the own sound, unless the change names one too.
+  if (changes.sound !== undefined) ball.sound = changes.sound;
+  else if (changes.material !== undefined) ball.sound = null;
   if (changes.voicing !== undefined) ball.voicing = clampVoicing(changes.voicing);
   if (changes.note !== undefined) {
     ball.note = changes.note === null ? null : clampTone(changes.note);
@@ -205,6 +214,7 @@ export function loadScene(
     const x = clamp(entry.x * width, ballRadius, width - ballRadius);
     const ball = createBall(stage, Number.isFinite(x) ? x : width / 2, storedThread(stage, entry), {
       material: clampMaterial(entry.material),
+      sound: entry.sound,
       note: entry.note,
       offset: entry.offset,
       // A stored entry without a voicing was written by a Single ball: the dock's voicing

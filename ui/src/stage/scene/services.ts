@@ -41,6 +41,12 @@ export interface SoundPort {
   resume(): unknown;
   /** Beat 0's lead after a start, where the engine knows how far ahead its output renders. */
   startLead?(): number;
+  /** The material index the player's own sound `id` plays as, or null when none holds it. */
+  ownMaterial?(id: string): number | null;
+  /** The player's name for own sound `id`, or null when none holds it. */
+  ownName?(id: string): string | null;
+  /** The player's own sounds, in their slots' order. */
+  ownSounds?(): { id: string; name: string }[];
   /** A player is at the instrument: a resting output wakes. */
   wakeOutput?(): void;
   /** Places every beat due within `seconds` now, ahead of work that can hold the page longer

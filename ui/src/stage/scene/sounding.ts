@@ -39,12 +39,20 @@ export function rebuildGesture(stage: Stage, ball: Ball, pivotX: number, length:
 
 export function ballTone(stage: Stage, ball: Ball): SoundTone {
   const { minLength, maxLength } = stage.layout;
+  // An own sound no slot holds (deleted, or never brought along) leaves the material to sound.
+  const own = ball.sound !== null ? (stage.engine.ownMaterial?.(ball.sound) ?? null) : null;
   return {
-    material: ball.material,
+    material: own ?? ball.material,
     fundamental:
       ball.note !== null ? toneToFrequency(ball.note) : lengthToFrequency(ball.thread, minLength, maxLength),
     intervals: voicingIntervals(ball.voicing),
   };
+}
+
+/** What a ball sounds, by name: its own sound's where the page holds it, else its material's. */
+export function voiceName(stage: Stage, ball: Ball): string {
+  const own = ball.sound !== null ? (stage.engine.ownName?.(ball.sound) ?? null) : null;
+  return own ?? stage.texts.material(ball.material);
 }
 
 /** The earliest moment on the scene clock a swing started now can put its beat 0 (or its

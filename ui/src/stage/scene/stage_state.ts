@@ -30,6 +30,8 @@ export interface Stage {
   scene: Ball[];
   nextSeq: number;
   currentMaterial: number;
+  /** The own sound new balls strike, chosen in the picker, or null for `currentMaterial`. */
+  currentSound: string | null;
   currentVoicing: number;
   currentSet: CurrentSet | null;
   paused: boolean;
@@ -81,6 +83,7 @@ export function createStage(init: StageInit): Stage {
     scene: [],
     nextSeq: 1,
     currentMaterial: init.currentMaterial ?? 1,
+    currentSound: null,
     currentVoicing: init.currentVoicing ?? 0,
     currentSet: null,
     paused: false,

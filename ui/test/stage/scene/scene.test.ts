@@ -338,6 +338,7 @@ describe('clearScene and removal', () => {
         bpm: 75,
         note: 3,
         material: 4,
+        sound: null,
         voicing: 2,
         offset: 0.2,
         subdivision: 1,

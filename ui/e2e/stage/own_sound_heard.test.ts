@@ -1,0 +1,83 @@
+import { describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import type { Page } from 'playwright-core';
+import { hearingRig, injectProbe } from './heard_page.ts';
+import { balls, openStage } from './stage_page.ts';
+
+const RATE = 48_000;
+
+/** A mono 16-bit WAV: 120 ms of silence, then a tone rising over 3 ms and dying away. */
+function recordingWav(): Buffer {
+  const lead = Math.round(0.12 * RATE);
+  const frames = lead + Math.round(0.3 * RATE);
+  const data = Buffer.alloc(frames * 2);
+  for (let i = lead; i < frames; i++) {
+    const t = (i - lead) / RATE;
+    const v = 0.6 * Math.min(1, t / 0.003) * Math.exp(-t / 0.06) * Math.sin(2 * Math.PI * 660 * t);
+    data.writeInt16LE(Math.round(v * 32767), i * 2);
+  }
+  const head = Buffer.alloc(44);
+  head.write('RIFF', 0);
+  head.writeUInt32LE(36 + data.length, 4);
+  head.write('WAVEfmt ', 8);
+  head.writeUInt32LE(16, 16);
+  head.writeUInt16LE(1, 20);
+  head.writeUInt16LE(1, 22);
+  head.writeUInt32LE(RATE, 24);
+  head.writeUInt32LE(RATE * 2, 28);
+  head.writeUInt16LE(2, 32);
+  head.writeUInt16LE(16, 34);
+  head.write('data', 36);
+  head.writeUInt32LE(data.length, 40);
+  return Buffer.concat([head, data]);
+}
+
+const waitClock = (page: Page, t: number) =>
+  page.waitForFunction((at) => (window as any).__pendalo.page.stage.engine.now() >= at, t, { polling: 20 });
+
+describe("a player's own sound", () => {
+  const rig = hearingRig();
+
+  test('imported from a file and given to a ball, it sounds its attack on every beat', async () => {
+    const scene = [{ x: 0.5, length: 0.5, material: 0, bpm: 120, seq: 1, playing: true }];
+    const o = await openStage(rig.browser, rig.server.url, {
+      storage: { 'metronome.scene.v1': JSON.stringify(scene) },
+    });
+    try {
+      const { page } = o;
+      await injectProbe(page, rig.probe);
+      await page.click('#menu-toggle');
+      await page.setInputFiles('#own-sound-file', {
+        name: 'pipe.wav',
+        mimeType: 'audio/wav',
+        buffer: recordingWav(),
+      });
+      await page.waitForFunction(
+        () => document.getElementById('own-sounds-status')?.textContent === 'Added: pipe',
+      );
+      const instrument = '#scene-grid .card >> nth=0 >> .field-row >> nth=2 >> select';
+      await page.selectOption(instrument, { label: 'pipe' });
+      const [ball] = await balls(page);
+      const played = await page.evaluate(() =>
+        [...(window as any).__pendalo.page.stage.engine.metronomes.values()].map((t: any) => t.material),
+      );
+      assert.deepEqual(played, [13], 'the ball plays the own sound, past the built-ins');
+      const stored = await page.evaluate(() => JSON.parse(localStorage.getItem('metronome.scene.v1')!));
+      assert.equal(stored[0].material, 0, 'the built-in stays as the fallback');
+      assert.match(stored[0].sound, /^[0-9a-z]+$/);
+      const beat = 60 / ball!.bpm;
+      await waitClock(page, ball!.start + 4.2 * beat);
+      const heard: number[] = await page.evaluate(
+        ([from, to]) => (window as any).__avProbe.onsetsBetween(from, to),
+        [ball!.start - 0.03, ball!.start + 3.9 * beat],
+      );
+      const expected = [0, 1, 2, 3].map((k) => ball!.start + k * beat);
+      assert.equal(heard.length, expected.length, `onsets ${heard} expected ${expected}`);
+      // The recording's 120 ms of silence is gone: its attack falls on the beat.
+      heard.forEach((t, k) => assert.ok(Math.abs(t - expected[k]!) < 0.001, `${t} vs ${expected[k]}`));
+      assert.deepEqual(o.errors, []);
+    } finally {
+      await o.close();
+    }
+  });
+});
