@@ -60,18 +60,23 @@ gboolean permission_asked(WebKitWebView* view, WebKitPermissionRequest* request,
 void ListenChannelDeleter::operator()(ListenChannel* channel) const {
   if (channel->message_handler != 0)
     g_signal_handler_disconnect(channel->content, channel->message_handler);
-  if (channel->permission_handler != 0)
+  // The window is destroyed before the channel lets go: the view we hold a reference to is then
+  // disposed, and its handlers went with it.
+  if (channel->permission_handler != 0 &&
+      g_signal_handler_is_connected(channel->view, channel->permission_handler))
     g_signal_handler_disconnect(channel->view, channel->permission_handler);
   webkit_user_content_manager_unregister_script_message_handler(
       channel->content, std::string(listen_channel).c_str());
   g_object_unref(channel->content);
+  g_object_unref(channel->view);
   delete channel;
 }
 
 std::unique_ptr<ListenChannel, ListenChannelDeleter> connect_listening(WebKitWebView* view) {
   webkit_settings_set_enable_media_stream(webkit_web_view_get_settings(view), TRUE);
   WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
-  auto* channel = new ListenChannel{WEBKIT_USER_CONTENT_MANAGER(g_object_ref(content)), view};
+  auto* channel = new ListenChannel{WEBKIT_USER_CONTENT_MANAGER(g_object_ref(content)),
+                                    WEBKIT_WEB_VIEW(g_object_ref(view))};
   std::string name(listen_channel);
   std::string signal = "script-message-with-reply-received::" + name;
   channel->message_handler =

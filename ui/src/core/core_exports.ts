@@ -5,12 +5,13 @@ export type GestureHandle = number & { readonly __brand: 'GestureHandle' };
 export type MotionHandle = number & { readonly __brand: 'MotionHandle' };
 export type ScheduleHandle = number & { readonly __brand: 'ScheduleHandle' };
 
+import { ONSET_EXPORT_NAMES, type OnsetExports } from './onset_exports.ts';
 import { OWN_SOUND_EXPORT_NAMES, type OwnSoundExports } from './own_sound_exports.ts';
 
 /** 0 frees explicitly; 1 comes from a finaliser, which must never throw. */
 export type ReleaseMode = 0 | 1;
 
-export interface CoreExports extends OwnSoundExports {
+export interface CoreExports extends OnsetExports, OwnSoundExports {
   readonly memory: WebAssembly.Memory;
   wasmgesture_new(
     pivotX: number,
@@ -88,5 +89,6 @@ export const EXPORT_NAMES: readonly (keyof CoreExports)[] = [
   'wasmschedule_free',
   'adjust_stack_pointer',
   'release_buffer',
+  ...ONSET_EXPORT_NAMES,
   ...OWN_SOUND_EXPORT_NAMES,
 ];

@@ -2,16 +2,10 @@
 // that Node can run it on the real core module. It must stay self-contained (no imports, no
 // names from outside): the worklet's module is made from this function's own text.
 
-/** The core's onset exports the kernel calls (core/wasm/onset_exports.cpp). */
-export interface OnsetExports {
-  readonly memory: WebAssembly.Memory;
-  wasmonset_new(sampleRate: number): number;
-  wasmonset_block_size(): number;
-  wasmonset_samples(handle: number): number;
-  wasmonset_onsets(handle: number): number;
-  wasmonset_feed(handle: number, count: number): number;
-  wasmonset_free(handle: number, mode: number): void;
-}
+/** The core's onset exports the kernel calls; a type only, so the kernel's text imports nothing. */
+import type { OnsetExports } from '../../core/onset_exports.ts';
+
+export type { OnsetExports };
 
 /** An attack the microphone heard, on the audio-context clock, round trip not yet taken off. */
 export interface RawOnset {
