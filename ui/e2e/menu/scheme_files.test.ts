@@ -13,6 +13,7 @@ import {
   withPage,
   menuRig,
 } from './menu_page.ts';
+import { SCHEME_FILE_MAX_BYTES } from '../../src/store/scheme_file.ts';
 
 const evening = {
   name: 'Evening',
@@ -119,8 +120,8 @@ describe('scheme files', () => {
       ],
       [
         'big.pendalo',
-        Buffer.alloc(1024 * 1024 + 1, 32),
-        'This file is larger than 1 MB; nothing was opened.',
+        Buffer.alloc(SCHEME_FILE_MAX_BYTES + 1, 32),
+        'This file is larger than 48 MB; nothing was opened.',
       ],
       ['other.pendalo', '{"name":"x","scene":[]}', 'This is not a Pendalo file; nothing was opened.'],
       [
@@ -184,8 +185,8 @@ describe('scheme files', () => {
       await page.waitForFunction(() => document.querySelector('#file-status')?.textContent !== '');
       assert.deepEqual([await menuShown(page), await activeTab(page)], [true, 'schemes']);
       assert.equal(
-        await statusOnceSaid(page, 'This file is larger than 1 MB; nothing was opened.'),
-        'This file is larger than 1 MB; nothing was opened.',
+        await statusOnceSaid(page, 'This file is larger than 48 MB; nothing was opened.'),
+        'This file is larger than 48 MB; nothing was opened.',
       );
       assert.deepEqual(await storedNames(page), []);
     });
