@@ -14,6 +14,7 @@ import {
   menuRig,
 } from './menu_page.ts';
 import { SCHEME_FILE_MAX_BYTES } from '../../src/store/scheme_file.ts';
+import { recordingWav } from '../harness/own_sound_wav.ts';
 
 const evening = {
   name: 'Evening',
@@ -103,6 +104,65 @@ describe('scheme files', () => {
         }),
         [true, 3, 'ring'],
       );
+    });
+  });
+
+  test('a scheme saved with an own sound brings it back when opened after the sound was deleted', async () => {
+    const scene = [{ x: 0.5, length: 0.5, material: 2, bpm: 120, seq: 1, playing: true }];
+    await withPage(rig.browser, rig.server.url, { storage: { [keys.scene]: scene } }, async (page) => {
+      await openMenuOn(page, 'scene');
+      await page.setInputFiles('#own-sound-file', {
+        name: 'pipe.wav',
+        mimeType: 'audio/wav',
+        buffer: recordingWav(),
+      });
+      await page.waitForFunction(
+        () => document.getElementById('own-sounds-status')?.textContent === 'Added: pipe',
+      );
+      await page.selectOption('#scene-grid .card >> nth=0 >> .field-row >> nth=2 >> select', {
+        label: 'pipe',
+      });
+      const [ball] = await storedJson(page, keys.scene);
+      assert.match(ball.sound, /^[0-9a-z]+$/);
+      // Kept as a scheme, and the page opened afresh: the sound is read back from the database.
+      await page.evaluate(
+        ([key, balls]) =>
+          localStorage.setItem(key, JSON.stringify([{ name: 'Pipes', presets: [60], balls, savedAt: 5 }])),
+        [keys.schemes, [ball]] as const,
+      );
+      await page.reload();
+      await page.waitForFunction(() => (window as any).__pendalo !== undefined);
+      assert.equal(await page.evaluate(() => (window as any).__pendalo.ready), true);
+
+      await openMenuOn(page, 'schemes');
+      const [download] = await Promise.all([
+        page.waitForEvent('download'),
+        page.click('#config-grid button.file'),
+      ]);
+      const text = fs.readFileSync((await download.path())!, 'utf8');
+      const file = JSON.parse(text);
+      assert.deepEqual(
+        file.sounds.map((s: any) => [s.id, s.name, s.rate]),
+        [[ball.sound, 'pipe', await page.evaluate(() => new AudioContext().sampleRate)]],
+      );
+
+      await page.click('#tab-scene');
+      await page.click('button[aria-label="Delete pipe"]');
+      await page.waitForFunction(() => document.querySelectorAll('#own-sounds .own-sound').length === 0);
+      await page.click('#tab-schemes');
+      await openFile(page, 'Pipes.pendalo', text);
+      await page.waitForFunction(() => document.getElementById('set-name')?.textContent === 'Pipes (2)');
+      const played = await page.evaluate(() =>
+        [...(window as any).__pendalo.page.stage.engine.metronomes.values()].map((t: any) => t.material),
+      );
+      assert.deepEqual(played, [13], 'the ball strikes the sound the file brought back');
+      const [opened] = (await storedJson(page, keys.schemes)).filter((s: any) => s.name === 'Pipes (2)');
+      assert.deepEqual(
+        opened.balls.map((b: any) => [b.material, b.sound]),
+        [[2, ball.sound]],
+      );
+      await openMenuOn(page, 'scene');
+      assert.equal(await page.locator('#own-sounds .own-sound input').inputValue(), 'pipe');
     });
   });
 
