@@ -14,7 +14,7 @@ import {
   menuRig,
 } from './menu_page.ts';
 import { SCHEME_FILE_MAX_BYTES } from '../../src/store/scheme_file.ts';
-import { recordingWav } from '../harness/own_sound_wav.ts';
+import { hangOwnSound } from '../harness/own_sound_wav.ts';
 
 const evening = {
   name: 'Evening',
@@ -111,17 +111,7 @@ describe('scheme files', () => {
     const scene = [{ x: 0.5, length: 0.5, material: 2, bpm: 120, seq: 1, playing: true }];
     await withPage(rig.browser, rig.server.url, { storage: { [keys.scene]: scene } }, async (page) => {
       await openMenuOn(page, 'scene');
-      await page.setInputFiles('#own-sound-file', {
-        name: 'pipe.wav',
-        mimeType: 'audio/wav',
-        buffer: recordingWav(),
-      });
-      await page.waitForFunction(
-        () => document.getElementById('own-sounds-status')?.textContent === 'Added: pipe',
-      );
-      await page.selectOption('#scene-grid .card >> nth=0 >> .field-row >> nth=2 >> select', {
-        label: 'pipe',
-      });
+      await hangOwnSound(page);
       const [ball] = await storedJson(page, keys.scene);
       assert.match(ball.sound, /^[0-9a-z]+$/);
       // Kept as a scheme, and the page opened afresh: the sound is read back from the database.

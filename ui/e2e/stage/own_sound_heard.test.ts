@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 import type { Page } from 'playwright-core';
 import { hearingRig, injectProbe } from './heard_page.ts';
 import { balls, openStage } from './stage_page.ts';
-import { recordingWav } from '../harness/own_sound_wav.ts';
+import { hangOwnSound } from '../harness/own_sound_wav.ts';
 
 const waitClock = (page: Page, t: number) =>
   page.waitForFunction((at) => (window as any).__pendalo.page.stage.engine.now() >= at, t, { polling: 20 });
@@ -20,16 +20,7 @@ describe("a player's own sound", () => {
       const { page } = o;
       await injectProbe(page, rig.probe);
       await page.click('#menu-toggle');
-      await page.setInputFiles('#own-sound-file', {
-        name: 'pipe.wav',
-        mimeType: 'audio/wav',
-        buffer: recordingWav(),
-      });
-      await page.waitForFunction(
-        () => document.getElementById('own-sounds-status')?.textContent === 'Added: pipe',
-      );
-      const instrument = '#scene-grid .card >> nth=0 >> .field-row >> nth=2 >> select';
-      await page.selectOption(instrument, { label: 'pipe' });
+      await hangOwnSound(page);
       const [ball] = await balls(page);
       const played = await page.evaluate(() =>
         [...(window as any).__pendalo.page.stage.engine.metronomes.values()].map((t: any) => t.material),
