@@ -81,7 +81,7 @@ void ExportSession::finish(Outcome outcome) {
 Result<std::string> read_scheme_file(const std::string& path) {
   FileRead file = platform::read_file(path, max_page_file_bytes);
   if (!file.ok) {
-    if (file.error.failure == FileFailure::too_large) return Error{path + " is larger than 1 MB"};
+    if (file.error.failure == FileFailure::too_large) return Error{path + " is larger than 48 MB"};
     return Error{"cannot read " + path + ": " + file.error.detail};
   }
   return std::move(file.text);

@@ -6,6 +6,7 @@ import { join } from 'node:path';
 import type { Browser } from 'playwright-core';
 import { launchBrowser, serveDist, type DistServer } from '../harness/index.ts';
 import { takenOnceMore } from '../harness/takes.ts';
+import { monoWav } from '../harness/own_sound_wav.ts';
 import { openStage } from '../stage/stage_page.ts';
 
 const RATE = 48000;
@@ -16,7 +17,6 @@ const FILE_SECONDS = 3.2;
 /** A mono 16-bit WAV: a quiet room with a short burst at each hit. */
 function hitsWav(): Buffer {
   const frames = Math.round(FILE_SECONDS * RATE);
-  const data = Buffer.alloc(frames * 2);
   let seed = 99;
   const random = () => {
     seed = (Math.imul(seed, 1103515245) + 12345) >>> 0;
@@ -29,21 +29,7 @@ function hitsWav(): Buffer {
     for (let i = 0; i < 0.03 * RATE; i++)
       signal[start + i]! += 0.5 * random() * Math.exp(-i / (0.003 * RATE));
   }
-  signal.forEach((v, i) => data.writeInt16LE(Math.round(Math.max(-1, Math.min(1, v)) * 32767), 2 * i));
-  const header = Buffer.alloc(44);
-  header.write('RIFF', 0);
-  header.writeUInt32LE(36 + data.length, 4);
-  header.write('WAVEfmt ', 8);
-  header.writeUInt32LE(16, 16);
-  header.writeUInt16LE(1, 20);
-  header.writeUInt16LE(1, 22);
-  header.writeUInt32LE(RATE, 24);
-  header.writeUInt32LE(RATE * 2, 28);
-  header.writeUInt16LE(2, 32);
-  header.writeUInt16LE(16, 34);
-  header.write('data', 36);
-  header.writeUInt32LE(data.length, 40);
-  return Buffer.concat([header, data]);
+  return monoWav(signal, RATE);
 }
 
 const ROUND_TRIP = { ms: 150, spreadMs: 0.5, takes: 3 };

@@ -13,6 +13,8 @@ import {
   withPage,
   menuRig,
 } from './menu_page.ts';
+import { SCHEME_FILE_MAX_BYTES } from '../../src/store/scheme_file.ts';
+import { hangOwnSound } from '../harness/own_sound_wav.ts';
 
 const evening = {
   name: 'Evening',
@@ -105,6 +107,55 @@ describe('scheme files', () => {
     });
   });
 
+  test('a scheme saved with an own sound brings it back when opened after the sound was deleted', async () => {
+    const scene = [{ x: 0.5, length: 0.5, material: 2, bpm: 120, seq: 1, playing: true }];
+    await withPage(rig.browser, rig.server.url, { storage: { [keys.scene]: scene } }, async (page) => {
+      await openMenuOn(page, 'scene');
+      await hangOwnSound(page);
+      const [ball] = await storedJson(page, keys.scene);
+      assert.match(ball.sound, /^[0-9a-z]+$/);
+      // Kept as a scheme, and the page opened afresh: the sound is read back from the database.
+      await page.evaluate(
+        ([key, balls]) =>
+          localStorage.setItem(key, JSON.stringify([{ name: 'Pipes', presets: [60], balls, savedAt: 5 }])),
+        [keys.schemes, [ball]] as const,
+      );
+      await page.reload();
+      await page.waitForFunction(() => (window as any).__pendalo !== undefined);
+      assert.equal(await page.evaluate(() => (window as any).__pendalo.ready), true);
+
+      await openMenuOn(page, 'schemes');
+      const [download] = await Promise.all([
+        page.waitForEvent('download'),
+        page.click('#config-grid button.file'),
+      ]);
+      const text = fs.readFileSync((await download.path())!, 'utf8');
+      const file = JSON.parse(text);
+      assert.deepEqual(
+        file.sounds.map((s: any) => [s.id, s.name, s.rate]),
+        [[ball.sound, 'pipe', await page.evaluate(() => new AudioContext().sampleRate)]],
+      );
+
+      await page.click('#tab-scene');
+      await page.click('button[aria-label="Delete pipe"]');
+      await page.waitForFunction(() => document.querySelectorAll('#own-sounds .own-sound').length === 0);
+      await page.click('#tab-schemes');
+      await openFile(page, 'Pipes.pendalo', text);
+      await page.waitForFunction(() => document.getElementById('set-name')?.textContent === 'Pipes (2)');
+      const played = await page.evaluate(() =>
+        [...(window as any).__pendalo.page.stage.engine.metronomes.values()].map((t: any) => t.material),
+      );
+      assert.deepEqual(played, [13], 'the ball strikes the sound the file brought back');
+      const [opened] = (await storedJson(page, keys.schemes)).filter((s: any) => s.name === 'Pipes (2)');
+      assert.deepEqual(
+        opened.balls.map((b: any) => [b.material, b.sound]),
+        [[2, ball.sound]],
+      );
+      await openMenuOn(page, 'scene');
+      assert.equal(await page.locator('#own-sounds .own-sound input').inputValue(), 'pipe');
+    });
+  });
+
   test('files that cannot be used are refused with a message in the language shown, and nothing is stored', async () => {
     const cases: [string, string | Buffer, string][] = [
       [
@@ -119,8 +170,8 @@ describe('scheme files', () => {
       ],
       [
         'big.pendalo',
-        Buffer.alloc(1024 * 1024 + 1, 32),
-        'This file is larger than 1 MB; nothing was opened.',
+        Buffer.alloc(SCHEME_FILE_MAX_BYTES + 1, 32),
+        'This file is larger than 48 MB; nothing was opened.',
       ],
       ['other.pendalo', '{"name":"x","scene":[]}', 'This is not a Pendalo file; nothing was opened.'],
       [
@@ -184,8 +235,8 @@ describe('scheme files', () => {
       await page.waitForFunction(() => document.querySelector('#file-status')?.textContent !== '');
       assert.deepEqual([await menuShown(page), await activeTab(page)], [true, 'schemes']);
       assert.equal(
-        await statusOnceSaid(page, 'This file is larger than 1 MB; nothing was opened.'),
-        'This file is larger than 1 MB; nothing was opened.',
+        await statusOnceSaid(page, 'This file is larger than 48 MB; nothing was opened.'),
+        'This file is larger than 48 MB; nothing was opened.',
       );
       assert.deepEqual(await storedNames(page), []);
     });

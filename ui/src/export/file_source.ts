@@ -1,6 +1,7 @@
 // A scheme file as an export's source: the page's own reader of `.pendalo` files, so a
 // track is rendered from exactly what opening the file would put on the stage. A file that the
-// reader refuses is refused here with its reason, in the one line the command line prints.
+// reader refuses is refused here with its reason, in the one line the command line prints. The
+// own sounds the file carries are the ones its balls strike, each in a slot of its own.
 
 import type { PlayScheme } from '../stage/session/routine_run.ts';
 import { practiceOff } from '../store/practice_store.ts';
@@ -9,7 +10,7 @@ import { schemeSettingsFromValue } from '../store/scheme_settings.ts';
 import { sceneSource, type Checked, type ExportSource, type PlaySettings } from './export_request.ts';
 
 const refusals: Record<SchemeFileProblem, string> = {
-  tooLarge: 'the file is larger than 1 MB',
+  tooLarge: 'the file is larger than 48 MB',
   notJson: 'the file is not a scheme file',
   notPendalo: 'the file is not a scheme file',
   newer: 'the file was written by a newer Pendalo',
@@ -31,9 +32,10 @@ export function sourceFromSchemeText(text: string, settings = freshSettings()): 
   const reading = readSchemeFile(text);
   if (!reading.ok) return { ok: false, message: refusals[reading.problem] };
   const content = reading.content;
+  const own = reading.sounds;
   if (content.kind === 'scheme') {
     const { scheme } = content;
-    return { ok: true, value: sceneSource(fileSchemeToPlay(scheme), settings, scheme.name) };
+    return { ok: true, value: { ...sceneSource(fileSchemeToPlay(scheme), settings, scheme.name), own } };
   }
   const { routine } = content;
   const parts = routine.parts.map((part) => ({
@@ -44,6 +46,6 @@ export function sourceFromSchemeText(text: string, settings = freshSettings()): 
   }));
   return {
     ok: true,
-    value: { kind: 'routine', routine: { name: routine.name, parts, loop: false }, settings },
+    value: { kind: 'routine', routine: { name: routine.name, parts, loop: false }, settings, own },
   };
 }

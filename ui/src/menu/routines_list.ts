@@ -11,9 +11,9 @@ import { byId, closeMenu, type MenuSheet } from './menu_state.ts';
 import { editRoutine } from './routine_editor.ts';
 import { renderExportBox } from './export_dialog.ts';
 import { playableRoutine } from './scheme_play.ts';
-import { saveTextToFile, showFileStatus } from './scheme_files.ts';
+import { saveTextToFile, showFileStatus, soundsNamed } from './scheme_files.ts';
 
-/** The file text of a routine with the schemes it plays, as they are stored now. */
+/** The file text of a routine with the schemes it plays, as they are stored now, and their sounds. */
 export function routineFileText(sheet: MenuSheet, routine: Routine): string {
   const schemes = new Map(loadSchemes(sheet.storage).map((scheme) => [scheme.name, scheme]));
   const parts: FilePart[] = [];
@@ -28,7 +28,8 @@ export function routineFileText(sheet: MenuSheet, routine: Routine): string {
     };
     parts.push({ scheme: fileScheme, length: part.length, tempo: part.tempo });
   }
-  return writeRoutineFile({ name: routine.name, parts, loop: routine.loop });
+  const balls = parts.flatMap((part) => part.scheme.scene);
+  return writeRoutineFile({ name: routine.name, parts, loop: routine.loop }, soundsNamed(sheet, balls));
 }
 
 function playButton(sheet: MenuSheet, routine: Routine): HTMLButtonElement {

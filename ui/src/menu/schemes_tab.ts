@@ -34,7 +34,7 @@ function schemeCard(sheet: MenuSheet, scheme: Scheme): HTMLElement {
     doc,
     'file',
     uiText('fileSave'),
-    () => void saveTextToFile(sheet, scheme.name, schemeFileText(scheme)),
+    () => void saveTextToFile(sheet, scheme.name, schemeFileText(sheet, scheme)),
   );
   file.setAttribute('aria-label', uiText('labelSaveSchemeFile'));
   el.append(
@@ -81,7 +81,7 @@ export function saveCurrentScheme(sheet: MenuSheet): void {
 export function wireSchemesTab(sheet: MenuSheet, fileHooks: FileHooks): void {
   wireRoutines(sheet);
   byId(sheet, 'file-open')?.addEventListener('click', () => void openSchemeFile(sheet, fileHooks));
-  sheet.files.listen((file) => takeFile(sheet, file, fileHooks, true));
+  sheet.files.listen((file) => void takeFile(sheet, file, fileHooks, true));
   byId(sheet, 'config-save')?.addEventListener('click', () => saveCurrentScheme(sheet));
   // Enter in the name field saves, as the button does; it never submits anything.
   byId(sheet, 'config-name')?.addEventListener('keydown', (event) => {

@@ -45,3 +45,37 @@ export function base64(bytes: Uint8Array): string {
   }
   return ascii.decode(text);
 }
+
+let values: Int8Array | null = null;
+
+/** Each character code's 6-bit value, -1 for a character that is no digit. */
+function digitValues(): Int8Array {
+  if (values) return values;
+  const table = new Int8Array(128).fill(-1);
+  for (let i = 0; i < 64; i++) table[DIGITS.charCodeAt(i)] = i;
+  values = table;
+  return table;
+}
+
+/** The bytes of base64 text with its padding, or null when it is not such text. */
+export function bytesFromBase64(text: string): Uint8Array<ArrayBuffer> | null {
+  if (text.length % 4 !== 0) return null;
+  const pad = text.endsWith('==') ? 2 : text.endsWith('=') ? 1 : 0;
+  const table = digitValues();
+  const bytes = new Uint8Array((text.length / 4) * 3 - pad);
+  let o = 0;
+  for (let i = 0; i < text.length; i += 4) {
+    let group = 0;
+    for (let k = 0; k < 4; k++) {
+      const code = text.charCodeAt(i + k);
+      const padded = code === PAD && i + k >= text.length - pad;
+      const value = padded ? 0 : code < 128 ? table[code]! : -1;
+      if (value < 0) return null;
+      group = (group << 6) | value;
+    }
+    bytes[o++] = group >> 16;
+    if (o < bytes.length) bytes[o++] = (group >> 8) & 0xff;
+    if (o < bytes.length) bytes[o++] = group & 0xff;
+  }
+  return bytes;
+}

@@ -31,6 +31,8 @@ export function nameFromFile(fileName: string, fallback: string): string {
 
 export class OwnSoundShelf {
   private sounds: StoredOwnSound[] = [];
+  /** The add under way: adds run one at a time, so two never take the same free slot. */
+  private adding: Promise<unknown> = Promise.resolve();
 
   constructor(
     private readonly db: OwnSoundsDb,
@@ -66,7 +68,13 @@ export class OwnSoundShelf {
    * Puts a prepared recording on the shelf under `name`, or a free form of it (" (2)"). The same
    * audio already there is that sound: nothing is added and its id is given.
    */
-  async add(recording: OwnRecording, name: string): Promise<Prepared<ShelvedSound>> {
+  add(recording: OwnRecording, name: string): Promise<Prepared<ShelvedSound>> {
+    const added = this.adding.then(() => this.addNow(recording, name));
+    this.adding = added.catch(() => undefined);
+    return added;
+  }
+
+  private async addNow(recording: OwnRecording, name: string): Promise<Prepared<ShelvedSound>> {
     const id = soundId(recording.rate, recording.samples);
     const known = this.list().find((s) => s.id === id);
     if (known) return { ok: true, value: known };

@@ -3,17 +3,21 @@
 // throws: it gives the checked content or the one reason it cannot be used, and a caller that
 // gets a reason stores nothing. Fields this build does not know are ignored; entries are
 // checked by the same reader as the stored scene, so they come out as a stored scene would.
+// The own sounds its balls name travel in an optional top-level `sounds` list (file_sounds.ts),
+// written only when there are any, which older builds ignore as any unknown field.
 
 import { type PracticeValue, practiceFromValue } from './practice_value.ts';
 import { type PartTiming, partTimingFields, partTimingFromRecord } from './routine_parts.ts';
+import { FILE_SOUNDS_MAX_BYTES, fileSoundsField, readFileSounds, type FileSound } from './file_sounds.ts';
 import { type StoredSceneEntry, sanitizeEntries } from './scene_entries.ts';
 import { type SchemeSettings, schemeSettingsFromValue } from './scheme_settings.ts';
 import { isFiniteNumber, isRecord, parseJson } from './storage_access.ts';
 
 /** The format this build writes and the newest it reads. */
 export const SCHEME_FILE_VERSION = 1;
-/** Larger files are refused before they are parsed. */
-export const SCHEME_FILE_MAX_BYTES = 1024 * 1024;
+/** Larger files are refused before they are parsed: a megabyte of balls and routines, and room
+ *  for twelve of the longest own sounds. The host reads files up to the same size. */
+export const SCHEME_FILE_MAX_BYTES = 1024 * 1024 + FILE_SOUNDS_MAX_BYTES;
 export const SCHEME_FILE_EXTENSION = '.pendalo';
 export const SCHEME_FILE_TYPE = 'application/x-pendalo';
 
@@ -43,7 +47,7 @@ export type SchemeFileContent =
 export type SchemeFileProblem = 'tooLarge' | 'notJson' | 'notPendalo' | 'newer' | 'empty';
 
 export type SchemeFileReading =
-  | { readonly ok: true; readonly content: SchemeFileContent }
+  | { readonly ok: true; readonly content: SchemeFileContent; readonly sounds: FileSound[] }
   | { readonly ok: false; readonly problem: SchemeFileProblem };
 
 function utf8Bytes(text: string): number {
@@ -97,12 +101,26 @@ export function readSchemeFile(text: string): SchemeFileReading {
     return { ok: false, problem: 'notPendalo' };
   }
   if (file.pendalo > SCHEME_FILE_VERSION) return { ok: false, problem: 'newer' };
+  const content = contentFromFile(file);
+  return content
+    ? { ok: true, content, sounds: readFileSounds(file.sounds) }
+    : { ok: false, problem: 'empty' };
+}
+
+function contentFromFile(file: Record<string, unknown>): SchemeFileContent | null {
   if ('routine' in file) {
     const routine = routineFromValue(file.routine);
-    return routine ? { ok: true, content: { kind: 'routine', routine } } : { ok: false, problem: 'empty' };
+    return routine ? { kind: 'routine', routine } : null;
   }
   const scheme = schemeFromValue(file);
-  return scheme ? { ok: true, content: { kind: 'scheme', scheme } } : { ok: false, problem: 'empty' };
+  return scheme ? { kind: 'scheme', scheme } : null;
+}
+
+/** The file's own text of a body: its version first, the sounds last and only when any. */
+function fileText(body: Record<string, unknown>, sounds: readonly FileSound[]): string {
+  const file: Record<string, unknown> = { pendalo: SCHEME_FILE_VERSION, ...body };
+  if (sounds.length > 0) file.sounds = fileSoundsField(sounds);
+  return `${JSON.stringify(file)}\n`;
 }
 
 /** A scheme's fields in the order the file holds them; settings and practice only when known. */
@@ -113,19 +131,18 @@ function schemeFields(scheme: FileScheme): Record<string, unknown> {
   return fields;
 }
 
-/** The file text of one scheme: compact JSON ending in a newline. */
-export function writeSchemeFile(scheme: FileScheme): string {
-  return `${JSON.stringify({ pendalo: SCHEME_FILE_VERSION, ...schemeFields(scheme) })}\n`;
+/** The file text of one scheme, with the own sounds its balls name: compact JSON ending in a newline. */
+export function writeSchemeFile(scheme: FileScheme, sounds: readonly FileSound[] = []): string {
+  return fileText(schemeFields(scheme), sounds);
 }
 
 /** The file text of a routine with every scheme its parts play. */
-export function writeRoutineFile(routine: FileRoutine): string {
+export function writeRoutineFile(routine: FileRoutine, sounds: readonly FileSound[] = []): string {
   const parts = routine.parts.map((part) => ({
     scheme: schemeFields(part.scheme),
     ...partTimingFields(part),
   }));
-  const body = { name: routine.name, parts, loop: routine.loop };
-  return `${JSON.stringify({ pendalo: SCHEME_FILE_VERSION, routine: body })}\n`;
+  return fileText({ routine: { name: routine.name, parts, loop: routine.loop } }, sounds);
 }
 
 /** A file name for a scheme or routine name: characters no desktop allows in a name become "_". */

@@ -8,7 +8,9 @@ export const fileTextsEn = {
   labelSaveRoutineFile: 'Save the routine to a file',
   fileSaved: 'Saved:',
   fileOpened: 'Opened:',
-  fileTooLarge: 'This file is larger than 1 MB; nothing was opened.',
+  fileTooLarge: 'This file is larger than 48 MB; nothing was opened.',
+  fileSoundsLeftOut:
+    'Some of its sounds could not be kept (twelve at most); their balls play their instrument.',
   fileNotJson: 'This file is damaged or is not a Pendalo file; nothing was opened.',
   fileNotPendalo: 'This is not a Pendalo file; nothing was opened.',
   fileNewer: 'This file comes from a newer Pendalo; update Pendalo to open it.',
@@ -67,7 +69,9 @@ export const fileTextsEs: Record<keyof typeof fileTextsEn, string> = {
   labelSaveRoutineFile: 'Guardar la rutina en un archivo',
   fileSaved: 'Guardado:',
   fileOpened: 'Abierto:',
-  fileTooLarge: 'Este archivo pasa de 1 MB; no se abrió nada.',
+  fileTooLarge: 'Este archivo pasa de 48 MB; no se abrió nada.',
+  fileSoundsLeftOut:
+    'Algunos de sus sonidos no se pudieron guardar (doce como máximo); sus bolas tocan su instrumento.',
   fileNotJson: 'Este archivo está dañado o no es de Pendalo; no se abrió nada.',
   fileNotPendalo: 'No es un archivo de Pendalo; no se abrió nada.',
   fileNewer: 'Este archivo viene de un Pendalo más nuevo; actualice Pendalo para abrirlo.',

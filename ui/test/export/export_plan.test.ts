@@ -7,6 +7,9 @@ import { sourceFromSchemeText } from '../../src/export/file_source.ts';
 import { writeRoutineFile, writeSchemeFile, type FileScheme } from '../../src/store/scheme_file.ts';
 import type { PartLength } from '../../src/store/routine_parts.ts';
 import { loadCore } from '../stage/fixtures.ts';
+import { trackSounds } from '../../src/export/track_port.ts';
+import { soundId } from '../../src/sound/own/sound_id.ts';
+import { OWN_FIRST } from '../../src/sound/own/own_voice.ts';
 
 before(loadCore);
 
@@ -86,4 +89,14 @@ describe('a source sized and played as the export plays it', () => {
     ]);
     assert.deepEqual(sizeTrack(long, null), { ok: false, message: 'the track would be longer than 4 hours' });
   });
+});
+
+test("a file's own sounds are what its balls strike in the export; without them, their material", () => {
+  const samples = new Float32Array(480).map((_, i) => Math.sin(i) * 0.5);
+  const id = soundId(48_000, samples);
+  const sound = { id, name: 'Pipe', recording: { rate: 48_000, samples, root: null } };
+  const pipes = scheme([ball(120, { sound: id })]);
+  const strikes = (text: string) => trackSounds(fromText(text).own).port.ownMaterial!;
+  assert.equal(strikes(writeSchemeFile(pipes, [sound]))(id), OWN_FIRST);
+  assert.equal(strikes(writeSchemeFile(pipes))(id), null);
 });

@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { base64 } from '../../src/shared/base64.ts';
+import { base64, bytesFromBase64 } from '../../src/shared/base64.ts';
 
 test('base64 is the standard encoding for every length and every byte value', () => {
   // Every tail (none, one or two bytes past a whole group), every byte value in every position,
@@ -17,7 +17,14 @@ test('base64 is the standard encoding for every length and every byte value', ()
     piece,
   ]) {
     assert.equal(base64(bytes), Buffer.from(bytes).toString('base64'), `${bytes.length} bytes`);
+    assert.deepEqual(bytesFromBase64(base64(bytes)), new Uint8Array(bytes), `${bytes.length} bytes back`);
   }
   // A view that starts inside its buffer reads its own bytes only.
   assert.equal(base64(every.subarray(5, 9)), Buffer.from(every.subarray(5, 9)).toString('base64'));
+});
+
+test('text that is not padded base64 decodes to nothing', () => {
+  for (const text of ['QUJD=', 'QU=D', 'Q===', '=AAA', 'QUJ\u00e9', 'QU J', 'QUJDRA', 'QUJD\n']) {
+    assert.equal(bytesFromBase64(text), null, JSON.stringify(text));
+  }
 });

@@ -61,6 +61,19 @@ describe('the shelf of own sounds', () => {
     );
   });
 
+  test('sounds added at once (a file bringing several) take a slot and a name each', async () => {
+    const { db, shelf: s } = shelf();
+    const added = await Promise.all([s.add(recording(1), 'Pipe'), s.add(recording(2), 'Pipe')]);
+    assert.deepEqual(
+      added.map((a) => a.ok && a.value.name),
+      ['Pipe', 'Pipe (2)'],
+    );
+    assert.deepEqual(
+      [...db.rows.values()].map((r) => r.slot),
+      [0, 1],
+    );
+  });
+
   test('a sound kept is read back by the next page in its slot', async () => {
     const { db, shelf: first } = shelf();
     await first.add(recording(1), 'Pipe');

@@ -2,6 +2,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   readSchemeFile,
+  SCHEME_FILE_MAX_BYTES,
   schemeFileName,
   writeRoutineFile,
   writeSchemeFile,
@@ -9,6 +10,8 @@ import {
 } from '../../src/store/scheme_file.ts';
 import { practiceOff } from '../../src/store/practice_store.ts';
 import { PART_BARS_MAX } from '../../src/store/routine_parts.ts';
+import { FILE_SOUND_MAX_RATE } from '../../src/store/file_sounds.ts';
+import { readFileSync } from 'node:fs';
 
 const ball = { x: 0.25, length: 0.4, material: 2, bpm: 90, playing: true, seq: 1 };
 const scheme = {
@@ -43,8 +46,12 @@ test('files this build cannot use are refused with their reason', () => {
       'empty',
     ],
     ['routine null', file({ routine: null, ...scheme }), 'empty'],
-    ['over 1 MB', file({ ...scheme, pad: 'x'.repeat(1024 * 1024) }), 'tooLarge'],
-    ['over 1 MB in UTF-8 only', file({ ...scheme, pad: '\u00e9'.repeat(600 * 1024) }), 'tooLarge'],
+    ['over the limit', file({ ...scheme, pad: 'x'.repeat(SCHEME_FILE_MAX_BYTES) }), 'tooLarge'],
+    [
+      'over the limit in UTF-8 only',
+      file({ ...scheme, pad: '\u00e9'.repeat(Math.ceil(SCHEME_FILE_MAX_BYTES * 0.6)) }),
+      'tooLarge',
+    ],
   ];
   for (const [what, text, reason] of cases) assert.equal(problem(readSchemeFile(text)), reason, what);
 });
@@ -71,6 +78,7 @@ test('a scheme file reads as the store would read its parts; unknown fields are 
         practice: null,
       },
     },
+    sounds: [],
   });
 });
 
@@ -81,6 +89,7 @@ test('an old file without settings, practice or a name still opens; an empty sce
       kind: 'scheme',
       scheme: { name: '', scene: [{ x: 0.5, length: 0.3, material: 0 }], settings: null, practice: null },
     },
+    sounds: [],
   });
   assert.equal(problem(readSchemeFile(file({ name: 'Silence', scene: [] }))), 'ok');
 });
@@ -127,7 +136,11 @@ test('what this build writes it reads back unchanged', () => {
   };
   const routineText = writeRoutineFile(routine);
   assert.deepEqual(JSON.parse(routineText).routine.parts[0], { scheme, bars: 4, tempo: 90 });
-  assert.deepEqual(readSchemeFile(routineText), { ok: true, content: { kind: 'routine', routine } });
+  assert.deepEqual(readSchemeFile(routineText), {
+    ok: true,
+    content: { kind: 'routine', routine },
+    sounds: [],
+  });
 });
 
 /** Where a reading holds anything but plain records, lists and values: a key that reaches a
@@ -147,6 +160,7 @@ test('hostile files give plain data, each read by the rules, and never throw', (
   const plainScheme = (name: string, scene: object[], settings: object | null = null) => ({
     ok: true,
     content: { kind: 'scheme', scheme: { name, scene, settings, practice: null } },
+    sounds: [],
   });
   const cases: [string, string, object][] = [
     [
@@ -196,4 +210,16 @@ test('file names keep the name and lose what desktops refuse', () => {
   assert.equal(schemeFileName('a/b\\c:d*?"<>|\u0001'), 'a_b_c_d_______.pendalo');
   assert.equal(schemeFileName('  '), 'pendalo.pendalo');
   assert.equal(schemeFileName('..'), 'pendalo.pendalo');
+});
+
+test("the page's file limit is the host's: twelve of the longest own sounds beyond the balls' megabyte", () => {
+  const header = readFileSync(
+    new URL('../../../host/include/pendalo/host/page_files.hpp', import.meta.url),
+    'utf8',
+  );
+  const limit = /max_page_file_bytes = (\d+);/.exec(header);
+  assert.ok(limit, 'the host header names its limit');
+  assert.equal(Number(limit[1]), SCHEME_FILE_MAX_BYTES);
+  // Four seconds of 32-bit samples at the highest rate, as base64, twelve times.
+  assert.ok(SCHEME_FILE_MAX_BYTES - 1024 * 1024 >= 12 * ((4 * FILE_SOUND_MAX_RATE * 4) / 3));
 });

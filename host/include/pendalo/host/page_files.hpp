@@ -20,8 +20,10 @@ inline constexpr std::string_view files_channel = "pendaloFiles";
 inline constexpr std::string_view files_event = "pendalo-files";
 inline constexpr std::string_view scheme_file_extension = ".pendalo";
 
-// A scheme or routine file is small; anything larger is refused before it is read whole.
-inline constexpr std::size_t max_page_file_bytes = 1024 * 1024;
+// A scheme or routine file is a megabyte of balls at most, with room for the twelve own sounds
+// it may carry (four seconds of 32-bit float at 192 kHz each, as base64); anything larger is
+// refused before it is read whole. The page refuses the same size (SCHEME_FILE_MAX_BYTES).
+inline constexpr std::size_t max_page_file_bytes = 50206720;
 
 // Why a file could not be read or written, in the page's words ("tooLarge", "full", …).
 enum class FileFailure { too_large, unreadable, disk_full, denied, other };
