@@ -85,6 +85,9 @@ describe('a subdivision changed under the gap trainer', () => {
       async (page) => {
         await page.click('#menu-toggle');
         await recordHanded(page);
+        // The log starts at any moment of a beat: wait for a strike of the first grid, or the
+        // first change could come before the log saw one.
+        await page.waitForFunction(() => (window as any).__handed.length > 0, undefined, { polling: 20 });
         // Beat k's first two quarters handed out, its third not: the old index points past the
         // new grid's half.
         const first = await changeWithinBeat(page, 2, 0.9, 1.35);
