@@ -11,16 +11,8 @@ PENDALO=${PENDALO:-build/release/host/pendalo}
 cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DPENDALO_BUILD_HOST=OFF -DBUILD_TESTING=OFF >/dev/null
 cmake --build build/bench -j2 --target listen_bench >/dev/null || { echo "listen_bench: build failed"; exit 1; }
 
-work=$(mktemp -d /tmp/pendalo-listen-bench-XXXXXX)
-export HOME=$work/home XDG_RUNTIME_DIR=$work/run NO_AT_BRIDGE=1
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-xvfb_pid=
-cleanup() { [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null; wait 2>/dev/null; rm -rf "$work"; }
-trap cleanup EXIT
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
-export DISPLAY=:$(head -1 "$work/display")
+# A work folder and an Xvfb of its own, as the export's benchmarks have them.
+source bench/export/session.sh listen-bench
 
 python3 - "$work" <<'PY'
 import json, sys
