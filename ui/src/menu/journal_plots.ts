@@ -4,29 +4,10 @@
 // the Journal's tables.
 
 import uPlot from 'uplot';
-import plotCss from 'uplot/dist/uPlot.min.css';
 import type { DaysPlot, SpreadPlot, TempoPlot } from './journal_view_types.ts';
+import { AXIS, BAR_FILL, BAR_STROKE, freshBox } from './plot_frame.ts';
 
 const HEIGHT = 160;
-const AXIS = {
-  stroke: '#c9c9d2',
-  grid: { stroke: 'rgba(255,255,255,0.08)' },
-  ticks: { stroke: 'rgba(255,255,255,0.2)' },
-};
-
-function ownStyle(doc: Document): void {
-  if (doc.getElementById('journal-plot-style')) return;
-  const style = doc.createElement('style');
-  style.id = 'journal-plot-style';
-  style.textContent = plotCss;
-  doc.head.append(style);
-}
-
-function freshBox(box: HTMLElement): void {
-  ownStyle(box.ownerDocument);
-  box.replaceChildren();
-}
-
 const bars = uPlot.paths.bars!({ size: [0.7, 24] });
 
 /** Minutes per day as bars into `box` (emptied first), `width` CSS pixels wide. */
@@ -44,8 +25,8 @@ export function drawDays(box: HTMLElement, plot: DaysPlot, width: number): void 
         {},
         {
           label: plot.label,
-          stroke: '#7fc4ff',
-          fill: 'rgba(127,196,255,0.45)',
+          stroke: BAR_STROKE,
+          fill: BAR_FILL,
           paths: bars,
           points: { show: false },
         },

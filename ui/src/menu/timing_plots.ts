@@ -4,28 +4,12 @@
 // numbers are in the tab's tables.
 
 import uPlot from 'uplot';
-import plotCss from 'uplot/dist/uPlot.min.css';
 import type { HistogramPlot, OffsetsPlot, TimingPlotsModule } from './timing_plot_types.ts';
+import { AXIS, BAR_FILL, BAR_STROKE, freshBox } from './plot_frame.ts';
 
 const HEIGHT = 170;
-const AXIS = {
-  stroke: '#c9c9d2',
-  grid: { stroke: 'rgba(255,255,255,0.08)' },
-  ticks: { stroke: 'rgba(255,255,255,0.2)' },
-};
 /** One colour per ball, in the order the tab lists them. */
 const COLOURS = ['#ffc46b', '#7fc4ff', '#b7e07a', '#f28fb1', '#c9a6ff', '#7fe0d0'];
-
-function freshBox(box: HTMLElement): void {
-  const doc = box.ownerDocument;
-  if (!doc.getElementById('timing-plot-style')) {
-    const style = doc.createElement('style');
-    style.id = 'timing-plot-style';
-    style.textContent = plotCss;
-    doc.head.append(style);
-  }
-  box.replaceChildren();
-}
 
 /** Every ball's points on one time axis: uPlot wants one x list, so each series has gaps. */
 function merged(plot: OffsetsPlot): uPlot.AlignedData {
@@ -83,8 +67,8 @@ export const drawHistogram: TimingPlotsModule['drawHistogram'] = (box, plot: His
         {},
         {
           label: plot.label,
-          stroke: '#7fc4ff',
-          fill: 'rgba(127,196,255,0.45)',
+          stroke: BAR_STROKE,
+          fill: BAR_FILL,
           paths: bars,
           points: { show: false },
         },
