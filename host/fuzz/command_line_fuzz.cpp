@@ -75,7 +75,8 @@ void check_command(const std::vector<std::string>& args) {
     PENDALO_FUZZ_CHECK(got.deep_link == deep_link_from(args));
     return;
   }
-  if (got.kind == CommandKind::help) return;
+  // Help and the version carry no job: only an export does.
+  if (got.kind != CommandKind::export_file) return;
   const ExportJob& job = got.job;
   PENDALO_FUZZ_CHECK(container_for(job.out).ok() && !job.from.empty());
   PENDALO_FUZZ_CHECK(job.sample_rate == 44100 || job.sample_rate == 48000 ||
